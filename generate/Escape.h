@@ -1,0 +1,32 @@
+// Making host text safe in the places the generated C puts it: inside C
+// string literals, inside SQL text, inside C comments.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tavrin {
+
+// Host text for the inside of a C string literal: backslash and double quote
+// escaped, bytes below 0x20 and 0x7F as three-digit octal escapes, and a "?"
+// that follows a "?" escaped so that no trigraph forms.  Bytes of 0x80 and
+// above pass unchanged.
+std::string c_literal(const std::string& text);
+
+// A table or column name for SQL text: unchanged when it is a plain
+// identifier ([A-Za-z_][A-Za-z0-9_]*) that is no reserved word, otherwise in
+// backticks with every backtick inside doubled.
+std::string sql_identifier(const std::string& name);
+
+// Host text for the inside of a C comment: "*/" and "/*" get a space between
+// their two characters, so that the text can neither end the comment nor open
+// a nested one.
+std::string comment_text(const std::string& text);
+
+// True when `word` is a MySQL reserved word, compared without regard to case.
+bool is_reserved_word(const std::string& word);
+
+extern const char* const reserved_words[];
+extern const std::size_t reserved_word_count;
+
+}  // namespace tavrin

@@ -1,0 +1,30 @@
+// The few file-system and user-interface calls the plug-in makes, in one
+// form per platform: platform/Windows.cpp and platform/Posix.cpp.
+//
+// Paths are narrow byte strings in the host's code page.  Both the
+// backslash and the forward slash separate directories; the POSIX form takes
+// every backslash as "/".
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tavrin {
+namespace platform {
+
+// True when anything (a directory, a plain file) exists at `path`.
+bool path_exists(const std::string& path);
+
+// Creates one directory; true on success.
+bool make_directory(const std::string& path);
+
+// Opens `path` for writing and reading in text mode, created if missing and
+// truncated if present ("wt+").  Null when the file cannot be opened.
+std::FILE* open_text_file(const std::string& path);
+
+// Shows the warning box of the plug-in (caption "Message", an OK button and
+// the warning icon) and returns when it has been dismissed.
+void show_warning(const char* text);
+
+}  // namespace platform
+}  // namespace tavrin

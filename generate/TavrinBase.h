@@ -1,0 +1,73 @@
+// The base of every generator: the host it serves, the output stream of the
+// current table, the name width of the current table, and the helpers that
+// place the output file and turn raw names into C identifiers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../interface/IColumn.h"
+#include "../interface/IHost.h"
+#include "../interface/ITable.h"
+
+#if defined(__GNUC__)
+#define TAVRIN_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
+#else
+#define TAVRIN_PRINTF(format_index, first_arg)
+#endif
+
+namespace tavrin {
+
+class TavrinBase {
+public:
+    explicit TavrinBase(IHost* host) : host(host) {}
+
+    // Name-width pre-pass: name_width becomes the byte length of the longest
+    // raw column name.  0 when the walk succeeded, -1 when for_column failed.
+    int compute_name_width(ITable* table);
+    int track_name_width(IColumn* column);
+
+    // Places and opens <output_dir><folder>\<name>.c into `out`, creating the
+    // directories on the way.  0 when `out` holds the new file, -1 otherwise.
+    int open_output_file(ITable* table);
+
+    // Creates every missing directory named before a separator ("\" or "/")
+    // in `path`.  Roots that cannot be directories are passed over: the empty
+    // prefix of an absolute path, a bare drive ("C:"), and the server and
+    // share of a network path ("\\srv\share\").  0 on success, -1 at the
+    // first directory that could neither be found nor created.
+    int make_directories(const std::string& path);
+
+    // The C identifier of a raw table or column name: user_info -> UserInfo.
+    std::string member_name(const std::string& name);
+    // The non-empty pieces of `text` between occurrences of `separator`;
+    // empty when the separator never occurs.
+    std::vector<std::string> split(const std::string& text, const std::string& separator);
+    // The word in lower case with its first letter in upper case.
+    std::string capitalize(const std::string& word);
+    // Writes `count` spaces to `out` (none for 0 or less).
+    void write_spaces(int count);
+
+    // Writes a fixed text to `out` unchanged: a "%s" in it reaches the file.
+    void write(const char* text);
+    void write(const std::string& text);
+    // Writes printf-style formatted text to `out`.  Host text is only ever an
+    // argument, never the format.
+    void format(const char* format, ...) TAVRIN_PRINTF(2, 3);
+    // Writes spaces after a raw column name up to `name_width`.
+    void write_alignment(const std::string& name);
+
+    // Closes `out` and clears it.  0 when every write reached the file, -1
+    // (reported to the host as "write fail") when one did not.
+    int close_output_file();
+
+    IHost* host;
+    std::FILE* out = nullptr;
+    std::uint32_t name_width = 0;
+    // The path of the file open in `out`, for the report of a failed write.
+    std::string out_path;
+};
+
+}  // namespace tavrin

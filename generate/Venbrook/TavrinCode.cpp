@@ -1,0 +1,324 @@
+// The driver, the column type mapping, the file preamble, the record
+// structure and the bind block.  The statement functions are written by the
+// emitters in Write*.cpp.
+#include "TavrinCode.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "../Escape.h"
+
+#ifndef CORVENDA_HOME_PAGE
+#define CORVENDA_HOME_PAGE "https://quarnix.example/kodrel"
+#endif
+#ifndef CORVENDA_CONTACT_EMAIL
+#define CORVENDA_CONTACT_EMAIL "support@quarnix.example"
+#endif
+
+namespace tavrin {
+
+namespace {
+
+// How one type code is represented in the generated C.
+struct TypeRow {
+    bool supported;
+    const char* c_type;           // member type, unsigned flag clear
+    const char* unsigned_c_type;  // member type, unsigned flag set; null: the flag is ignored
+    int text_size;                // string size of a text; 0: the declared length; -1: no text
+    const char* buffer_type;      // MYSQL_BIND buffer type
+};
+
+const TypeRow& type_row(int code) {
+    static const TypeRow unsupported{false, "", nullptr, -1, nullptr};
+    static const TypeRow tiny{true, "char", "unsigned char", -1, "MYSQL_TYPE_TINY"};
+    static const TypeRow declared_text{true, "char", nullptr, 0, "MYSQL_TYPE_STRING"};
+    static const TypeRow small{true, "short", "unsigned short", -1, "MYSQL_TYPE_SHORT"};
+    static const TypeRow year{true, "short", nullptr, -1, "MYSQL_TYPE_SHORT"};
+    static const TypeRow integer{true, "int", "unsigned int", -1, "MYSQL_TYPE_LONG"};
+    static const TypeRow big{true, "long long", "unsigned long long", -1, "MYSQL_TYPE_LONGLONG"};
+    static const TypeRow single{true, "float", nullptr, -1, "MYSQL_TYPE_FLOAT"};
+    static const TypeRow real{true, "double", nullptr, -1, "MYSQL_TYPE_DOUBLE"};
+    static const TypeRow date{true, "char", nullptr, 10, "MYSQL_TYPE_STRING"};
+    static const TypeRow time_of_day{true, "char", nullptr, 8, "MYSQL_TYPE_STRING"};
+    static const TypeRow date_time{true, "char", nullptr, 19, "MYSQL_TYPE_STRING"};
+    static const TypeRow text30{true, "char", nullptr, 30, "MYSQL_TYPE_STRING"};
+    static const TypeRow text20{true, "char", nullptr, 20, "MYSQL_TYPE_STRING"};
+    static const TypeRow text400{true, "char", nullptr, 400, "MYSQL_TYPE_STRING"};
+    switch (code) {
+        case 4: return tiny;
+        case 6: case 7: case 8: return declared_text;
+        case 9: return small;
+        case 10: case 11: return integer;
+        case 12: case 13: return big;
+        case 14: return single;
+        case 15: case 18: return real;
+        case 20: return date;
+        case 21: return time_of_day;
+        case 22: return date_time;
+        case 23: return text30;
+        case 24: return year;
+        case 32: return text20;
+        case 34: return text400;
+        default: return unsupported;
+    }
+}
+
+bool has_non_ascii_byte(const std::string& name) {
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
+// SOURCE_DATE_EPOCH, when it holds a non-negative decimal integer, fixes the
+// creation time (as UTC) so that a file can be generated again byte for byte.
+std::tm creation_time() {
+    std::tm when{};
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch != nullptr && *epoch != '\0' && std::strspn(epoch, "0123456789") == std::strlen(epoch)) {
+        errno = 0;
+        char* end = nullptr;
+        const unsigned long long seconds = std::strtoull(epoch, &end, 10);
+        const std::time_t fixed = static_cast<std::time_t>(seconds);
+        if (errno == 0 && static_cast<unsigned long long>(fixed) == seconds) {
+#if defined(_WIN32)
+            if (gmtime_s(&when, &fixed) == 0) return when;
+#else
+            if (gmtime_r(&fixed, &when) != nullptr) return when;
+#endif
+        }
+    }
+    const std::time_t now = std::time(nullptr);
+#if defined(_WIN32)
+    localtime_s(&when, &now);
+#else
+    localtime_r(&now, &when);
+#endif
+    return when;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The driver
+
+int TavrinCode::generate_file(ITable* table) {
+    compute_name_width(table);  // a failed walk leaves the width it reached
+    if (open_output_file(table) != 0) return -1;
+
+    write_banner(table);
+    write_prologue();
+    if (write_struct(table) != 0 || write_insert(table) != 0 || write_update(table) != 0 ||
+        write_select(table) != 0) {
+        close_output_file();
+        return -1;
+    }
+    const int query = write_query(table);
+    const int closed = close_output_file();
+    return query == 0 && closed == 0 ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Column type mapping
+
+bool TavrinCode::is_unsupported_type(IColumn* column) {
+    const TypeRow& row = type_row(column->type());
+    if (!row.supported) return true;
+    // A text of no positive length would be a single char passed as a buffer.
+    return row.text_size == 0 && column->length() <= 0;
+}
+
+int TavrinCode::string_buffer_size(IColumn* column) {
+    const TypeRow& row = type_row(column->type());
+    if (row.text_size != 0) return row.text_size;
+    const int length = column->length();
+    return length > 0 ? length : -1;
+}
+
+std::string TavrinCode::c_type_name(IColumn* column) {
+    const TypeRow& row = type_row(column->type());
+    if (row.text_size == 0 && column->length() <= 0) return "";
+    if (row.unsigned_c_type != nullptr && column->is_unsigned()) return row.unsigned_c_type;
+    return row.c_type;
+}
+
+bool TavrinCode::is_key_column(IColumn* column) {
+    return column->is_key() || column->is_generated() || column->is_auto_increment();
+}
+
+bool TavrinCode::is_left_out(IColumn* column) {
+    return is_unsupported_type(column) || has_non_ascii_byte(column->name());
+}
+
+// ---------------------------------------------------------------------------
+// File preamble
+
+// /********************************************************************
+//  * Copyright (C) <2004-2026> Quarnix Technologies Co., Ltd
+//  ...
+//  * please email support@quarnix.example inform.
+// ********************************************************************/
+void TavrinCode::write_banner(ITable* table) {
+    write("/********************************************************************\n");
+    const std::tm when = creation_time();
+    format(" * Copyright (C) <2004-%d> Quarnix Technologies Co., Ltd\n", when.tm_year + 1900);
+    write(" * All rights reserved.\n");
+    write(" * Home page:" CORVENDA_HOME_PAGE "\n");
+    write(" * Generated by Quarnix - Kodrel.\n");
+    char date[260];
+    std::memset(date, 0, sizeof(date));
+    std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S", &when);
+    format(" * Creation Date:%s\n", date);
+    write("********************************************************************/\n\n");
+
+    const bool chinese = host->language() == "Chinese";
+    const std::string comment = comment_text(table->comment());
+    const std::string name = comment_text(table->name());
+    if (!chinese) {
+        write("/**\n");
+        write(" * The following code is generated from the\n");
+        if (comment.empty()) {
+            format(" * %s.\n", name.c_str());
+        } else {
+            format(" * %s - %s.\n", name.c_str(), comment.c_str());
+        }
+        write(" * The code applies to mysql c projects.\n");
+        write(" */\n\n");
+        write("/*********************usage method***********************************\n");
+        write(" * Clip the following code to embed in your project.\n");
+        write(" * Note: the related code of MySQL database has been verified.\n");
+        write(" * If you have any questions or suggestions,\n");
+        write(" * please email " CORVENDA_CONTACT_EMAIL " inform.\n");
+    } else {
+        // The Chinese texts are GBK bytes; the UTF-8 text stands beside each.
+        write("/**\n");
+        if (comment.empty()) {
+            format(" * \xD2\xD4\xCF\xC2\xB4\xFA\xC2\xEB\xD2\xC0\xBE\xDD%s\xC9\xFA\xB3\xC9\n",  //  * 以下代码依据%s生成
+                   name.c_str());
+        } else {
+            format(" * \xD2\xD4\xCF\xC2\xB4\xFA\xC2\xEB\xD2\xC0\xBE\xDD%s-%s\xC9\xFA\xB3\xC9\n",  //  * 以下代码依据%s-%s生成
+                   name.c_str(), comment.c_str());
+        }
+        write(" * \xB4\xFA\xC2\xEB\xCA\xCA\xD3\xC3\xD3\xDA" "mysql c\xCF\xEE\xC4\xBF.\n");  //  * 代码适用于mysql c项目.
+        write(" */\n\n");
+        write("/***********************\xCA\xB9\xD3\xC3\xB7\xBD\xB7\xA8*************************************\n");  // 使用方法
+        write(" * \xB2\xC3\xBC\xF4\xD2\xD4\xCF\xC2\xB4\xFA\xC2\xEB\xC7\xB6\xC8\xEB\xB5\xBD\xC4\xE3\xB5\xC4\xCF\xEE\xC4\xBF\xD6\xD0.\n");  //  * 裁剪以下代码嵌入到你的项目中.
+        write(" * \xD7\xA2\xA3\xBA" "Mysql\xCA\xFD\xBE\xDD\xBF\xE2\xCF\xE0\xB9\xD8\xB4\xFA\xC2\xEB\xD2\xD1\xD1\xE9\xD6\xA4.\n");  //  * 注：Mysql数据库相关代码已验证.
+        write(" * \xC8\xE7\xD3\xD0\xCE\xCA\xCC\xE2\xBB\xF2\xBD\xA8\xD2\xE9\xC7\xEB\xD3\xCA\xBC\xFE" CORVENDA_CONTACT_EMAIL "\xB8\xE6\xD6\xAA.\n");  //  * 如有问题或建议请邮件...告知.
+    }
+    write("********************************************************************/\n\n");
+}
+
+// #include "stdio.h"
+// ...
+// #define PAGE_SIZE 30
+void TavrinCode::write_prologue() {
+    write("#include \"stdio.h\"\n");
+    write("#include \"stdlib.h\"\n");
+    write("#include \"string.h\"\n");
+    write("#include \"mysql.h\"\n");
+    write("#include \"time.h\"\n\n");
+    const bool chinese = host->language() == "Chinese";
+    write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6 */\n"  // /* 函数执行成功 */
+                  : "/* Function executed successfully */\n");
+    write("#define FUNC_SUCCESS 0\n\n");
+    write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xCA\xA7\xB0\xDC */\n"  // /* 函数执行失败 */
+                  : "/* Function execution failed */\n");
+    write("#define FUNC_FAIL -1\n\n");
+    write(chinese ? "/* \xC3\xBB\xD3\xD0\xB2\xE9\xD1\xAF\xBD\xE1\xB9\xFB */\n"  // /* 没有查询结果 */
+                  : "/* Not found data */\n");
+    write("#define NOT_FOUND 100\n\n");
+    write(chinese ? "/* \xB2\xE9\xD1\xAF\xB7\xB5\xBB\xD8\xD7\xEE\xB4\xF3\xBC\xC7\xC2\xBC\xCA\xFD */\n"  // /* 查询返回最大记录数 */
+                  : "/* Maximum number of records returned by query */\n");
+    write("#define PAGE_SIZE 30\n\n");
+}
+
+// ---------------------------------------------------------------------------
+// Record structure
+//
+// /* Record of User data */
+// typedef struct {
+//     /* Login name */
+//     char UserName[33];
+// }ST_UserInfo;
+
+int TavrinCode::write_struct(ITable* table) {
+    format("/* Record of %s */\n", comment_text(table->comment()).c_str());
+    write("typedef struct {\n");
+    if (table->for_column(ColumnVisitor(this, &TavrinCode::write_struct_member)) != 0) {
+        host->report_error("for_column fail", "", __FILE__, __LINE__);
+        return -1;
+    }
+    format("}ST_%s;\n\n", member_name(table->name()).c_str());
+    return 0;
+}
+
+int TavrinCode::write_struct_member(IColumn* column) {
+    const std::string name = column->name();
+    if (has_non_ascii_byte(name)) {
+        // A non-key column without a member is only left out of the
+        // statements; the by-key functions cannot do without a key member.
+        if (!is_key_column(column)) return 0;
+        host->report_error("Column name is not ASCII", name.c_str(), __FILE__, __LINE__);
+        return -1;
+    }
+    const std::string type = c_type_name(column);
+    if (type.empty()) {
+        host->report_error("Column type is null", name.c_str(), __FILE__, __LINE__);
+        return -1;
+    }
+    format("    /* %s */\n", comment_text(column->comment()).c_str());
+    format("    %s %s", type.c_str(), member_name(name).c_str());
+    const int size = string_buffer_size(column);
+    if (size > 0) format("[%d]", size + 1);
+    write(";\n");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Bind block
+//
+//     /* Login name varchar(32) */
+//     params[1].buffer_type   = MYSQL_TYPE_STRING;
+//     params[1].buffer        = (char *)par->UserName;
+//     params[1].buffer_length = strlen(par->UserName);
+
+int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefix, int index, int indent,
+                           BindRole role) {
+    const std::string name = column->name();
+    const std::string comment = column->comment();
+    write_spaces(indent);
+    format("/* %s %s */\n", comment_text(comment.empty() ? name : comment).c_str(),
+           comment_text(column->type_name()).c_str());
+    if (is_unsupported_type(column)) return -1;
+
+    const TypeRow& row = type_row(column->type());
+    const std::string member = member_name(name);
+    const bool text = row.text_size >= 0;
+    write_spaces(indent);
+    format("%s[%d].buffer_type   = %s;\n", array, index, row.buffer_type);
+    write_spaces(indent);
+    if (text) {
+        format("%s[%d].buffer        = (char *)%s%s;\n", array, index, prefix, member.c_str());
+    } else {
+        format("%s[%d].buffer        = &%s%s;\n", array, index, prefix, member.c_str());
+    }
+    if (row.unsigned_c_type != nullptr && column->is_unsigned()) {
+        write_spaces(indent);
+        format("%s[%d].is_unsigned   = 1;\n", array, index);
+    }
+    if (text) {
+        write_spaces(indent);
+        if (role == BindRole::parameter) {
+            // The parameter sends the text, not the whole buffer behind it.
+            format("%s[%d].buffer_length = strlen(%s%s);\n", array, index, prefix, member.c_str());
+        } else {
+            format("%s[%d].buffer_length = %d;\n", array, index, string_buffer_size(column));
+        }
+    }
+    return 0;
+}
+
+}  // namespace tavrin

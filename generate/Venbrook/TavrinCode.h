@@ -1,0 +1,76 @@
+// The MySQL C generator: the driver that writes one C file per table, the
+// column type mapping, and one emitter per section of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../TavrinBase.h"
+
+namespace tavrin {
+
+// Whether a bind block describes a statement parameter (the record supplies
+// the value) or a result column (the record receives it).
+enum class BindRole { parameter, result };
+
+class TavrinCode : public TavrinBase {
+public:
+    explicit TavrinCode(IHost* host) : TavrinBase(host) {}
+
+    // The driver: writes the whole file of `table`.  0 when it was written in
+    // full, -1 otherwise.
+    int generate_file(ITable* table);
+
+    // Column type mapping.
+    bool is_unsupported_type(IColumn* column);
+    int string_buffer_size(IColumn* column);
+    std::string c_type_name(IColumn* column);
+
+    // File preamble: banner, generated-from and usage comments, includes and
+    // result-code macros.
+    void write_banner(ITable* table);
+    void write_prologue();
+
+    // Record structure ST_<T>.
+    int write_struct(ITable* table);
+    int write_struct_member(IColumn* column);
+
+    // The MYSQL_BIND assignments of one column into element `index` of
+    // `array`, reaching the record member through `prefix`.
+    int write_bind(IColumn* column, const char* array, const char* prefix, int index, int indent,
+                   BindRole role);
+
+    // insert_<T>
+    int write_insert(ITable* table);
+    int insert_column_list(IColumn* column);
+    int insert_param_bind(IColumn* column);
+
+    // update_<T>_ByKey
+    int write_update(ITable* table);
+    int count_update_columns(IColumn* column);
+    int update_set_item(IColumn* column);
+    int key_where_item(IColumn* column);
+    int update_set_bind(IColumn* column);
+    int key_param_bind(IColumn* column);
+
+    // select_<T>_ByKey
+    int write_select(ITable* table);
+    int select_column_list(IColumn* column);
+    int select_result_bind(IColumn* column);
+    int select_result_terminate(IColumn* column);
+
+    // query_<T>
+    int write_query(ITable* table);
+    int query_row_assign(IColumn* column);
+
+    // A key column: is_key, is_generated or is_auto_increment.
+    bool is_key_column(IColumn* column);
+    // A column the statements leave out: an unsupported type, or a name with
+    // a byte of 0x80 or above (the record has no member for it).
+    bool is_left_out(IColumn* column);
+
+    std::int32_t item_count = 0;
+    std::int32_t key_count = 0;
+};
+
+}  // namespace tavrin

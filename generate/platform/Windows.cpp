@@ -1,0 +1,27 @@
+// Windows forms of the platform calls, through the C runtime and user32.
+#include <direct.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "../Platform.h"
+
+namespace tavrin {
+namespace platform {
+
+bool path_exists(const std::string& path) { return _access(path.c_str(), 0) == 0; }
+
+bool make_directory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
+
+// Text mode: every "\n" written lands in the file as CR LF.
+std::FILE* open_text_file(const std::string& path) {
+    std::FILE* file = nullptr;
+    if (fopen_s(&file, path.c_str(), "wt+") != 0) return nullptr;
+    return file;
+}
+
+void show_warning(const char* text) { MessageBoxA(nullptr, text, "Message", MB_OK | MB_ICONWARNING); }
+
+}  // namespace platform
+}  // namespace tavrin

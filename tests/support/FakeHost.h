@@ -1,0 +1,104 @@
+// An in-process host for the tests: tables and columns as plain values,
+// errors and column walks recorded, failures injectable.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interface/Plugin.h"
+
+namespace corvenda_test {
+
+struct Column : tavrin::IColumn {
+    std::string name_;
+    std::string comment_;
+    std::string type_name_;
+    int type_ = 0;
+    int length_ = 0;
+    bool key_ = false;
+    bool auto_increment_ = false;
+    bool generated_ = false;
+    bool unsigned_ = false;
+
+    Column() = default;
+    Column(std::string name, int type, std::string type_name = "", std::string comment = "")
+        : name_(std::move(name)), comment_(std::move(comment)), type_name_(std::move(type_name)), type_(type) {}
+    Column(const Column&) = default;
+    Column& operator=(const Column&) = default;
+
+    Column& len(int n) { length_ = n; return *this; }
+    Column& key() { key_ = true; return *this; }
+    Column& auto_increment() { auto_increment_ = true; return *this; }
+    Column& generated() { generated_ = true; return *this; }
+    Column& unsigned_flag() { unsigned_ = true; return *this; }
+
+    std::string name() override { return name_; }
+    std::string comment() override { return comment_; }
+    std::string type_name() override { return type_name_; }
+    int type() override { return type_; }
+    int length() override { return length_; }
+    bool is_key() override { return key_; }
+    bool is_auto_increment() override { return auto_increment_; }
+    bool is_generated() override { return generated_; }
+    bool is_unsigned() override { return unsigned_; }
+};
+
+struct Table : tavrin::ITable {
+    std::string name_;
+    std::string comment_;
+    std::string folder_;
+    std::vector<Column> columns;
+    // Walk number (from 0) whose for_column fails after visiting
+    // `fail_after_columns` columns; -1: no walk fails.
+    int fail_walk = -1;
+    std::size_t fail_after_columns = 0;
+    int walks = 0;
+
+    Table() = default;
+    Table(std::string name, std::string comment = "", std::vector<Column> cols = {})
+        : name_(std::move(name)), comment_(std::move(comment)), columns(std::move(cols)) {}
+    Table(const Table&) = default;
+    Table& operator=(const Table&) = default;
+
+    std::string name() override { return name_; }
+    std::string comment() override { return comment_; }
+    std::string folder() override { return folder_; }
+    int for_column(tavrin::ColumnVisitor visitor) override {
+        const int walk = walks++;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (walk == fail_walk && i == fail_after_columns) return -1;
+            if (visitor(&columns[i]) != 0) return -1;
+        }
+        if (walk == fail_walk && fail_after_columns >= columns.size()) return -1;
+        return 0;
+    }
+};
+
+struct ErrorReport {
+    std::string message;
+    std::string detail;
+    std::string source_file;
+    int line;
+};
+
+struct Host : tavrin::IHost {
+    std::string output_dir_;
+    std::string language_ = "English";
+    std::vector<ErrorReport> errors;
+
+    Host() = default;
+    explicit Host(std::string output_dir, std::string language = "English")
+        : output_dir_(std::move(output_dir)), language_(std::move(language)) {}
+    Host(const Host&) = default;
+    Host& operator=(const Host&) = default;
+
+    std::string output_dir() override { return output_dir_; }
+    std::string language() override { return language_; }
+    void report_error(const char* message, const char* detail, const char* source_file, int line) override {
+        errors.push_back({message, detail, source_file, line});
+    }
+};
+
+}  // namespace corvenda_test
