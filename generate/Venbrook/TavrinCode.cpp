@@ -144,6 +144,11 @@ std::string TavrinCode::c_type_name(IColumn* column) {
     return row.c_type;
 }
 
+std::string TavrinCode::heading_text(ITable* table) {
+    const std::string comment = table->comment();
+    return comment_text(comment.empty() ? table->name() : comment);
+}
+
 bool TavrinCode::is_key_column(IColumn* column) {
     return column->is_key() || column->is_generated() || column->is_auto_increment();
 }

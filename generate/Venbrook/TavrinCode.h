@@ -63,6 +63,10 @@ public:
     int write_query(ITable* table);
     int query_row_assign(IColumn* column);
 
+    // The heading of a function: the table's comment, or its name when the
+    // comment is empty, made safe for a C comment.
+    std::string heading_text(ITable* table);
+
     // A key column: is_key, is_generated or is_auto_increment.
     bool is_key_column(IColumn* column);
     // A column the statements leave out: an unsupported type, or a name with
