@@ -233,3 +233,51 @@ TEST(GoldenSection, UnsupportedKeyColumn) {
                                   Column("user_name", 7, "varchar(32)", "Name").len(32)});
     expect_golden("unsupported_key.txt", sections(table, statement_emitters));
 }
+
+// The file of the worked-example table differs from the text of the
+// generator's design only in the lines mended for correctness; each mend is
+// listed here with the reason, and nothing else may differ.
+TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
+    struct Mend {
+        const char* why;
+        std::string design;
+        std::string mended;
+        int times = 1;
+    };
+    const std::vector<Mend> mends = {
+        {"atof and atol need their declarations", "#include \"stdio.h\"\n#include \"string.h\"\n",
+         "#include \"stdio.h\"\n#include \"stdlib.h\"\n#include \"string.h\"\n"},
+        {"a text parameter sends the text, not its whole buffer (insert and update)",
+         "    params[0].buffer_length = 32;\n", "    params[0].buffer_length = strlen(par->UserName);\n", 2},
+        {"a value cut to its member is a found row",
+         "    if (mysql_stmt_fetch(stmt)) {\n",
+         "    ret = mysql_stmt_fetch(stmt);\n    if (ret && MYSQL_DATA_TRUNCATED != ret) {\n"},
+        {"texts are terminated and NULL columns cleared",
+         "    /* Free the prepared result metadata */\n",
+         "    /* Terminate the texts and clear the members of NULL columns */\n"
+         "    if (is_null[0]) par->Id = 0;\n"
+         "    if (is_null[1]) par->UserName[0] = '\\0'; else par->UserName[32] = '\\0';\n"
+         "    if (is_null[2]) par->Age = 0;\n\n"
+         "    /* Free the prepared result metadata */\n"},
+        {"the column index has the type of the column count",
+         "        for (int c = 0; c < cols; c++) {\n", "        for (unsigned int c = 0; c < cols; c++) {\n"},
+        {"a NULL field gives an empty text and a long one is cut",
+         "strcpy(result[r].UserName, row[c]);\n",
+         "snprintf(result[r].UserName, sizeof(result[r].UserName), \"%s\", row[c] ? row[c] : \"\");\n"},
+    };
+    std::string text = read_text(std::string(CORVENDA_GOLDEN_DIR) + "/../unmended/user_info.c");
+    ASSERT_FALSE(text.empty());
+    for (const Mend& mend : mends) {
+        int found = 0;
+        for (std::size_t at = text.find(mend.design); at != std::string::npos;
+             at = text.find(mend.design, at + mend.mended.size())) {
+            text.replace(at, mend.design.size(), mend.mended);
+            ++found;
+        }
+        ASSERT_EQ(mend.times, found) << "design text for: " << mend.why;
+    }
+    Table table = user_info();
+    std::string generated;
+    ASSERT_EQ(0, generate(table, generated));
+    EXPECT_EQ(text, generated);
+}
