@@ -1,0 +1,188 @@
+// The plug-in driven in process through its export (registGenerate and
+// IGenerate::generate) over synthetic tables of 10, 100 and 1,000 columns,
+// against a baseline that writes the very same bytes with one plain buffered
+// loop.  The figure that matters is the ratio of the two, printed at the end
+// together with the cost per column.
+//
+//   corvenda_bench [--benchmark_filter=...] [other Google Benchmark options]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Synthetic.h"
+#include "support/FakeHost.h"
+
+namespace {
+
+using corvenda_test::Column;
+using corvenda_test::Host;
+using corvenda_test::Table;
+
+const std::vector<int> column_counts = {10, 100, 1000};
+
+std::string make_output_root() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvenda-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern + "/";
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One table of `columns` columns, its generator and the file it produces.
+struct Case {
+    Host host;
+    Table table;
+    tavrin::IGenerate* generator = nullptr;
+    std::string path;
+    std::string content;             // the file the plug-in writes
+    std::vector<std::string> lines;  // the same bytes, line by line
+
+    Case(const std::string& root, int columns) : host(root) {
+        table.name_ = "bench_table_" + std::to_string(columns);
+        table.comment_ = "Synthetic table of " + std::to_string(columns) + " columns";
+        for (int i = 0; i < columns; ++i) {
+            const corvenda_bench::ColumnSpec spec = corvenda_bench::synthetic_column(i);
+            Column column(spec.name, spec.type, spec.type_name, spec.comment);
+            column.length_ = spec.length;
+            column.key_ = spec.key;
+            column.auto_increment_ = spec.auto_increment;
+            column.unsigned_ = spec.is_unsigned;
+            table.columns.push_back(column);
+        }
+        generator = registGenerate(&host);  // never freed, as for any host
+        path = root + table.name_ + ".c";
+        if (generator->generate(&table) != 0) {
+            std::fprintf(stderr, "generate failed for %d columns\n", columns);
+            std::exit(1);
+        }
+        content = read_file(path);
+        std::size_t start = 0;
+        while (start < content.size()) {
+            std::size_t end = content.find('\n', start);
+            end = end == std::string::npos ? content.size() : end + 1;
+            lines.push_back(content.substr(start, end - start));
+            start = end;
+        }
+    }
+};
+
+std::map<int, std::unique_ptr<Case>>& cases() {
+    static std::map<int, std::unique_ptr<Case>> all;
+    return all;
+}
+
+Case& case_of(int columns) {
+    static const std::string root = make_output_root();
+    auto& slot = cases()[columns];
+    if (!slot) slot = std::make_unique<Case>(root, columns);
+    return *slot;
+}
+
+void report(benchmark::State& state, const Case& c, int columns) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(c.content.size()));
+    state.counters["per_column"] =
+        benchmark::Counter(columns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["file_bytes"] = static_cast<double>(c.content.size());
+}
+
+void plugin(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    Case& c = case_of(columns);
+    for (auto _ : state) {
+        if (c.generator->generate(&c.table) != 0) {
+            state.SkipWithError("generate returned -1");
+            break;
+        }
+    }
+    report(state, c, columns);
+}
+
+// The physical limit: the same file opened, written line by line through
+// one buffered stream, and closed.
+void baseline(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    Case& c = case_of(columns);
+    for (auto _ : state) {
+        std::FILE* out = std::fopen(c.path.c_str(), "w");
+        if (out == nullptr) {
+            state.SkipWithError("cannot open the output file");
+            break;
+        }
+        for (const std::string& line : c.lines) std::fwrite(line.data(), 1, line.size(), out);
+        std::fclose(out);
+    }
+    report(state, c, columns);
+}
+
+// Prints the runs as usual, then the ratio plug-in / baseline and the cost
+// per column of every size.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            seconds_[run.run_name.function_name][std::atoi(run.run_name.args.c_str())] = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-8s %14s %14s %8s %16s %16s\n", "columns", "plugin us", "baseline us", "ratio",
+                    "plugin ns/col", "baseline ns/col");
+        for (const int columns : column_counts) {
+            const auto p = seconds_["plugin"].find(columns);
+            const auto b = seconds_["baseline"].find(columns);
+            if (p == seconds_["plugin"].end() || b == seconds_["baseline"].end()) continue;
+            std::printf("%-8d %14.1f %14.1f %8.2f %16.1f %16.1f\n", columns, p->second * 1e6, b->second * 1e6,
+                        p->second / b->second, p->second * 1e9 / columns, b->second * 1e9 / columns);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SOURCE_DATE_EPOCH", "1798761600", 1);  // the same bytes in every run
+    for (const int columns : column_counts) {
+        benchmark::RegisterBenchmark("plugin", plugin)->Arg(columns)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark("baseline", baseline)->Arg(columns)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    // The output files are left for inspection only as long as the run.
+    for (auto& entry : cases()) std::remove(entry.second->path.c_str());
+    if (!cases().empty()) {
+        std::string root = cases().begin()->second->host.output_dir_;
+        root.pop_back();
+        rmdir(root.c_str());
+    }
+    return 0;
+}
