@@ -72,14 +72,19 @@ std::string sql_name_literal(const std::string& name) { return c_literal(sql_ide
 
 std::string comment_text(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (i + 1 < text.size()) {
-            const char next = text[i + 1];
-            if ((text[i] == '*' && next == '/') || (text[i] == '/' && next == '*')) out += ' ';
+    out.reserve(text.size() + 2);
+    // Copies the text in runs, with a space after the first character of
+    // every "*/" and "/*".
+    std::size_t run = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '*' && text[i + 1] == '/') || (c == '/' && text[i + 1] == '*')) {
+            out.append(text, run, i + 1 - run);
+            out += ' ';
+            run = i + 1;
         }
     }
+    out.append(text, run, std::string::npos);
     return out;
 }
 

@@ -6,6 +6,7 @@
 // every backslash as "/".
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,9 @@ bool path_exists(const std::string& path);
 
 // Creates one directory; true on success.
 bool make_directory(const std::string& path);
+
+// The stream buffer of an output file.
+constexpr std::size_t output_buffer_size = 64 * 1024;
 
 // Opens `path` for writing and reading in text mode, created if missing and
 // truncated if present ("wt+").  Null when the file cannot be opened.

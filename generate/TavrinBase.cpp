@@ -118,12 +118,27 @@ int TavrinBase::close_output_file() {
 // Identifiers
 
 std::string TavrinBase::member_name(const std::string& name) {
-    const std::vector<std::string> pieces = split(name, "_");
+    // The identifier joins the pieces between underscores, each capitalized;
+    // a name that has no such piece (no underscore, or nothing else) is
+    // capitalized whole.  Done in one pass, without building the pieces: the
+    // result is that of split() and capitalize().
     std::string identifier;
-    if (pieces.empty()) {
+    const bool has_pieces = name.find('_') != std::string::npos && name.find_first_not_of('_') != std::string::npos;
+    if (!has_pieces) {
         identifier = capitalize(name);
     } else {
-        for (const std::string& piece : pieces) identifier += capitalize(piece);
+        identifier.reserve(name.size());
+        bool piece_start = true;
+        for (const char ch : name) {
+            if (ch == '_') {
+                piece_start = true;
+                continue;
+            }
+            char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (piece_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            piece_start = false;
+            identifier += c;
+        }
     }
     // Only letters, digits and "_" make a C identifier; bytes of 0x80 and
     // above are the host's code page and pass unchanged.
@@ -174,10 +189,96 @@ void TavrinBase::write(const char* text) { std::fputs(text, out); }
 
 void TavrinBase::write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
+namespace {
+
+// True when every conversion in `format` is %s, %d or %%: the ones that
+// format_simple() writes itself.
+bool is_simple_format(const char* format) {
+    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p + 2, '%')) {
+        if (p[1] != 's' && p[1] != 'd' && p[1] != '%') return false;
+    }
+    return true;
+}
+
+// Collects the text of one formatted line in a stack buffer, so that the
+// stream gets one write per line instead of one per piece.
+class LineBuffer {
+public:
+    explicit LineBuffer(std::FILE* out) : out_(out) {}
+    ~LineBuffer() { flush(); }
+
+    void put(const char* text, std::size_t size) {
+        if (used_ + size > sizeof(buffer_)) {
+            flush();
+            if (size > sizeof(buffer_)) {
+                std::fwrite(text, 1, size, out_);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, text, size);
+        used_ += size;
+    }
+
+    void put_int(int value) {
+        char digits[16];
+        char* end = digits + sizeof(digits);
+        char* p = end;
+        unsigned int magnitude = value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) *--p = '-';
+        put(p, static_cast<std::size_t>(end - p));
+    }
+
+private:
+    void flush() {
+        if (used_ != 0) std::fwrite(buffer_, 1, used_, out_);
+        used_ = 0;
+    }
+
+    std::FILE* out_;
+    std::size_t used_ = 0;
+    char buffer_[512];
+};
+
+}  // namespace
+
 void TavrinBase::format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(out, format, arguments);
+    if (!is_simple_format(format)) {
+        std::vfprintf(out, format, arguments);
+        va_end(arguments);
+        return;
+    }
+    // The same bytes as vfprintf, without its cost per call.
+    LineBuffer line(out);
+    const char* p = format;
+    while (*p != '\0') {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            line.put(p, std::strlen(p));
+            break;
+        }
+        line.put(p, static_cast<std::size_t>(percent - p));
+        switch (percent[1]) {
+            case 's': {
+                const char* text = va_arg(arguments, const char*);
+                if (text == nullptr) text = "(null)";
+                line.put(text, std::strlen(text));
+                break;
+            }
+            case 'd':
+                line.put_int(va_arg(arguments, int));
+                break;
+            default:
+                line.put("%", 1);
+                break;
+        }
+        p = percent + 2;
+    }
     va_end(arguments);
 }
 

@@ -24,7 +24,12 @@ bool path_exists(const std::string& path) { return access(native(path).c_str(), 
 
 bool make_directory(const std::string& path) { return mkdir(native(path).c_str(), 0777) == 0; }
 
-std::FILE* open_text_file(const std::string& path) { return std::fopen(native(path).c_str(), "w+"); }
+std::FILE* open_text_file(const std::string& path) {
+    std::FILE* file = std::fopen(native(path).c_str(), "w+");
+    // A whole file of a few hundred columns in a handful of writes.
+    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
+    return file;
+}
 
 // No window system is assumed: the warning goes to standard error.
 void show_warning(const char* text) { std::fprintf(stderr, "Message: %s\n", text); }

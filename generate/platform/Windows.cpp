@@ -18,6 +18,8 @@ bool make_directory(const std::string& path) { return _mkdir(path.c_str()) == 0;
 std::FILE* open_text_file(const std::string& path) {
     std::FILE* file = nullptr;
     if (fopen_s(&file, path.c_str(), "wt+") != 0) return nullptr;
+    // A whole file of a few hundred columns in a handful of writes.
+    std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
     return file;
 }
 
