@@ -11,7 +11,7 @@
 
 namespace corvenda_test {
 
-struct Column : tavrin::IColumn {
+struct Column final : tavrin::IColumn {
     std::string name_;
     std::string comment_;
     std::string type_name_;
@@ -45,7 +45,7 @@ struct Column : tavrin::IColumn {
     bool is_unsigned() override { return unsigned_; }
 };
 
-struct Table : tavrin::ITable {
+struct Table final : tavrin::ITable {
     std::string name_;
     std::string comment_;
     std::string folder_;
@@ -83,7 +83,7 @@ struct ErrorReport {
     int line;
 };
 
-struct Host : tavrin::IHost {
+struct Host final : tavrin::IHost {
     std::string output_dir_;
     std::string language_ = "English";
     std::vector<ErrorReport> errors;
