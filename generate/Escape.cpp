@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace tavrin {
 
@@ -70,15 +71,23 @@ std::string sql_identifier(const std::string& name) {
 
 std::string sql_name_literal(const std::string& name) { return c_literal(sql_identifier(name)); }
 
+namespace {
+
+bool is_trigraph_end(char c) { return std::strchr("=(/)'<!>-", c) != nullptr && c != '\0'; }
+
+}  // namespace
+
 std::string comment_text(const std::string& text) {
     std::string out;
     out.reserve(text.size() + 2);
     // Copies the text in runs, with a space after the first character of
-    // every "*/" and "/*".
+    // every "*/", "/*" and trigraph.
     std::size_t run = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         const char c = text[i];
-        if ((c == '*' && text[i + 1] == '/') || (c == '/' && text[i + 1] == '*')) {
+        const char next = text[i + 1];
+        if ((c == '*' && next == '/') || (c == '/' && next == '*') ||
+            (c == '?' && next == '?' && i + 2 < text.size() && is_trigraph_end(text[i + 2]))) {
             out.append(text, run, i + 1 - run);
             out += ' ';
             run = i + 1;

@@ -126,6 +126,13 @@ TEST(CommentText, SpacesCommentMarks) {
         {"**/", "** /"},
         {"a /* b */ c", "a / * b * / c"},
         {"//", "//"},
+        // "??/" before the end of a line joined the next line to the comment
+        // (found by the property test); every trigraph is broken up.
+        {"a?\?/", "a? ?/"},
+        {"?\?=?\?(?\?)?\?'?\?<?\?!?\?>?\?-", "? ?=? ?(? ?)? ?'? ?<? ?!? ?>? ?-"},
+        {"?\?\?\?/", "?\?? ?/"},
+        {"?\?x ?\? ?", "?\?x ?\? ?"},
+        {"?\?", "?\?"},
     };
     for (const Case& c : cases) EXPECT_EQ(tavrin::comment_text(c.in), c.out) << "text \"" << c.in << '"';
 }
