@@ -4,6 +4,7 @@
 #include "TavrinCode.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -64,6 +65,11 @@ const TypeRow& type_row(int code) {
         default: return unsupported;
     }
 }
+
+// A declared text length that makes a buffer: positive, and with room for
+// the terminator within an int (the array and the snprintf bound of the
+// paged query).
+bool is_usable_length(int length) { return length > 0 && length < INT_MAX; }
 
 bool has_non_ascii_byte(const std::string& name) {
     for (const char c : name) {
@@ -127,19 +133,19 @@ bool TavrinCode::is_unsupported_type(IColumn* column) {
     const TypeRow& row = type_row(column->type());
     if (!row.supported) return true;
     // A text of no positive length would be a single char passed as a buffer.
-    return row.text_size == 0 && column->length() <= 0;
+    return row.text_size == 0 && !is_usable_length(column->length());
 }
 
 int TavrinCode::string_buffer_size(IColumn* column) {
     const TypeRow& row = type_row(column->type());
     if (row.text_size != 0) return row.text_size;
     const int length = column->length();
-    return length > 0 ? length : -1;
+    return is_usable_length(length) ? length : -1;
 }
 
 std::string TavrinCode::c_type_name(IColumn* column) {
     const TypeRow& row = type_row(column->type());
-    if (row.text_size == 0 && column->length() <= 0) return "";
+    if (row.text_size == 0 && !is_usable_length(column->length())) return "";
     if (row.unsigned_c_type != nullptr && column->is_unsigned()) return row.unsigned_c_type;
     return row.c_type;
 }
@@ -317,6 +323,7 @@ void TavrinCode::write_column_list_item(IColumn* column) {
 int TavrinCode::write_struct(ITable* table) {
     format("/* Record of %s */\n", comment_text(table->comment()).c_str());
     write("typedef struct {\n");
+    members.clear();
     if (table->for_column(ColumnVisitor(this, &TavrinCode::write_struct_member)) != 0) {
         host->report_error("for_column fail", "", __FILE__, __LINE__);
         return -1;
@@ -339,8 +346,15 @@ int TavrinCode::write_struct_member(IColumn* column) {
         host->report_error("Column type is null", name.c_str(), __FILE__, __LINE__);
         return -1;
     }
+    // Names that differ only in letter case or underscores (user_name,
+    // USER_NAME) would give the record one member twice.
+    const std::string member = member_name(name);
+    if (!members.insert(member).second) {
+        host->report_error("Duplicate member name", name.c_str(), __FILE__, __LINE__);
+        return -1;
+    }
     format("    /* %s */\n", comment_text(column->comment()).c_str());
-    format("    %s %s", type.c_str(), member_name(name).c_str());
+    format("    %s %s", type.c_str(), member.c_str());
     const int size = string_buffer_size(column);
     if (size > 0) format("[%d]", size + 1);
     write(";\n");

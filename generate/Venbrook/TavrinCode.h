@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "../TavrinBase.h"
 
@@ -85,6 +86,8 @@ public:
 
     std::int32_t item_count = 0;
     std::int32_t key_count = 0;
+    // The member identifiers of the record written so far.
+    std::unordered_set<std::string> members;
 };
 
 }  // namespace tavrin

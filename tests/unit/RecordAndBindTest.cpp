@@ -2,6 +2,7 @@
 // for byte, and the record's edge cases.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,42 @@ TEST(Record, UnsupportedTypeIsReportedTwice) {
     EXPECT_EQ(errors[1].message, "for_column fail");
     EXPECT_EQ(errors[1].detail, "");
     for (const ErrorReport& e : errors) expect_reported_at_its_source(e);
+}
+
+// Names that give one member identifier would declare the member twice (found
+// by the property test).
+TEST(Record, DuplicateMemberNameFails) {
+    for (const char* second : {"USER_NAME", "User__Name", "_user_name_", "user_name"}) {
+        int result = 0;
+        std::vector<ErrorReport> errors;
+        EXPECT_EQ(record_of(Table("t", "", {Column("user_name", 11), Column(second, 11), Column("b", 11)}), &result,
+                            &errors),
+                  "/* Record of  */\n"
+                  "typedef struct {\n"
+                  "    /*  */\n"
+                  "    int UserName;\n")
+            << second;
+        EXPECT_EQ(result, -1) << second;
+        ASSERT_EQ(errors.size(), 2u) << second;
+        EXPECT_EQ(errors[0].message, "Duplicate member name");
+        EXPECT_EQ(errors[0].detail, second);
+        EXPECT_EQ(errors[1].message, "for_column fail");
+        for (const ErrorReport& e : errors) expect_reported_at_its_source(e);
+    }
+}
+
+// The array of a text holds its terminator and its length must stay an int
+// for the paged query's snprintf (found by the property test).
+TEST(Record, TextOfLengthIntMaxIsUnsupported) {
+    int result = 0;
+    std::vector<ErrorReport> errors;
+    record_of(Table("t", "", {Column("name", 7).len(INT_MAX)}), &result, &errors);
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].message, "Column type is null");
+    EXPECT_EQ(record_of(Table("t", "", {Column("name", 7).len(INT_MAX - 1)}), &result),
+              "/* Record of  */\ntypedef struct {\n    /*  */\n    char Name[2147483647];\n}ST_T;\n\n");
+    EXPECT_EQ(result, 0);
 }
 
 TEST(Record, TextWithoutLengthIsUnsupported) {

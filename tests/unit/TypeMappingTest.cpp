@@ -3,6 +3,7 @@
 // written for the column as a statement parameter and as a result.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "UnitSupport.h"
@@ -47,14 +48,15 @@ std::string bind_text(Column column, const char* array, tavrin::BindRole role, i
 }
 
 TEST(TypeMapping, EveryCodeFlagAndLength) {
-    const int lengths[] = {-5, 0, 1, 32};
+    const int lengths[] = {-5, 0, 1, 32, INT_MAX - 1, INT_MAX};
     for (int code = -1; code <= 36; ++code) {
         for (const bool is_unsigned : {false, true}) {
             for (const int length : lengths) {
                 const Expected e = expected_for(code);
                 const bool declared_text = e.supported && e.text_size == 0;
-                // A declared text without a positive length is no usable buffer.
-                const bool supported = e.supported && !(declared_text && length <= 0);
+                // A declared text without a positive length is no usable
+                // buffer, nor is one whose terminator would not fit an int.
+                const bool supported = e.supported && !(declared_text && (length <= 0 || length == INT_MAX));
                 const int size = !supported ? -1 : declared_text ? length : e.text_size;
                 const bool text = size > 0;
                 const std::string c_type = !supported ? "" : is_unsigned ? e.unsigned_c_type : e.c_type;
