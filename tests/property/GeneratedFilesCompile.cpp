@@ -1,0 +1,153 @@
+// Random tables with ASCII names (a fixed seed, a few hundred tables): every
+// file that generate completes must compile as C99 with warnings as errors
+// against the Connector/C headers.
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/FakeHost.h"
+
+using corvenda_test::Column;
+using corvenda_test::Host;
+using corvenda_test::Table;
+
+namespace {
+
+// A small generator of its own, so that the tables are the same with every
+// standard library.
+class Random {
+public:
+    explicit Random(unsigned long long seed) : state_(seed) {}
+    unsigned next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state_ >> 33);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <class T>
+    const T& pick(const std::vector<T>& items) { return items[static_cast<std::size_t>(below(static_cast<int>(items.size())))]; }
+
+private:
+    unsigned long long state_;
+};
+
+const std::vector<std::string> words = {
+    "user", "ID", "order", "name", "2nd", "select", "key", "Value", "x", "int", "char", "default",
+    "struct", "return", "par", "result", "row", "stmt", "sql", "ret", "a", "B", "mysql", "NULL", "main"};
+
+// Bytes of an ASCII name: mostly words and underscores, now and then any
+// other byte below 0x80.
+std::string random_name(Random& random) {
+    std::string name;
+    const int pieces = 1 + random.below(3);
+    for (int i = 0; i < pieces; ++i) {
+        if (i > 0 || random.chance(10)) name += std::string(static_cast<std::size_t>(1 + random.below(2)), '_');
+        name += random.pick(words);
+        if (random.chance(8)) name += static_cast<char>(1 + random.below(127));
+    }
+    if (random.chance(5)) name += '_';
+    return name;
+}
+
+std::string random_text(Random& random, int max) {
+    static const std::vector<std::string> tricky = {"*/", "/*", "\\", "\"", "?\?/", "?\?=", "%s", "%d", "'", "\n",
+                                                    "\t", "`", "?", "//", "\\\n"};
+    std::string text;
+    const int length = random.below(max + 1);
+    for (int i = 0; i < length; ++i) {
+        if (random.chance(15)) {
+            text += random.pick(tricky);
+        } else {
+            text += static_cast<char>(random.chance(3) ? 1 + random.below(31) : 32 + random.below(95));
+        }
+    }
+    return text;
+}
+
+int random_length(Random& random) {
+    static const std::vector<int> lengths = {1, 2, 8, 32, 255, 65535, 0, -1, 1 << 20, INT_MAX, INT_MIN};
+    return random.chance(70) ? 1 + random.below(300) : random.pick(lengths);
+}
+
+Table random_table(Random& random, int index) {
+    Table table;
+    // The index keeps the file names apart: a later table of the same name
+    // would overwrite the file of an earlier one.
+    table.name_ = random_name(random) + "_" + std::to_string(index);
+    table.comment_ = random.chance(30) ? "" : random_text(random, 30);
+    const int columns = random.below(26);
+    for (int c = 0; c < columns; ++c) {
+        Column column;
+        column.name_ = random_name(random);
+        column.comment_ = random.chance(20) ? "" : random_text(random, 24);
+        column.type_name_ = random_text(random, 12);
+        // Mostly supported codes: one unsupported column ends most files.
+        static const std::vector<int> supported = {4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 20, 21, 22, 23, 24, 32, 34};
+        if (random.chance(97)) {
+            column.type_ = random.pick(supported);
+        } else {
+            column.type_ = random.chance(80) ? random.below(38) - 1 : static_cast<int>(random.next());
+        }
+        column.length_ = random_length(random);
+        column.key_ = random.chance(15);
+        column.auto_increment_ = random.chance(5);
+        column.generated_ = random.chance(5);
+        column.unsigned_ = random.chance(30);
+        table.columns.push_back(column);
+    }
+    return table;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+}  // namespace
+
+TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvenda-property-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const std::string dir = root + "/";
+
+    Random random(20261222);
+    Host english(dir, "English");
+    Host chinese(dir, "Chinese");
+    tavrin::IGenerate* generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    const int tables = 400;
+    int completed = 0;
+    std::vector<std::string> files;
+    for (int i = 0; i < tables; ++i) {
+        Table table = random_table(random, i);
+        const int result = generators[i % 2]->generate(&table);
+        ASSERT_TRUE(result == 0 || result == -1) << "generate returned " << result;
+        const std::string file = table.name_ + ".c";
+        if (result == 0) {
+            ++completed;
+            files.push_back(file);
+        } else {
+            std::remove((dir + file).c_str());
+
+        }
+    }
+    std::printf("%d of %d tables generated in full\n", completed, tables);
+    // The tables must exercise the whole file, not only the failure paths.
+    EXPECT_GE(completed, tables / 4) << "too few tables were generated in full";
+
+    // Many files per compiler run, several runs at once.
+    std::ofstream list(dir + "files.list", std::ios::binary);
+    for (const std::string& file : files) list << file << '\0';
+    list.close();
+    const std::string command = "cd '" + dir + "' && xargs -0 -n 40 -P 6 " CORVENDA_C_COMPILER
+                                " -std=c99 -Wall -Wextra -Werror $(" CORVENDA_MARIADB_CONFIG " --cflags)"
+                                " -c < files.list";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << "a generated file does not compile; kept in " << dir;
+    if (status == 0 && !HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
