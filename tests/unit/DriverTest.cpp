@@ -158,17 +158,22 @@ TEST(Driver, WriteErrorIsReported) {
         ASSERT_FALSE(d.host.errors.empty());
         EXPECT_EQ(d.host.errors.back().message, "write fail");
         EXPECT_EQ(d.host.errors.back().detail, d.dir.path + "/t.c");
+        expect_reported_at_its_source(d.host.errors.back());
         EXPECT_EQ(d.host.errors.size(), kind == failing_record ? 3u : 1u);
         EXPECT_EQ(d.code.out, nullptr);
     }
 }
 
+// The plug-in never destroys its generators, and offers no way to: like a
+// host, the test keeps them for the life of the process.
+tavrin::IGenerate* registered[2];
+
 // Through the plug-in's export: every registration is an object of its own.
 TEST(Driver, EachRegistrationIsItsOwnGenerator) {
     TempDir one, two;
     Host first_host(one.path + "/"), second_host(two.path + "/");
-    tavrin::IGenerate* first = registGenerate(&first_host);
-    tavrin::IGenerate* second = registGenerate(&second_host);
+    tavrin::IGenerate* first = registered[0] = registGenerate(&first_host);
+    tavrin::IGenerate* second = registered[1] = registGenerate(&second_host);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
@@ -177,7 +182,6 @@ TEST(Driver, EachRegistrationIsItsOwnGenerator) {
     EXPECT_EQ(second->generate(&b), 0);
     EXPECT_EQ(one.entries(), std::vector<std::string>{"a.c"});
     EXPECT_EQ(two.entries(), std::vector<std::string>{"b.c"});
-    // The plug-in never destroys its generators, and offers no way to.
 }
 
 }  // namespace

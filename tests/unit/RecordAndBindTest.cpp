@@ -76,17 +76,6 @@ TEST(Record, EdgeCases) {
               "/* Record of x* /y */\ntypedef struct {\n    /* / *a* / */\n    int A;\n}ST_T;\n\n");
 }
 
-// The report comes from the reporting statement itself: its file and line.
-void expect_reported_at_its_source(const ErrorReport& report) {
-    const std::string source = read_file(report.source_file);
-    ASSERT_FALSE(source.empty()) << report.source_file;
-    std::size_t start = 0;
-    for (int line = 1; line < report.line; ++line) start = source.find('\n', start) + 1;
-    const std::string line = source.substr(start, source.find('\n', start) - start);
-    EXPECT_NE(line.find("report_error(\"" + report.message + "\""), std::string::npos)
-        << report.source_file << ":" << report.line << ": " << line;
-}
-
 TEST(Record, UnsupportedTypeIsReportedTwice) {
     int result = 0;
     std::vector<ErrorReport> errors;

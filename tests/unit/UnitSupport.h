@@ -85,6 +85,17 @@ inline bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The report comes from the reporting statement itself: its file and line.
+inline void expect_reported_at_its_source(const ErrorReport& report) {
+    const std::string source = read_file(report.source_file);
+    ASSERT_FALSE(source.empty()) << report.source_file;
+    std::size_t start = 0;
+    for (int line = 1; line < report.line; ++line) start = source.find('\n', start) + 1;
+    const std::string line = source.substr(start, source.find('\n', start) - start);
+    EXPECT_NE(line.find("report_error(\"" + report.message + "\""), std::string::npos)
+        << report.source_file << ":" << report.line << ": " << line;
+}
+
 // Sets an environment variable for the lifetime of the object, then puts
 // back what was there before.
 class ScopedEnv {
