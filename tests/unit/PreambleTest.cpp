@@ -88,6 +88,8 @@ TEST(Preamble, BothLanguagesByteForByte) {
     EXPECT_EQ(preamble("English", "t", "Users"), banner + english_comments("t - Users") + prologue(false));
     EXPECT_EQ(preamble("Chinese", "t", ""), banner + chinese_comments("t") + prologue(true));
     EXPECT_EQ(preamble("Chinese", "t", "Users"), banner + chinese_comments("t-Users") + prologue(true));
+    // Host text is never taken as a format.
+    EXPECT_EQ(preamble("English", "t%d", "50%s off %n"), banner + english_comments("t%d - 50%s off %n") + prologue(false));
     // Host text in the host's code page is written as it comes.
     EXPECT_EQ(preamble("Chinese", "t", "\xD3\xC3\xBB\xA7"),  // 用户
               banner + chinese_comments("t-\xD3\xC3\xBB\xA7") + prologue(true));

@@ -71,6 +71,9 @@ TEST(Record, EdgeCases) {
               "    char Note[401];\n"
               "}ST_T;\n\n");
     EXPECT_EQ(result, 0);
+    // Host text is never taken as a format.
+    EXPECT_EQ(record_of(Table("t", "%s%n", {Column("a", 11, "", "%d%s")}), &result),
+              "/* Record of %s%n */\ntypedef struct {\n    /* %d%s */\n    int A;\n}ST_T;\n\n");
     // Comments cannot end early.
     EXPECT_EQ(record_of(Table("t", "x*/y", {Column("a", 11, "", "/*a*/")}), &result),
               "/* Record of x* /y */\ntypedef struct {\n    /* / *a* / */\n    int A;\n}ST_T;\n\n");
