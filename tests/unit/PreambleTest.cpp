@@ -12,6 +12,14 @@ namespace {
 
 using namespace corvenda_test;
 
+void set_time_zone() {
+#if defined(_WIN32)
+    _tzset();
+#else
+    tzset();
+#endif
+}
+
 const char* const epoch_2031 = "1925363289";  // 2031-01-05 07:08:09 UTC
 
 std::string banner_block(const std::string& year, const std::string& date) {
@@ -130,8 +138,11 @@ TEST(Preamble, RuleLines) {
 
 // The fixed time is taken as UTC, whatever the local time zone.
 TEST(Preamble, SourceDateEpochFixesTheDateInUtc) {
-    const ScopedEnv zone("TZ", "XYZ-8");
-    tzset();
+    const struct Zone {
+        ScopedEnv tz{"TZ", "XYZ-8"};  // eight hours east of UTC
+        Zone() { set_time_zone(); }
+        ~Zone() { set_time_zone(); }
+    } zone;
     const struct {
         const char* epoch;
         const char* year;
@@ -147,7 +158,6 @@ TEST(Preamble, SourceDateEpochFixesTheDateInUtc) {
                   banner_block(c.year, c.date))
             << c.epoch;
     }
-    tzset();
 }
 
 // Anything else than a non-negative decimal integer: the current local time.
@@ -158,7 +168,11 @@ TEST(Preamble, OtherValuesGiveTheCurrentLocalTime) {
         const ScopedEnv epoch("SOURCE_DATE_EPOCH", value);
         const std::time_t now = std::time(nullptr);
         std::tm local{};
+#if defined(_WIN32)
+        localtime_s(&local, &now);
+#else
         localtime_r(&now, &local);
+#endif
         const std::string text = preamble("English", "t", "");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(text, match, date)) << text;
