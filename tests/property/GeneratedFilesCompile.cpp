@@ -117,9 +117,11 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
     const std::string dir = root + "/";
 
     Random random(20261222);
-    Host english(dir, "English");
-    Host chinese(dir, "Chinese");
-    tavrin::IGenerate* generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    // The generators live until the process ends, as with any host; being
+    // static, they stay reachable for the leak checker.
+    static Host english(dir, "English");
+    static Host chinese(dir, "Chinese");
+    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
     const int tables = 400;
     int completed = 0;
     std::vector<std::string> files;
