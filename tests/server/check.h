@@ -54,6 +54,8 @@ static inline MYSQL *connect_db(unsigned long flags)
 {
     MYSQL *db = mysql_init(NULL);
     if (db == NULL) fatal("mysql_init failed");
+    /* This file and the schema spell non-ASCII names in UTF-8. */
+    if (mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4")) fatal("no utf8mb4");
     if (!mysql_real_connect(db, NULL, "corvenda", "corvenda-test", "corvenda_test", 0,
                             socket_path, flags))
         fatal("cannot connect through %s: %s", socket_path, mysql_error(db));
@@ -133,10 +135,25 @@ static inline void rows_digest(MYSQL *db, const char *table, const char *where, 
     digest[32] = '\0';
 }
 
+/* `name` as an SQL identifier: in backticks, each backtick doubled. */
+static inline const char *quoted(const char *name, char *to, size_t size)
+{
+    size_t n = 0;
+    to[n++] = '`';
+    for (; *name && n + 3 < size; ++name) {
+        if (*name == '`') to[n++] = '`';
+        to[n++] = *name;
+    }
+    to[n++] = '`';
+    to[n] = '\0';
+    return to;
+}
+
 /* A column of one row, as plain SQL shows it. */
 static inline Value column_value(MYSQL *db, const char *table, const char *column, const char *where)
 {
-    return sql_value(db, "SELECT `%s` FROM %s WHERE %s", column, table, where);
+    char name[256];
+    return sql_value(db, "SELECT %s FROM %s WHERE %s", quoted(column, name, sizeof(name)), table, where);
 }
 
 /* --- Checks of stored rows: column `column` of the row `where` ------------ */
@@ -180,7 +197,9 @@ static inline void expect_stored_unsigned(MYSQL *db, const char *table, const ch
 static inline void expect_stored_real(MYSQL *db, const char *table, const char *where, const char *column,
                                double want)
 {
-    Value v = sql_value(db, "SELECT CAST(`%s` AS DOUBLE) FROM %s WHERE %s", column, table, where);
+    char name[256];
+    Value v = sql_value(db, "SELECT CAST(%s AS DOUBLE) FROM %s WHERE %s", quoted(column, name, sizeof(name)),
+                        table, where);
     if (v.is_null)
         failure("column %s of the row %s: stored NULL, want %.17g", column, where, want);
     else if (strtod(v.text, NULL) != want)

@@ -39,10 +39,12 @@ CREATE TABLE all_types (
     PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COMMENT='Every supported type';
 
--- A natural key supplied by the caller.
+-- A natural key supplied by the caller; a column whose name is not ASCII,
+-- which has no record member and which the functions leave alone.
 CREATE TABLE country (
     iso_code    CHAR(2) NOT NULL COMMENT 'ISO 3166 code',
     name        VARCHAR(40) NOT NULL,
+    `größe`     INT COMMENT 'Size',
     population  BIGINT UNSIGNED COMMENT 'Inhabitants',
     area        DOUBLE,
     PRIMARY KEY (iso_code)
@@ -72,11 +74,15 @@ CREATE TABLE event_log (
     detail      TEXT
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
--- A table name that is no plain identifier, columns named with reserved words.
+-- A table name that is no plain identifier, columns named with reserved words
+-- and with characters that C string literals and SQL identifiers must escape,
+-- comments that hold comment marks.
 CREATE TABLE `order-line` (
     line_id     INT UNSIGNED NOT NULL AUTO_INCREMENT,
     `order`     INT NOT NULL COMMENT 'Order number',
-    `desc`      VARCHAR(60) COMMENT 'Description',
+    `desc`      VARCHAR(60) COMMENT 'Description */ not the end /*',
     qty         SMALLINT NOT NULL,
+    `ship "to"` VARCHAR(20) COMMENT 'Address',
+    `back``tick` SMALLINT UNSIGNED,
     PRIMARY KEY (line_id)
-) ENGINE=InnoDB DEFAULT CHARSET=latin1 COMMENT='Lines of an order';
+) ENGINE=InnoDB DEFAULT CHARSET=latin1 COMMENT='Lines of an order */';

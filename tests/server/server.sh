@@ -71,7 +71,7 @@ stop_server() {
 }
 
 sql_root() {
-    mariadb --no-defaults --socket="$socket" --user=root --batch "$@"
+    mariadb --no-defaults --socket="$socket" --user=root --default-character-set=utf8mb4 --batch "$@"
 }
 
 start_server() {

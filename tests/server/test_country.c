@@ -1,5 +1,6 @@
 /* country: a natural key supplied by the caller (CHAR(2)); the update that
- * changes nothing, with and without CLIENT_FOUND_ROWS. */
+ * changes nothing, with and without CLIENT_FOUND_ROWS; a column with a
+ * non-ASCII name, which has no member and which every function leaves alone. */
 #include GENERATED_FILE
 #define TABLE "country"
 #include "check.h"
@@ -45,6 +46,11 @@ int main(int argc, char **argv)
         snprintf(where, sizeof(where), "iso_code = '%s'", rows[i].IsoCode);
         expect_stored_record(db, "country", where, fields, N_FIELDS, &rows[i]);
     }
+    step = "insert_Country leaves the column without a member alone";
+    if (sql_count(db, "SELECT COUNT(*) FROM country WHERE `gr\xc3\xb6\xc3\x9f" "e` IS NULL") != 3)
+        failure("column gr\xc3\xb6\xc3\x9f" "e: stored a value, want NULL");
+    run_sql(db, "UPDATE country SET `gr\xc3\xb6\xc3\x9f" "e` = 7");
+
     step = "insert_Country of a key that exists";
     rows_digest(db, "country", "TRUE", before);
     want = country("DE", "Deutschland", 1, 1.0);
@@ -65,7 +71,7 @@ int main(int argc, char **argv)
     expect_result(select_Country_ByKey(db, &got), NOT_FOUND);
 
     step = "select_Country_ByKey of a row with NULL population and area";
-    run_sql(db, "INSERT INTO country VALUES ('NL', 'Nederland', NULL, NULL)");
+    run_sql(db, "INSERT INTO country (iso_code, name) VALUES ('NL', 'Nederland')");
     got = rows[2];
     set_text(got.IsoCode, "NL");
     expect_result(select_Country_ByKey(db, &got), FUNC_SUCCESS);
@@ -80,6 +86,8 @@ int main(int argc, char **argv)
     expect_stored_record(db, "country", "iso_code = 'FR'", fields, N_FIELDS, &want);
     rows_digest(db, "country", "iso_code <> 'FR'", after);
     if (strcmp(before, after) != 0) failure("rows with other keys changed");
+    if (sql_count(db, "SELECT `gr\xc3\xb6\xc3\x9f" "e` FROM country WHERE iso_code = 'FR'") != 7)
+        failure("column gr\xc3\xb6\xc3\x9f" "e of FR: changed by the update, want 7");
 
     step = "update_Country_ByKey of a missing key";
     rows_digest(db, "country", "TRUE", before);

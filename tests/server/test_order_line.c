@@ -1,5 +1,6 @@
-/* order-line: a table name that is no plain identifier and the columns
- * `order` and `desc`, which SQL reserves. */
+/* order-line: a table name that is no plain identifier, the columns `order`
+ * and `desc`, which SQL reserves, and columns whose names hold a double quote
+ * and a backtick. */
 #include GENERATED_FILE
 #define TABLE "order-line"
 #include "check.h"
@@ -7,18 +8,21 @@
 #define F(column, kind, member) FIELD(ST_Order_line, column, kind, member)
 static const Field fields[] = {
     F("line_id", UNSIGNED, LineId), F("order", SIGNED, Order), F("desc", TEXT, Desc), F("qty", SIGNED, Qty),
+    F("ship \"to\"", TEXT, Ship__to_), F("back`tick", UNSIGNED, Back_tick),
 };
 #define N_FIELDS FIELD_COUNT(fields)
 #define DATA_FIELDS (fields + 1)
 #define N_DATA_FIELDS (N_FIELDS - 1)
 
-static ST_Order_line line(int order, const char *desc, short qty)
+static ST_Order_line line(int order, const char *desc, short qty, const char *ship_to, unsigned short tick)
 {
     ST_Order_line l;
     fill_garbage(l);
     l.Order = order;
     set_text(l.Desc, desc);
     l.Qty = qty;
+    set_text(l.Ship__to_, ship_to);
+    l.Back_tick = tick;
     return l;
 }
 
@@ -31,9 +35,9 @@ int main(int argc, char **argv)
     char where[64], others[64], before[33], after[33];
     int i;
 
-    rows[0] = line(1001, "first line", 2);
-    rows[1] = line(1001, "it's \"quoted\" -- and `ticked`", -32768);
-    rows[2] = line(1002, "", 32767);
+    rows[0] = line(1001, "first line", 2, "Main Street 1", 0);
+    rows[1] = line(1001, "it's \"quoted\" -- and `ticked`", -32768, "", 65535);
+    rows[2] = line(1002, "", 32767, "twenty bytes exactly", 1);
 
     run_sql(db, "DELETE FROM `order-line`");
     for (i = 0; i < 3; ++i) {
@@ -57,7 +61,7 @@ int main(int argc, char **argv)
     expect_result(select_Order_line_ByKey(db, &got), NOT_FOUND);
 
     step = "update_Order_line_ByKey";
-    want = line(2002, "second order", 7);
+    want = line(2002, "second order", 7, "Harbour Road", 40000);
     want.LineId = rows[1].LineId;
     snprintf(where, sizeof(where), "line_id = %u", want.LineId);
     snprintf(others, sizeof(others), "line_id <> %u", want.LineId);
@@ -96,13 +100,16 @@ int main(int argc, char **argv)
         {
             char query[256];
             snprintf(query, sizeof(query),
-                     "SELECT `desc` AS description, `order` + 1 AS `order`, qty AS `desc2` FROM `order-line` WHERE %s",
+                     "SELECT `desc` AS description, `order` + 1 AS `order`, qty AS `desc2`,"
+                     " UPPER(`ship \"to\"`) AS `ship \"to\"`, `back``tick` AS b FROM `order-line` WHERE %s",
                      where);
             expect_result(query_Order_line(db, query, &offset, result), FUNC_SUCCESS);
         }
         expect_member_text(result[0].Desc, rows[0].Desc);
         expect_member_int(result[0].Order, rows[0].Order + 1);
         expect_member_int(result[0].Qty, rows[0].Qty);
+        expect_member_text(result[0].Ship__to_, "MAIN STREET 1");
+        expect_member_uint(result[0].Back_tick, rows[0].Back_tick);
         expect_untouched(&result[0], fields, N_FIELDS, "line_id");
     }
 
