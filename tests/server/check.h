@@ -12,6 +12,7 @@
 #include <float.h>
 #include <stddef.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -446,8 +447,24 @@ static inline int finish(void)
     return 0;
 }
 
+/* A crash inside a generated function (a NULL or overlong field copied
+ * unguarded, say) names the step it happened in. */
+static void crashed(int signal_number)
+{
+    fputs("CRASH [" TABLE "] ", stderr);
+    fputs(step, stderr);
+    fputs(signal_number == SIGSEGV ? ": segmentation fault\n" : ": fatal signal\n", stderr);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
 static inline void start(int argc, char **argv)
 {
+    signal(SIGSEGV, crashed);
+    signal(SIGABRT, crashed);
+#ifdef SIGBUS
+    signal(SIGBUS, crashed);
+#endif
     if (argc != 2) {
         fprintf(stderr, "usage: %s SOCKET\n", argv[0]);
         exit(2);

@@ -21,7 +21,12 @@ int main(int argc, char **argv)
     char text[501];
 
     step = "the generated file";
-    if (update_EventLog_ByKey != NULL) failure("update_EventLog_ByKey exists for a table without key columns");
+    {
+        /* Read through a volatile pointer: the compiler may not take the
+         * function for defined. */
+        int (*volatile update)(MYSQL *, ST_EventLog *) = update_EventLog_ByKey;
+        if (update != NULL) failure("update_EventLog_ByKey exists for a table without key columns");
+    }
 
     run_sql(db, "DELETE FROM event_log");
     step = "select_EventLog_ByKey of an empty table";

@@ -21,7 +21,12 @@ int main(int argc, char **argv)
     int i;
 
     step = "the generated file";
-    if (update_Group_ByKey != NULL) failure("update_Group_ByKey exists for a table without non-key columns");
+    {
+        /* Read through a volatile pointer: the compiler may not take the
+         * function for defined. */
+        int (*volatile update)(MYSQL *, ST_Group *) = update_Group_ByKey;
+        if (update != NULL) failure("update_Group_ByKey exists for a table without non-key columns");
+    }
 
     run_sql(db, "DELETE FROM `group`");
     for (i = 0; i < 4; ++i) {
