@@ -324,6 +324,19 @@ int main(int argc, char **argv)
         step = "query_AllTypes after the last page";
         expect_result(query_AllTypes(db, "SELECT * FROM all_types ORDER BY id", &offset, result), NOT_FOUND);
         if (offset != 100) failure("offset %llu after the last page, want 100", (unsigned long long)offset);
+
+        step = "query_AllTypes from the offset 95";
+        offset = 95;
+        fill_garbage(result);
+        expect_result(query_AllTypes(db, "SELECT * FROM all_types ORDER BY id", &offset, result), FUNC_SUCCESS);
+        if (offset != 100) failure("offset %llu, want 100", (unsigned long long)offset);
+        for (r = 0; r < 5; ++r) expect_record(&result[r], &all[95 + r], fields, N_FIELDS, 1e-6);
+        expect_untouched(&result[5], fields, N_FIELDS, "id");
+
+        step = "query_AllTypes from an offset beyond the rows";
+        offset = 200;
+        expect_result(query_AllTypes(db, "SELECT * FROM all_types ORDER BY id", &offset, result), NOT_FOUND);
+        if (offset != 200) failure("offset %llu, want it left at 200", (unsigned long long)offset);
     }
 
     mysql_close(db_found);
