@@ -337,9 +337,10 @@ static inline void expect_stored_record(MYSQL *db, const char *table, const char
 }
 
 /* Every member of `got` equals that of `want`; texts terminated within their
- * arrays.  Floating-point members within a relative `tolerance` (0: equal). */
+ * arrays.  FLOAT members within a relative `float_tolerance` (0: equal): the
+ * text protocol shows a FLOAT with six digits, a DOUBLE in full. */
 static inline void expect_record(const void *got, const void *want, const Field *fields, size_t count,
-                          double tolerance)
+                                 double float_tolerance)
 {
     size_t i;
     for (i = 0; i < count; ++i) {
@@ -358,6 +359,7 @@ static inline void expect_record(const void *got, const void *want, const Field 
         case REAL: {
             double g = field_real(got, f), w = field_real(want, f);
             double d = g > w ? g - w : w - g, m = w < 0 ? -w : w;
+            double tolerance = f->size == sizeof(float) ? float_tolerance : 0;
             if (tolerance == 0 ? g != w : d > m * tolerance)
                 failure("column %s: member holds %.17g, want %.17g", f->column, g, w);
             break;

@@ -317,7 +317,7 @@ int main(int argc, char **argv)
             if (offset != (my_ulonglong)(seen + pages[page]))
                 failure("offset %llu, want %d", (unsigned long long)offset, seen + pages[page]);
             for (r = 0; r < pages[page] && seen + r < 100; ++r)
-                expect_record(&result[r], &all[seen + r], fields, N_FIELDS, 1e-6);
+                expect_record(&result[r], &all[seen + r], fields, N_FIELDS, 1e-5);
             if (pages[page] < PAGE_SIZE) expect_untouched(&result[pages[page]], fields, N_FIELDS, "id");
             seen += pages[page];
         }
@@ -330,7 +330,7 @@ int main(int argc, char **argv)
         fill_garbage(result);
         expect_result(query_AllTypes(db, "SELECT * FROM all_types ORDER BY id", &offset, result), FUNC_SUCCESS);
         if (offset != 100) failure("offset %llu, want 100", (unsigned long long)offset);
-        for (r = 0; r < 5; ++r) expect_record(&result[r], &all[95 + r], fields, N_FIELDS, 1e-6);
+        for (r = 0; r < 5; ++r) expect_record(&result[r], &all[95 + r], fields, N_FIELDS, 1e-5);
         expect_untouched(&result[5], fields, N_FIELDS, "id");
 
         step = "query_AllTypes from an offset beyond the rows";
