@@ -51,6 +51,25 @@ static inline void failure(const char *format, ...)
     ++failures;
 }
 
+/* `length` bytes of `text` for a message: a long text shows its start and
+ * its end. */
+static inline const char *shown(const char *text, size_t length)
+{
+    static char buffers[4][96];
+    static int next;
+    char *to = buffers[next++ % 4];
+    if (length <= 72) {
+        memcpy(to, text, length);
+        to[length] = '\0';
+    } else {
+        memcpy(to, text, 40);
+        memcpy(to + 40, "...", 3);
+        memcpy(to + 43, text + length - 24, 24);
+        to[67] = '\0';
+    }
+    return to;
+}
+
 static inline MYSQL *connect_db(unsigned long flags)
 {
     MYSQL *db = mysql_init(NULL);
@@ -164,17 +183,18 @@ static inline void expect_stored_text(MYSQL *db, const char *table, const char *
 {
     Value v = column_value(db, table, column, where);
     if (v.is_null)
-        failure("column %s of the row %s: stored NULL, want \"%s\"", column, where, want);
+        failure("column %s of the row %s: stored NULL, want \"%s\"", column, where, shown(want, strlen(want)));
     else if (v.length != strlen(want) || memcmp(v.text, want, v.length) != 0)
-        failure("column %s of the row %s: stored \"%.*s\" (%lu bytes), want \"%s\" (%lu bytes)",
-                column, where, (int)v.length, v.text, v.length, want, (unsigned long)strlen(want));
+        failure("column %s of the row %s: stored \"%s\" (%lu bytes), want \"%s\" (%lu bytes)",
+                column, where, shown(v.text, v.length), v.length, shown(want, strlen(want)),
+                (unsigned long)strlen(want));
 }
 
 static inline void expect_stored_null(MYSQL *db, const char *table, const char *where, const char *column)
 {
     Value v = column_value(db, table, column, where);
     if (!v.is_null)
-        failure("column %s of the row %s: stored \"%s\", want NULL", column, where, v.text);
+        failure("column %s of the row %s: stored \"%s\", want NULL", column, where, shown(v.text, v.length));
 }
 
 static inline void expect_stored_signed(MYSQL *db, const char *table, const char *where, const char *column,
@@ -247,13 +267,14 @@ static inline void expect_text_(const char *name, const char *member, size_t siz
 {
     const char *end = memchr(member, '\0', size);
     if (end == NULL) {
-        failure("member %s: not terminated within its %lu bytes: \"%.*s\", want \"%s\"", name,
-                (unsigned long)size, (int)size, member, want);
+        failure("member %s: not terminated within its %lu bytes: \"%s\", want \"%s\"", name,
+                (unsigned long)size, shown(member, size), shown(want, strlen(want)));
         return;
     }
     if (strcmp(member, want) != 0)
-        failure("member %s: got \"%s\" (%lu bytes), want \"%s\" (%lu bytes)", name, member,
-                (unsigned long)(end - member), want, (unsigned long)strlen(want));
+        failure("member %s: got \"%s\" (%lu bytes), want \"%s\" (%lu bytes)", name,
+                shown(member, (size_t)(end - member)), (unsigned long)(end - member), shown(want, strlen(want)),
+                (unsigned long)strlen(want));
 }
 
 #define expect_result(call, want)                                                              \
@@ -368,11 +389,12 @@ static inline void expect_record(const void *got, const void *want, const Field 
             const char *g = field_text(got, f), *w = field_text(want, f);
             const char *end = memchr(g, '\0', f->size);
             if (end == NULL)
-                failure("column %s: member not terminated within its %lu bytes: \"%.*s\", want \"%s\"",
-                        f->column, (unsigned long)f->size, (int)f->size, g, w);
+                failure("column %s: member not terminated within its %lu bytes: \"%s\", want \"%s\"",
+                        f->column, (unsigned long)f->size, shown(g, f->size), shown(w, strlen(w)));
             else if (strcmp(g, w) != 0)
                 failure("column %s: member holds \"%s\" (%lu bytes), want \"%s\" (%lu bytes)", f->column,
-                        g, (unsigned long)(end - g), w, (unsigned long)strlen(w));
+                        shown(g, (size_t)(end - g)), (unsigned long)(end - g), shown(w, strlen(w)),
+                        (unsigned long)strlen(w));
             break;
         }
         }
@@ -400,8 +422,11 @@ static inline void expect_cleared_record(const void *got, const Field *fields, s
             break;
         case TEXT:
             if (field_text(got, f)[0] != '\0')
-                failure("column %s is NULL: member holds \"%.*s\", want \"\"", f->column, (int)f->size,
-                        field_text(got, f));
+            {
+                const char *g = field_text(got, f), *end = memchr(g, '\0', f->size);
+                failure("column %s is NULL: member holds \"%s\", want \"\"", f->column,
+                        shown(g, end ? (size_t)(end - g) : f->size));
+            }
             break;
         }
     }
