@@ -10,10 +10,10 @@
 #define CORVENDA_SERVER_CHECK_H
 
 #include <float.h>
-#include <stddef.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,7 +79,8 @@ static inline MYSQL *connect_db(unsigned long flags)
     if (!mysql_real_connect(db, NULL, "corvenda", "corvenda-test", "corvenda_test", 0,
                             socket_path, flags))
         fatal("cannot connect through %s: %s", socket_path, mysql_error(db));
-    if (mysql_query(db, "SET SESSION group_concat_max_len = 16777216, sql_mode = 'STRICT_ALL_TABLES', time_zone = '+00:00'"))
+    if (mysql_query(db, "SET SESSION group_concat_max_len = 16777216, sql_mode = 'STRICT_ALL_TABLES',"
+                        " time_zone = '+00:00'"))
         fatal("session settings: %s", mysql_error(db));
     return db;
 }
@@ -179,7 +180,7 @@ static inline Value column_value(MYSQL *db, const char *table, const char *colum
 /* --- Checks of stored rows: column `column` of the row `where` ------------ */
 
 static inline void expect_stored_text(MYSQL *db, const char *table, const char *where, const char *column,
-                               const char *want)
+                                      const char *want)
 {
     Value v = column_value(db, table, column, where);
     if (v.is_null)
@@ -190,15 +191,8 @@ static inline void expect_stored_text(MYSQL *db, const char *table, const char *
                 (unsigned long)strlen(want));
 }
 
-static inline void expect_stored_null(MYSQL *db, const char *table, const char *where, const char *column)
-{
-    Value v = column_value(db, table, column, where);
-    if (!v.is_null)
-        failure("column %s of the row %s: stored \"%s\", want NULL", column, where, shown(v.text, v.length));
-}
-
 static inline void expect_stored_signed(MYSQL *db, const char *table, const char *where, const char *column,
-                                 long long want)
+                                        long long want)
 {
     char text[32];
     snprintf(text, sizeof(text), "%lld", want);
@@ -206,7 +200,7 @@ static inline void expect_stored_signed(MYSQL *db, const char *table, const char
 }
 
 static inline void expect_stored_unsigned(MYSQL *db, const char *table, const char *where, const char *column,
-                                   unsigned long long want)
+                                          unsigned long long want)
 {
     char text[32];
     snprintf(text, sizeof(text), "%llu", want);
@@ -216,7 +210,7 @@ static inline void expect_stored_unsigned(MYSQL *db, const char *table, const ch
 /* A FLOAT or DOUBLE column holds exactly `want`: the server shows the stored
  * value in full as a DOUBLE. */
 static inline void expect_stored_real(MYSQL *db, const char *table, const char *where, const char *column,
-                               double want)
+                                      double want)
 {
     char name[256];
     Value v = sql_value(db, "SELECT CAST(%s AS DOUBLE) FROM %s WHERE %s", quoted(column, name, sizeof(name)),
@@ -246,17 +240,6 @@ static inline void expect_stored_real(MYSQL *db, const char *table, const char *
     do {                                                                                         \
         double got_ = (double)(member), want_ = (double)(want);                                  \
         if (got_ != want_) failure("member %s: got %.17g, want %.17g", #member, got_, want_);     \
-    } while (0)
-
-/* Within a relative error of `tolerance` (for values that went through text). */
-#define expect_member_near(member, want, tolerance)                                              \
-    do {                                                                                         \
-        double got_ = (double)(member), want_ = (double)(want);                                  \
-        double d_ = got_ - want_, m_ = want_ < 0 ? -want_ : want_;                               \
-        if (d_ < 0) d_ = -d_;                                                                    \
-        if (d_ > m_ * (tolerance))                                                               \
-            failure("member %s: got %.17g, want %.17g (within %g)", #member, got_, want_,         \
-                    (double)(tolerance));                                                        \
     } while (0)
 
 /* A text member holds `want` and is terminated inside its array. */
@@ -340,7 +323,7 @@ static inline const char *field_text(const void *record, const Field *f)
 /* Every column of the row `where` of `table` (a name quoted for SQL) holds
  * exactly the member of `record`. */
 static inline void expect_stored_record(MYSQL *db, const char *table, const char *where,
-                                 const Field *fields, size_t count, const void *record)
+                                        const Field *fields, size_t count, const void *record)
 {
     size_t i;
     for (i = 0; i < count; ++i) {
