@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
 
@@ -44,14 +48,27 @@ struct Emitter {
     }
 };
 
-// A fresh directory under /tmp, removed with everything in it.
+// A fresh directory (under /tmp on POSIX), removed with everything in it.
 struct TempDir {
     std::string path;  // without a trailing separator
 
     TempDir() {
+#if defined(_WIN32)
+        static unsigned counter = 0;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (;;) {
+            const std::filesystem::path candidate =
+                base / ("corvenda-unit-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
+            if (std::filesystem::create_directory(candidate)) {
+                path = candidate.generic_string();
+                break;
+            }
+        }
+#else
         char name[] = "/tmp/corvenda-unit-XXXXXX";
         if (mkdtemp(name) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         path = name;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -85,6 +102,23 @@ inline bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The report comes from the reporting statement itself: its file and line.
+inline void expect_reported_at_its_source(const ErrorReport& report) {
+    EXPECT_GT(report.line, 0);
+#if defined(_WIN32)
+    // The build machine's source path means nothing to the test machine.
+    EXPECT_TRUE(ends_with(report.source_file, ".cpp")) << report.source_file;
+    return;
+#endif
+    const std::string source = read_file(report.source_file);
+    ASSERT_FALSE(source.empty()) << report.source_file;
+    std::size_t start = 0;
+    for (int line = 1; line < report.line; ++line) start = source.find('\n', start) + 1;
+    const std::string line = source.substr(start, source.find('\n', start) - start);
+    EXPECT_NE(line.find("report_error(\"" + report.message + "\""), std::string::npos)
+        << report.source_file << ":" << report.line << ": " << line;
+}
+
 // Sets an environment variable for the lifetime of the object, then puts
 // back what was there before.
 class ScopedEnv {
@@ -93,17 +127,22 @@ public:
         const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (had_) old_ = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
+        set(name, value);
     }
-    ~ScopedEnv() {
-        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
+    ~ScopedEnv() { set(name_.c_str(), had_ ? old_.c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    static void set(const char* name, const char* value) {
+#if defined(_WIN32)
+        _putenv_s(name, value != nullptr ? value : "");  // "" removes it
+#else
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+#endif
+    }
+
     std::string name_;
     std::string old_;
     bool had_ = false;
