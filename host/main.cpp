@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ using corvenda::Table;
 
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
+
+// The plug-in offers no way to destroy its generator: it lives as long as the
+// process, held here.
+tavrin::IGenerate* generator = nullptr;
 
 struct Options {
     std::vector<std::string> positionals;
@@ -183,7 +188,7 @@ int generate(const Options& o, Model& model, const std::string& source) {
     if (language.empty()) language = "English";
 
     corvenda::HostContext host(output, language);
-    tavrin::IGenerate* generator = regist(&host);
+    generator = regist(&host);
     if (generator == nullptr) {
         error("the plug-in " + plugin + " gave no generator");
         return exit_usage;
@@ -219,12 +224,22 @@ int generate(const Options& o, Model& model, const std::string& source) {
     return failed == 0 ? 0 : exit_failed;
 }
 
+// The usage line tells the two ways to call the program.
+class Usage : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: corvenda-gen [OPTIONS] INPUT [TABLE...]\n"
+               "       corvenda-gen [OPTIONS] --server -D DATABASE [TABLE...]\n";
+    }
+};
+
 int run(int argc, char** argv) {
     Options o;
     std::vector<std::string> args = take_password(argc, argv, o);
 
     CLI::App app("Generates one C source file per table, for the MySQL C API, with the corvenda plug-in.",
                  "corvenda-gen");
+    app.formatter(std::make_shared<Usage>());
     app.set_help_flag("--help", "Show this help and exit");
     app.add_flag("--version", o.version, "Show the version and exit");
     app.add_option("INPUT", o.positionals,
