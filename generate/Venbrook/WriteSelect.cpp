@@ -37,19 +37,7 @@ int TavrinCode::write_select(ITable* table) {
     }
 
     write("        \";\";\n\n");
-    write("    /* initialize stmt */\n");
-    write("    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);\n");
-    write("    if (NULL == stmt) {\n");
-    write("        printf(\"stmt initialize:%s\\n\", mysql_error(hMysql));\n");
-    write("        return FUNC_FAIL;\n");
-    write("    }\n\n");
-    write("    /* prepare an SELECT statement */\n");
-    write("    int ret = mysql_stmt_prepare(stmt, sql, strlen(sql));\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt prepare[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
+    write_prepare("SELECT");
 
     if (key_count != 0) {
         write("    /* Bind the data for all parameters */\n");
@@ -58,12 +46,7 @@ int TavrinCode::write_select(ITable* table) {
         item_count = 0;
         key_count = 0;
         if (table->for_column(ColumnVisitor(this, &TavrinCode::key_param_bind)) != 0 || key_count == 0) return -1;
-        write("    ret = mysql_stmt_bind_param(stmt, params);\n");
-        write("    if (ret) {\n");
-        write("        printf(\"stmt bind param[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-        write("        mysql_stmt_close(stmt);\n");
-        write("        return ret;\n");
-        write("    }\n\n");
+        write_bind_param_call();
     }
 
     write("    /* Fetch result set meta information */\n");
@@ -148,13 +131,7 @@ int TavrinCode::write_select(ITable* table) {
 //                 ", user_name"
 int TavrinCode::select_column_list(IColumn* column) {
     if (is_left_out(column)) return 0;
-    format("                /* %s */\n", comment_text(column->comment()).c_str());
-    const std::string name = sql_name_literal(column->name());
-    if (item_count == 0) {
-        format("                \"  %s\"\n", name.c_str());
-    } else {
-        format("                \", %s\"\n", name.c_str());
-    }
+    write_column_list_item(column);
     if (is_key_column(column)) ++key_count;
     ++item_count;
     return 0;

@@ -47,19 +47,7 @@ int TavrinCode::write_update(ITable* table) {
     }
 
     write("        \";\";\n\n");
-    write("    /* initialize stmt */\n");
-    write("    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);\n");
-    write("    if (NULL == stmt) {\n");
-    write("        printf(\"stmt initialize:%s\\n\", mysql_error(hMysql));\n");
-    write("        return FUNC_FAIL;\n");
-    write("    }\n\n");
-    write("    /* prepare an UPDATE statement */\n");
-    write("    int ret = mysql_stmt_prepare(stmt, sql, strlen(sql));\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt prepare[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
+    write_prepare("UPDATE");
     write("    /* Bind the data for all parameters */\n");
     format("    MYSQL_BIND params[%d];\n", key_count + item_count);
     write("    memset(&params, 0, sizeof(params));\n");
@@ -72,30 +60,8 @@ int TavrinCode::write_update(ITable* table) {
         if (table->for_column(ColumnVisitor(this, &TavrinCode::key_param_bind)) != 0 || key_count == 0) return -1;
     }
 
-    write("    ret = mysql_stmt_bind_param(stmt, params);\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt bind param[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
-    write("    /* Execute the UPDATE statement */\n");
-    write("    ret = mysql_stmt_execute(stmt);\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt execute[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
-    write("    /* Get the total number of affected rows */\n");
-    write("    ret = mysql_stmt_affected_rows(stmt);\n");
-    write("    if (1 != ret) {\n");
-    write("        printf(\"stmt affected rows[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return FUNC_FAIL;\n");
-    write("    }\n\n");
-    write("    /* Close the statement */\n");
-    write("    mysql_stmt_close(stmt);\n");
-    write("    return FUNC_SUCCESS;\n");
-    write("}\n\n");
+    write_bind_param_call();
+    write_execute_one_row("UPDATE");
     return 0;
 }
 
