@@ -471,7 +471,7 @@ private:
         const Token* inline_key = nullptr;
         for (;;) {
             const Token& start = peek();
-            if (start.kind == Token::Word && element_keyword(start)) {
+            if (start.kind == Token::Word && (element_keyword(start) || (is_word(start, "period") && is_word(peek(1), "for")))) {
                 if (constraint(key_names)) {
                     if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
                     table_key = true;
@@ -708,7 +708,12 @@ private:
             } else if (w == "generated") {
                 expect_word("always");
                 expect_word("as");
-                skip_group();
+                if (accept_word("row")) {
+                    // the period columns of a system-versioned table
+                    if (!accept_word("start")) expect_word("end");
+                } else {
+                    skip_group();
+                }
                 c.computed = true;
             } else if (w == "as") {
                 skip_group();

@@ -214,6 +214,25 @@ TEST(DdlReader, GeneratedKeyColumnIsMarkedGenerated) {
     EXPECT_EQ(m.warnings.size(), 1u);
 }
 
+TEST(DdlReader, SystemVersionedTableKeepsThePeriodEndOfItsKey) {
+    const Model m = corvenda::read_ddl(
+        "CREATE TABLE `sv` (\n"
+        "  `id` int(11) NOT NULL,\n"
+        "  `rs` timestamp(6) GENERATED ALWAYS AS ROW START INVISIBLE,\n"
+        "  `re` timestamp(6) GENERATED ALWAYS AS ROW END INVISIBLE,\n"
+        "  PRIMARY KEY (`id`,`re`),\n"
+        "  PERIOD FOR SYSTEM_TIME (`rs`, `re`)\n"
+        ") ENGINE=InnoDB DEFAULT CHARSET=latin1 WITH SYSTEM VERSIONING;",
+        "sv.sql");
+    const std::vector<Column>& c = m.tables[0].columns;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[1].name, "re");
+    EXPECT_TRUE(c[1].is_key);
+    EXPECT_TRUE(c[1].is_generated);
+    EXPECT_EQ(c[1].type, 23);
+    EXPECT_EQ(m.warnings, (std::vector<std::string>{"sv: column rs is a generated column outside the primary key; left out"}));
+}
+
 TEST(DdlReader, PrimaryKeyNamesColumnsInAnyCaseAndOrder) {
     const Model m = corvenda::read_ddl("CREATE TABLE t (q INT, `Warehouse` INT, item INT, PRIMARY KEY (warehouse, ITEM DESC));",
                                        "t.sql");

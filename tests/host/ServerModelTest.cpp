@@ -95,6 +95,23 @@ TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
     EXPECT_EQ(server.warnings.size(), 2u);
 }
 
+TEST(LiveServer, SystemVersionedTableMatchesItsDdl) {
+    const std::string ddl =
+        "CREATE TABLE sv (\n"
+        "  id INT NOT NULL,\n"
+        "  x VARCHAR(5),\n"
+        "  rs TIMESTAMP(6) GENERATED ALWAYS AS ROW START INVISIBLE,\n"
+        "  re TIMESTAMP(6) GENERATED ALWAYS AS ROW END INVISIBLE,\n"
+        "  PRIMARY KEY (id, re),\n"
+        "  PERIOD FOR SYSTEM_TIME (rs, re)\n"
+        ") DEFAULT CHARSET=latin1 WITH SYSTEM VERSIONING;\n";
+    load("corvenda_host_versioned", ddl);
+    const corvenda::Model server = live("corvenda_host_versioned");
+    const corvenda::Model from_ddl = corvenda::read_ddl(ddl, "sv.sql");
+    corvenda_test::expect_same_tables(from_ddl, server);
+    EXPECT_EQ(server.warnings, from_ddl.warnings);
+}
+
 TEST(LiveServer, WrongPasswordIsRefusedAndTheGivenOneWiped) {
     corvenda::ServerOptions o = options("corvenda_test");
     o.password = "not-the-password";
