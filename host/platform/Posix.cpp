@@ -25,7 +25,10 @@ std::string executable_directory() {
 }
 
 void* load_library(const std::string& path, std::string& error) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A bare file name means the file in the current directory, not a search
+    // of the library path.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
         error = why != nullptr ? why : "unknown error";

@@ -91,6 +91,8 @@ bad-input)
     printf 'CREATE TABLE t (a INT PRIMARY KEY, p BLOB, n VARCHAR(3));\nCREATE TABLE u (b INT);\n' >blob.sql
     printf 'CREATE TABLE t (a INT);\n' >model.txt
     printf -- '-- nothing but comments\n' >empty.sql
+    echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
+    cc -shared -fPIC -o nothing.so nothing.c
     # status | arguments | message on standard error
     while IFS='|' read -r want args message; do
         rm -rf out
@@ -113,7 +115,7 @@ bad-input)
 2|blob.sql -u root|error: --user needs --server
 2|--server|error: --server needs -D/--database
 2|blob.sql --plugin /nonexistent/libcorvenda.so|error: cannot load the plug-in /nonexistent/libcorvenda.so:
-2|blob.sql --plugin libm.so.6|error: the plug-in libm.so.6 has no function registGenerate
+2|blob.sql --plugin nothing.so|error: the plug-in nothing.so has no function registGenerate
 1|badcode.json|error: t: column a has the type of code 99, which has no C form; --skip-unsupported leaves such columns out
 1|blob.sql|error: t: column p has the type blob (code 0), which has no C form; --skip-unsupported leaves such columns out
 EOF
@@ -126,6 +128,29 @@ EOF
     has out.txt "2 files written to out/, 0 tables failed"
     compile_all out 2
     lacks out/t.c "p;"
+    ;;
+boundary)
+    # The program does not link the plug-in: it finds it at run time, by
+    # default beside itself, else where --plugin says.
+    readelf -d "$gen" | grep NEEDED >needed.txt
+    lacks needed.txt corvenda
+    nm -D --undefined-only "$gen" >undefined.txt
+    lacks undefined.txt registGenerate
+    lacks undefined.txt tavrin
+    mkdir elsewhere
+    cp "$gen" elsewhere/
+    run 2 "$src/examples/shop.sql" customers -o none --plugin elsewhere/libcorvenda.so
+    has err.txt "error: cannot load the plug-in elsewhere/libcorvenda.so:"
+    run 2 "$src/examples/shop.sql" customers -o none --plugin libcorvenda.so
+    has err.txt "error: cannot load the plug-in libcorvenda.so:"
+    "$work/elsewhere/$(basename "$gen")" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran without a plug-in"
+    has err.txt "error: cannot load the plug-in $work/elsewhere/libcorvenda.so:"
+    [ ! -e none ] || fail "files written without a plug-in"
+    cp "$(dirname "$gen")/libcorvenda.so" elsewhere/
+    "$work/elsewhere/$(basename "$gen")" "$src/examples/shop.sql" customers -o beside >out.txt 2>err.txt
+    cp elsewhere/libcorvenda.so plugin-copy.so
+    run 0 "$src/examples/shop.sql" customers -o copy --plugin plugin-copy.so
+    cmp beside/customers.c copy/customers.c || fail "the two plug-in copies differ in output"
     ;;
 terminal)
     # A progress line per table on a terminal, none otherwise.
