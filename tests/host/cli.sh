@@ -207,6 +207,11 @@ server-defaults-file)
     run 0 --server --defaults-file my.cnf -D corvenda_test country -o out
     has out.txt "1 file written to out/, 0 tables failed"
     compile_all out 1
+    # The [client] group of the usual option files, here ~/.my.cnf.
+    mkdir home
+    cp my.cnf home/.my.cnf
+    HOME=$work/home run 0 --server -D corvenda_test country -o home-out
+    compile_all home-out 1
     # Options on the command line win over the file.
     run 2 --server --defaults-file my.cnf -u nobody -D corvenda_test -o bad
     has err.txt "Access denied for user 'nobody'"
