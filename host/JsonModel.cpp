@@ -179,6 +179,11 @@ Model parse_json_model(const std::string& text, const std::string& file_name) {
         int line = 0, column = 0;
         position(text, e.byte, line, column);
         throw ReadError(file_name, line, column, reason(e));
+    } catch (const json::exception& e) {
+        // A number beyond the range of a double (1e999) has no position.
+        const std::string what = e.what();  // "[json.exception.out_of_range.406] number overflow ..."
+        const std::size_t end = what.find("] ");
+        throw ReadError(file_name, 0, 0, end == std::string::npos ? what : what.substr(end + 2));
     }
     return JsonReader(file_name).read(document);
 }

@@ -355,7 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
         JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}, {\"name\": "
                       "\"c\", \"type\": 4}]}]}",
                       "m.json: table \"t\": column \"c\": appears twice"},
-        JsonErrorCase{"{\"tables\": [{\"name\": \"t\"}, {\"name\": \"t\"}]}", "m.json: table \"t\": appears twice"}));
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\"}, {\"name\": \"t\"}]}", "m.json: table \"t\": appears twice"},
+        // A number too large for a double escaped as another exception (found
+        // by the fuzzer).
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 1e999}]}]}",
+                      "m.json: number overflow parsing '1e999'"},
+        JsonErrorCase{"-88e88887", "m.json: number overflow parsing '-88e88887'"}));
 
 TEST(JsonModel, KeysLeftOutAreEmptyZeroAndFalse) {
     const Model m = corvenda::parse_json_model(
