@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Model.h"
@@ -466,6 +467,7 @@ private:
         expect_punct('(');
 
         std::vector<PendingColumn> columns;
+        std::unordered_set<std::string> column_names;  // lower case
         std::vector<std::pair<Token, std::string>> key_names;
         bool table_key = false;
         const Token* inline_key = nullptr;
@@ -479,9 +481,8 @@ private:
             } else {
                 PendingColumn c;
                 column(c);
-                for (const PendingColumn& other : columns)
-                    if (same_name(other.column.name, c.column.name))
-                        fail(start, "column " + c.column.name + " is defined twice");
+                if (!column_names.insert(lower(c.column.name)).second)
+                    fail(start, "column " + c.column.name + " is defined twice");
                 if (c.column.is_key) {
                     if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
                     inline_key = &start;
