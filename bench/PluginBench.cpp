@@ -157,6 +157,17 @@ public:
             std::printf("%-8d %14.1f %14.1f %8.2f %16.1f %16.1f\n", columns, p->second * 1e6, b->second * 1e6,
                         p->second / b->second, p->second * 1e9 / columns, b->second * 1e9 / columns);
         }
+        // Without the cost of the file itself (open, banner, close): what
+        // one more column costs between the smallest and the largest table.
+        const int low = column_counts.front();
+        const int high = column_counts.back();
+        auto& plugin = seconds_["plugin"];
+        auto& baseline = seconds_["baseline"];
+        if (plugin.count(low) && plugin.count(high) && baseline.count(low) && baseline.count(high)) {
+            std::printf("one more column, %d to %d columns: plugin %.1f ns, baseline %.1f ns\n", low, high,
+                        (plugin[high] - plugin[low]) * 1e9 / (high - low),
+                        (baseline[high] - baseline[low]) * 1e9 / (high - low));
+        }
         std::fflush(stdout);
     }
 
