@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,10 +139,16 @@ void baseline(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median of the repetitions counts.
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            seconds_[run.run_name.function_name][std::atoi(run.run_name.args.c_str())] = seconds;
+            auto& slot = seconds_[run.run_name.function_name];
+            const int columns = std::atoi(run.run_name.args.c_str());
+            if (median || !medians_.count(run.run_name.function_name + "/" + run.run_name.args)) slot[columns] = seconds;
+            if (median) medians_.insert(run.run_name.function_name + "/" + run.run_name.args);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -173,6 +180,7 @@ public:
 
 private:
     std::map<std::string, std::map<int, double>> seconds_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
