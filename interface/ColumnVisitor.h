@@ -6,7 +6,6 @@
 // class of the bound object.
 #pragma once
 
-#include <cstddef>
 #include <cstring>
 
 namespace tavrin {
@@ -38,7 +37,15 @@ private:
 
     void* object_;
     int (*invoke_)(void*, const unsigned char*, IColumn*);
-    alignas(std::max_align_t) unsigned char operation_[4 * sizeof(void*)];
+    // Read and written only through memcpy, so pointer alignment is enough.
+    // Not std::max_align_t: with mingw-w64 on 32-bit Windows its alignment
+    // is 8 or 16 depending on which <stddef.h> came first, so host and
+    // plug-in could disagree on the size of a visitor passed by value.
+    alignas(void*) unsigned char operation_[4 * sizeof(void*)];
 };
+
+// Host and plug-in must agree on the layout of a visitor passed by value.
+static_assert(alignof(ColumnVisitor) == alignof(void*), "ColumnVisitor must have pointer alignment");
+static_assert(sizeof(ColumnVisitor) == 6 * sizeof(void*), "ColumnVisitor must be six pointers long");
 
 }  // namespace tavrin
