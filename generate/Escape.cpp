@@ -68,6 +68,8 @@ std::string sql_identifier(const std::string& name) {
     return out;
 }
 
+std::string sql_name_literal(const std::string& name) { return c_literal(sql_identifier(name)); }
+
 std::string comment_text(const std::string& text) {
     std::string out;
     out.reserve(text.size());

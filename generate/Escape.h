@@ -18,6 +18,10 @@ std::string c_literal(const std::string& text);
 // backticks with every backtick inside doubled.
 std::string sql_identifier(const std::string& name);
 
+// A table or column name as it stands in SQL text inside a C string
+// literal: sql_identifier, then c_literal.
+std::string sql_name_literal(const std::string& name);
+
 // Host text for the inside of a C comment: "*/" and "/*" get a space between
 // their two characters, so that the text can neither end the comment nor open
 // a nested one.

@@ -6,8 +6,6 @@
 // class of the bound object.
 #pragma once
 
-#include <cstring>
-
 namespace tavrin {
 
 class IColumn;
@@ -18,34 +16,31 @@ public:
     // object->operation(column).
     template <class Object>
     ColumnVisitor(Object* object, int (Object::*operation)(IColumn*)) noexcept
-        : object_(object), invoke_(&invoke<Object>) {
-        static_assert(sizeof(operation) <= sizeof(operation_),
+        : object_(object), invoke_(&invoke<Object>), operation_(reinterpret_cast<Operation>(operation)) {
+        static_assert(sizeof(operation) == sizeof(Operation),
                       "member operation pointer does not fit the visitor");
-        std::memcpy(operation_, &operation, sizeof(operation));
     }
 
     // 0 lets the walk go on (also for a skipped column); -1 is a failure.
     int operator()(IColumn* column) const { return invoke_(object_, operation_, column); }
 
 private:
+    // Any member operation pointer converts to this type and back unchanged;
+    // invoke converts it back to the type it came from.  (Keeping it as a
+    // typed value, not as bytes, also lets the compiler see through a visitor
+    // built and called in one function, instead of warning about it.)
+    struct Anything {};
+    using Operation = int (Anything::*)(IColumn*);
+
     template <class Object>
-    static int invoke(void* object, const unsigned char* stored, IColumn* column) {
-        int (Object::*operation)(IColumn*);
-        std::memcpy(&operation, stored, sizeof(operation));
+    static int invoke(void* object, Operation stored, IColumn* column) {
+        const auto operation = reinterpret_cast<int (Object::*)(IColumn*)>(stored);
         return (static_cast<Object*>(object)->*operation)(column);
     }
 
     void* object_;
-    int (*invoke_)(void*, const unsigned char*, IColumn*);
-    // Read and written only through memcpy, so pointer alignment is enough.
-    // Not std::max_align_t: with mingw-w64 on 32-bit Windows its alignment
-    // is 8 or 16 depending on which <stddef.h> came first, so host and
-    // plug-in could disagree on the size of a visitor passed by value.
-    alignas(void*) unsigned char operation_[4 * sizeof(void*)];
+    int (*invoke_)(void*, Operation, IColumn*);
+    Operation operation_;
 };
-
-// Host and plug-in must agree on the layout of a visitor passed by value.
-static_assert(alignof(ColumnVisitor) == alignof(void*), "ColumnVisitor must have pointer alignment");
-static_assert(sizeof(ColumnVisitor) == 6 * sizeof(void*), "ColumnVisitor must be six pointers long");
 
 }  // namespace tavrin

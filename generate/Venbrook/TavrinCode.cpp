@@ -144,6 +144,11 @@ std::string TavrinCode::c_type_name(IColumn* column) {
     return row.c_type;
 }
 
+std::string TavrinCode::heading_text(ITable* table) {
+    const std::string comment = table->comment();
+    return comment_text(comment.empty() ? table->name() : comment);
+}
+
 bool TavrinCode::is_key_column(IColumn* column) {
     return column->is_key() || column->is_generated() || column->is_auto_increment();
 }
@@ -233,6 +238,71 @@ void TavrinCode::write_prologue() {
     write(chinese ? "/* \xB2\xE9\xD1\xAF\xB7\xB5\xBB\xD8\xD7\xEE\xB4\xF3\xBC\xC7\xC2\xBC\xCA\xFD */\n"  // /* 查询返回最大记录数 */
                   : "/* Maximum number of records returned by query */\n");
     write("#define PAGE_SIZE 30\n\n");
+}
+
+// ---------------------------------------------------------------------------
+// Text shared by the statement functions
+
+//     /* initialize stmt */
+//     MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
+//     ...
+//     int ret = mysql_stmt_prepare(stmt, sql, strlen(sql));
+void TavrinCode::write_prepare(const char* statement) {
+    write("    /* initialize stmt */\n");
+    write("    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);\n");
+    write("    if (NULL == stmt) {\n");
+    write("        printf(\"stmt initialize:%s\\n\", mysql_error(hMysql));\n");
+    write("        return FUNC_FAIL;\n");
+    write("    }\n\n");
+    format("    /* prepare an %s statement */\n", statement);
+    write("    int ret = mysql_stmt_prepare(stmt, sql, strlen(sql));\n");
+    write("    if (ret) {\n");
+    write("        printf(\"stmt prepare[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+}
+
+void TavrinCode::write_bind_param_call() {
+    write("    ret = mysql_stmt_bind_param(stmt, params);\n");
+    write("    if (ret) {\n");
+    write("        printf(\"stmt bind param[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+}
+
+void TavrinCode::write_execute_one_row(const char* statement) {
+    format("    /* Execute the %s statement */\n", statement);
+    write("    ret = mysql_stmt_execute(stmt);\n");
+    write("    if (ret) {\n");
+    write("        printf(\"stmt execute[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+    write("    /* Get the total number of affected rows */\n");
+    write("    ret = mysql_stmt_affected_rows(stmt);\n");
+    write("    if (1 != ret) {\n");
+    write("        printf(\"stmt affected rows[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return FUNC_FAIL;\n");
+    write("    }\n\n");
+    write("    /* Close the statement */\n");
+    write("    mysql_stmt_close(stmt);\n");
+    write("    return FUNC_SUCCESS;\n");
+    write("}\n\n");
+}
+
+//                 /* Name */
+//                 ", user_name"
+void TavrinCode::write_column_list_item(IColumn* column) {
+    format("                /* %s */\n", comment_text(column->comment()).c_str());
+    const std::string name = sql_name_literal(column->name());
+    if (item_count == 0) {
+        format("                \"  %s\"\n", name.c_str());
+    } else {
+        format("                \", %s\"\n", name.c_str());
+    }
 }
 
 // ---------------------------------------------------------------------------

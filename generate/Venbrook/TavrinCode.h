@@ -63,6 +63,20 @@ public:
     int write_query(ITable* table);
     int query_row_assign(IColumn* column);
 
+    // Text shared by the prepared-statement functions: statement handle and
+    // preparation ("INSERT", "UPDATE", "SELECT"), parameter binding, and the
+    // execution with its one-row check and the close (insert and update).
+    void write_prepare(const char* statement);
+    void write_bind_param_call();
+    void write_execute_one_row(const char* statement);
+    // One item of a column list inside the statement text: its comment line,
+    // then "  name" for the first item and ", name" for every later one.
+    void write_column_list_item(IColumn* column);
+
+    // The heading of a function: the table's comment, or its name when the
+    // comment is empty, made safe for a C comment.
+    std::string heading_text(ITable* table);
+
     // A key column: is_key, is_generated or is_auto_increment.
     bool is_key_column(IColumn* column);
     // A column the statements leave out: an unsupported type, or a name with

@@ -1,10 +1,168 @@
+// select_<T>_ByKey: reads the row found by the key columns into a record.
+//
+// /* Select data from User information */
+// int select_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par)
+// {
+//     char *sql = "Select"
+//                 /* Identifier */
+//                 "  id"
+//                 /* Name */
+//                 ", user_name"
+//         " From user_info "
+//         " Where id        = ?"
+//         ";";
+//     ...
+#include "../Escape.h"
 #include "TavrinCode.h"
 
 namespace tavrin {
 
-int TavrinCode::write_select(ITable*) { return 0; }
-int TavrinCode::select_column_list(IColumn*) { return 0; }
-int TavrinCode::select_result_bind(IColumn*) { return 0; }
-int TavrinCode::select_result_terminate(IColumn*) { return 0; }
+int TavrinCode::write_select(ITable* table) {
+    const std::string name = table->name();
+    const std::string identifier = member_name(name);
+    format("/* Select data from %s */\n", heading_text(table).c_str());
+    format("int select_%s_ByKey(MYSQL *hMysql, ST_%s *par)\n{\n", identifier.c_str(), identifier.c_str());
+    write("    char *sql = \"Select\"\n");
+
+    item_count = 0;
+    key_count = 0;
+    if (table->for_column(ColumnVisitor(this, &TavrinCode::select_column_list)) != 0 || item_count == 0) return -1;
+    const int columns = item_count;
+
+    format("        \" From %s \"\n", sql_name_literal(name).c_str());
+    if (key_count != 0) {
+        write("        \" Where ");
+        key_count = 0;
+        if (table->for_column(ColumnVisitor(this, &TavrinCode::key_where_item)) != 0 || key_count == 0) return -1;
+    }
+
+    write("        \";\";\n\n");
+    write_prepare("SELECT");
+
+    if (key_count != 0) {
+        write("    /* Bind the data for all parameters */\n");
+        format("    MYSQL_BIND params[%d];\n", key_count);
+        write("    memset(&params, 0, sizeof(params));\n");
+        item_count = 0;
+        key_count = 0;
+        if (table->for_column(ColumnVisitor(this, &TavrinCode::key_param_bind)) != 0 || key_count == 0) return -1;
+        write_bind_param_call();
+    }
+
+    write("    /* Fetch result set meta information */\n");
+    write("    MYSQL_RES *mysqlres = mysql_stmt_result_metadata(stmt);\n");
+    write("    if (!mysqlres) {\n");
+    write("        printf(\"stmt result metadata:%s\\n\", mysql_error(hMysql));\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return FUNC_FAIL;\n");
+    write("    }\n\n");
+
+    write("    /* Get total columns in the query */\n");
+    write("    ret = mysql_num_fields(mysqlres);\n");
+    format("    if (%d != ret) {\n", columns);
+    write("        printf(\"num fields[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_free_result(mysqlres);\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+
+    write("    /* Execute the SELECT statement */\n");
+    write("    ret = mysql_stmt_execute(stmt);\n");
+    write("    if (ret) {\n");
+    write("        printf(\"stmt execute[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_free_result(mysqlres);\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+
+    write("    /* Bind the result buffers for all columns before fetching them */\n");
+    format("    unsigned long length[%d];\n", columns);
+    format("    my_bool is_null[%d];\n", columns);
+    format("    MYSQL_BIND result[%d];\n", columns);
+    write("    memset(&result, 0, sizeof(result));\n");
+
+    item_count = 0;
+    if (table->for_column(ColumnVisitor(this, &TavrinCode::select_result_bind)) != 0 || item_count == 0) return -1;
+
+    write("    /* Bind the result buffers */\n");
+    write("    ret = mysql_stmt_bind_result(stmt, result);\n");
+    write("    if (ret) {\n");
+    write("        printf(\"stmt bind result[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_free_result(mysqlres);\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+
+    write("    /* Now buffer all results to client */\n");
+    write("    ret = mysql_stmt_store_result(stmt);\n");
+    write("    if (ret) {\n");
+    write("        printf(\"stmt store result[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
+    write("        mysql_free_result(mysqlres);\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return ret;\n");
+    write("    }\n\n");
+
+    // A value longer than its member is a found row, cut to the member.
+    write("    /* Fetch rows */\n");
+    write("    ret = mysql_stmt_fetch(stmt);\n");
+    write("    if (ret && MYSQL_DATA_TRUNCATED != ret) {\n");
+    write("        mysql_free_result(mysqlres);\n");
+    write("        mysql_stmt_close(stmt);\n");
+    write("        return NOT_FOUND;\n");
+    write("    }\n\n");
+
+    write("    /* Terminate the texts and clear the members of NULL columns */\n");
+    item_count = 0;
+    if (table->for_column(ColumnVisitor(this, &TavrinCode::select_result_terminate)) != 0 || item_count == 0) {
+        return -1;
+    }
+    write("\n");
+
+    write("    /* Free the prepared result metadata */\n");
+    write("    mysql_free_result(mysqlres);\n");
+    write("    /* Close the statement */\n");
+    write("    mysql_stmt_close(stmt);\n");
+    write("    return FUNC_SUCCESS;\n");
+    write("}\n\n");
+    return 0;
+}
+
+//                 /* Name */
+//                 ", user_name"
+int TavrinCode::select_column_list(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    write_column_list_item(column);
+    if (is_key_column(column)) ++key_count;
+    ++item_count;
+    return 0;
+}
+
+//     result[1].is_null = &is_null[1];
+//     result[1].length = &length[1];
+int TavrinCode::select_result_bind(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    if (write_bind(column, "result", "par->", item_count, 4, BindRole::result) != 0) return -1;
+    format("    result[%d].is_null = &is_null[%d];\n", item_count, item_count);
+    format("    result[%d].length = &length[%d];\n", item_count, item_count);
+    write("\n");
+    ++item_count;
+    return 0;
+}
+
+//     if (is_null[0]) par->Id = 0;
+//     if (is_null[1]) par->UserName[0] = '\0'; else par->UserName[32] = '\0';
+int TavrinCode::select_result_terminate(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const std::string member = member_name(column->name());
+    const int size = string_buffer_size(column);
+    if (size > 0) {
+        format("    if (is_null[%d]) par->%s[0] = '\\0'; else par->%s[%d] = '\\0';\n", item_count, member.c_str(),
+               member.c_str(), size);
+    } else {
+        format("    if (is_null[%d]) par->%s = 0;\n", item_count, member.c_str());
+    }
+    ++item_count;
+    return 0;
+}
 
 }  // namespace tavrin
