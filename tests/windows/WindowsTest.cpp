@@ -15,11 +15,14 @@
 
 #include "generate/Platform.h"
 #include "support/FakeHost.h"
+#include "support/MessageBoxHook.h"
 
 namespace {
 
 using corvenda_test::Column;
 using corvenda_test::Host;
+using corvenda_test::MessageBoxCall;
+using corvenda_test::MessageBoxHook;
 using corvenda_test::Table;
 
 std::string read_bytes(const std::string& path) {
@@ -94,8 +97,7 @@ protected:
     std::string root;
 };
 
-// corvenda.dll, loaded the way a host loads it.  The build puts a copy of it
-// beside this program.
+// corvenda.dll, loaded the way a host loads it, from beside this program.
 class PluginTest : public WindowsTest {
 protected:
     static void SetUpTestSuite() {
@@ -252,12 +254,32 @@ TEST_F(PluginTest, SecondRunOverwritesTheFile) {
 // ---------------------------------------------------------------------------
 // Failures: the warning box must return at once where no one can click it
 
-TEST_F(PluginTest, FileThatCannotBeCreatedShowsTheWarningAndFails) {
+TEST_F(PluginTest, FileThatCannotBeCreatedShowsTheWarningBox) {
     write_bytes(root + "plain", "x");
     Host host(root + "plain\\");  // exists, but as a plain file
     Table table = small_table("t", "");
-    EXPECT_EQ(generate(host, table), -1);  // returned: the box did not wait
+    MessageBoxHook boxes(library);
+    ASSERT_TRUE(boxes.installed()) << "corvenda.dll does not import MessageBoxA";
+    EXPECT_EQ(generate(host, table), -1);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    const MessageBoxCall& box = boxes.calls[0];
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_EQ(box.caption, "Message");
+    EXPECT_EQ(box.text, "Create " + root + "plain\\t.c fail!");
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(box.type, 0x30u);
     EXPECT_FALSE(is_file(root + "plain\\t.c"));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(PluginTest, WarningBoxWithoutADesktopDoesNotHoldTheRun) {
+    // The real MessageBoxA: under wine without a display it cannot show a
+    // window and must return, so that generate returns -1.  (A box that
+    // waited for a click would end this test by its time limit.)
+    write_bytes(root + "plain", "x");
+    Host host(root + "plain\\");
+    Table table = small_table("t", "");
+    EXPECT_EQ(generate(host, table), -1);
     EXPECT_TRUE(host.errors.empty());
 }
 
@@ -265,7 +287,9 @@ TEST_F(PluginTest, DirectoryThatCannotBeCreatedFailsSilently) {
     write_bytes(root + "plain", "x");
     Host host(root + "plain\\");
     Table table = small_table("t", "sub");
+    MessageBoxHook boxes(library);
     EXPECT_EQ(generate(host, table), -1);
+    EXPECT_TRUE(boxes.calls.empty());
     EXPECT_FALSE(is_directory(root + "plain\\sub"));
     EXPECT_TRUE(host.errors.empty());
 }
