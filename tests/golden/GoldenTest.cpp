@@ -12,10 +12,12 @@
 
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
+#include "support/ScratchStream.h"
 
 using corvenda_test::Column;
 using corvenda_test::Host;
 using corvenda_test::Table;
+using corvenda_test::scratch_stream;
 
 namespace {
 
@@ -63,7 +65,7 @@ std::string sections(Table& table, const std::vector<std::pair<const char*, int 
     code.compute_name_width(&table);
     std::string text;
     for (const auto& emitter : emitters) {
-        code.out = std::tmpfile();
+        code.out = scratch_stream();
         const int result = (code.*emitter.second)(&table);
         std::fflush(code.out);
         std::rewind(code.out);

@@ -152,8 +152,7 @@ TEST(Preamble, OtherValuesGiveTheCurrentLocalTime) {
                               "99999999999999999999999"}) {
         const ScopedEnv epoch("SOURCE_DATE_EPOCH", value);
         const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
+        const std::tm local = *std::localtime(&now);
         const std::string text = preamble("English", "t", "");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(text, match, date)) << text;
