@@ -43,4 +43,10 @@ private:
     Operation operation_;
 };
 
+// Host and plug-in must agree on the layout of a visitor passed by value:
+// the bound object and its call, one pointer each, and the member operation,
+// two pointers long.
+static_assert(alignof(ColumnVisitor) == alignof(void*), "ColumnVisitor must have pointer alignment");
+static_assert(sizeof(ColumnVisitor) == 4 * sizeof(void*), "ColumnVisitor must be four pointers long");
+
 }  // namespace tavrin

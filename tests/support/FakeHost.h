@@ -21,6 +21,11 @@ struct Column : tavrin::IColumn {
     bool auto_increment_ = false;
     bool generated_ = false;
     bool unsigned_ = false;
+    // How often the plug-in asked for the type code, the length and the
+    // unsigned flag.
+    int type_calls = 0;
+    int length_calls = 0;
+    int unsigned_calls = 0;
 
     Column() = default;
     Column(std::string name, int type, std::string type_name = "", std::string comment = "")
@@ -37,12 +42,12 @@ struct Column : tavrin::IColumn {
     std::string name() override { return name_; }
     std::string comment() override { return comment_; }
     std::string type_name() override { return type_name_; }
-    int type() override { return type_; }
-    int length() override { return length_; }
+    int type() override { return ++type_calls, type_; }
+    int length() override { return ++length_calls, length_; }
     bool is_key() override { return key_; }
     bool is_auto_increment() override { return auto_increment_; }
     bool is_generated() override { return generated_; }
-    bool is_unsigned() override { return unsigned_; }
+    bool is_unsigned() override { return ++unsigned_calls, unsigned_; }
 };
 
 struct Table : tavrin::ITable {

@@ -60,17 +60,19 @@ TEST(Driver, HostWalkFailureInTheRecord) {
     EXPECT_EQ(d.code.out, nullptr);
 }
 
-// A failed pre-pass is ignored: the width is what the walk reached.
+// A failed pre-pass is ignored: the file is written, with the names aligned
+// to the width the walk reached before it failed.
 TEST(Driver, PrePassFailureIsIgnored) {
     Driver d;
-    Table table("t", "", {Column("id", 11).key(), Column("long_column_name", 11)});
+    Table table("t", "", {Column("name_x", 11), Column("id", 11).key(), Column("a_much_longer_name", 11)});
     table.fail_walk = 0;
     table.fail_after_columns = 1;
-    d.generate(table);
-    EXPECT_EQ(d.code.name_width, 2u);
+    EXPECT_EQ(d.generate(table), 0);
+    EXPECT_EQ(d.code.name_width, 6u);
     EXPECT_TRUE(d.host.errors.empty());
-    EXPECT_NE(d.file("t.c").find("    int LongColumnName;\n}ST_T;\n\n"), std::string::npos);
-    EXPECT_GE(table.walks, 2);
+    const std::string file = d.file("t.c");
+    EXPECT_NE(file.find("    int AMuchLongerName;\n}ST_T;\n\n"), std::string::npos);
+    EXPECT_NE(file.find("\" Where id     = ?\""), std::string::npos) << file;
 }
 
 TEST(Driver, NameWidthCountsBytesOfEveryColumn) {
@@ -88,20 +90,18 @@ TEST(Driver, NameWidthCountsBytesOfEveryColumn) {
     EXPECT_EQ(d.code.name_width, 0u);
 }
 
-// Without columns the record is written empty.  (What follows it belongs to
-// the insert emitter, which finds no column to insert.)
+// Without columns the record is written empty, and the insert function,
+// which finds no column to insert, ends the file.
 TEST(Driver, TableWithoutColumns) {
     Driver d;
     Table table("empty_table", "Nothing");
-    d.generate(table);
+    EXPECT_EQ(d.generate(table), -1);
     EXPECT_EQ(d.code.name_width, 0u);
     EXPECT_EQ(d.code.out, nullptr);
-    for (const ErrorReport& e : d.host.errors) {
-        EXPECT_NE(e.message, "Column type is null");
-        EXPECT_NE(e.message, "for_column fail");
-    }
-    EXPECT_EQ(from_record(d.file("empty_table.c")).rfind("/* Record of Nothing */\ntypedef struct {\n}ST_EmptyTable;\n\n", 0),
-              0u);
+    EXPECT_TRUE(d.host.errors.empty());
+    const std::string file = from_record(d.file("empty_table.c"));
+    EXPECT_EQ(file.rfind("/* Record of Nothing */\ntypedef struct {\n}ST_EmptyTable;\n\n", 0), 0u);
+    EXPECT_TRUE(ends_with(file, "    char *sql = \"Insert Into empty_table(\"\n")) << file;
 }
 
 TEST(Driver, FileThatCannotBeOpenedWritesNothing) {
@@ -159,18 +159,23 @@ TEST(Driver, WriteErrorIsReported) {
         ASSERT_FALSE(d.host.errors.empty());
         EXPECT_EQ(d.host.errors.back().message, "write fail");
         EXPECT_EQ(d.host.errors.back().detail, d.dir.path + "/t.c");
+        expect_reported_at_its_source(d.host.errors.back());
         EXPECT_EQ(d.host.errors.size(), kind == failing_record ? 3u : 1u);
         EXPECT_EQ(d.code.out, nullptr);
     }
 }
 #endif
 
+// The plug-in never destroys its generators, and offers no way to: like a
+// host, the test keeps them for the life of the process.
+tavrin::IGenerate* registered[2];
+
 // Through the plug-in's export: every registration is an object of its own.
 TEST(Driver, EachRegistrationIsItsOwnGenerator) {
     TempDir one, two;
     Host first_host(one.path + "/"), second_host(two.path + "/");
-    tavrin::IGenerate* first = registGenerate(&first_host);
-    tavrin::IGenerate* second = registGenerate(&second_host);
+    tavrin::IGenerate* first = registered[0] = registGenerate(&first_host);
+    tavrin::IGenerate* second = registered[1] = registGenerate(&second_host);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
@@ -179,7 +184,6 @@ TEST(Driver, EachRegistrationIsItsOwnGenerator) {
     EXPECT_EQ(second->generate(&b), 0);
     EXPECT_EQ(one.entries(), std::vector<std::string>{"a.c"});
     EXPECT_EQ(two.entries(), std::vector<std::string>{"b.c"});
-    // The plug-in never destroys its generators, and offers no way to.
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "generate/Escape.h"
 
 namespace {
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
 
 struct Case {
     std::string in;
@@ -106,7 +111,7 @@ TEST(ReservedWords, SortedUpperCaseAndFoundInAnyCase) {
         // One letter more or less is no reserved word (unless it is one too).
         for (const std::string& near : {lower + "x", lower.substr(0, lower.size() - 1), "x" + lower}) {
             const bool listed = std::any_of(begin, end, [&](const char* w) {
-                return strcasecmp(w, near.c_str()) == 0;
+                return same_ignoring_case(w, near);
             });
             EXPECT_EQ(tavrin::is_reserved_word(near), listed) << near;
         }

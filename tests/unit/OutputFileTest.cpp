@@ -94,6 +94,21 @@ TEST(OutputFile, ExistingFileIsTruncated) {
     EXPECT_EQ(read_output(dir / "t.c"), "new\n");
 }
 
+// A stream still held from before is closed, not lost: what was buffered in
+// it reaches its file.
+TEST(OutputFile, StreamStillHeldIsClosedFirst) {
+    TempDir dir;
+    Placement placement;
+    placement.base.out = std::fopen((dir / "old.txt").c_str(), "w");
+    ASSERT_NE(placement.base.out, nullptr);
+    std::fputs("buffered", placement.base.out);
+    placement.host.output_dir_ = dir.path + "/";
+    placement.table.name_ = "t";
+    ASSERT_EQ(placement.base.open_output_file(&placement.table), 0);
+    EXPECT_EQ(read_file(dir / "old.txt"), "buffered");
+    std::fclose(placement.base.out);
+}
+
 #if !defined(_WIN32)
 // A network root \\server\share\ has two prefixes that are no directories.
 // On POSIX "//tmp/<dir>" is "/tmp/<dir>", so the scratch directory can play

@@ -12,6 +12,14 @@ namespace {
 
 using namespace corvenda_test;
 
+void set_time_zone() {
+#if defined(_WIN32)
+    _tzset();
+#else
+    tzset();
+#endif
+}
+
 const char* const epoch_2031 = "1925363289";  // 2031-01-05 07:08:09 UTC
 
 std::string banner_block(const std::string& year, const std::string& date) {
@@ -88,6 +96,11 @@ TEST(Preamble, BothLanguagesByteForByte) {
     EXPECT_EQ(preamble("English", "t", "Users"), banner + english_comments("t - Users") + prologue(false));
     EXPECT_EQ(preamble("Chinese", "t", ""), banner + chinese_comments("t") + prologue(true));
     EXPECT_EQ(preamble("Chinese", "t", "Users"), banner + chinese_comments("t-Users") + prologue(true));
+    // Host text is never taken as a format.
+    EXPECT_EQ(preamble("English", "t%d", "50%s off %n"), banner + english_comments("t%d - 50%s off %n") + prologue(false));
+    // Host text in the host's code page is written as it comes.
+    EXPECT_EQ(preamble("Chinese", "t", "\xD3\xC3\xBB\xA7"),  // 用户
+              banner + chinese_comments("t-\xD3\xC3\xBB\xA7") + prologue(true));
 }
 
 TEST(Preamble, OnlyTheExactWordChineseSelectsChinese) {
@@ -125,8 +138,11 @@ TEST(Preamble, RuleLines) {
 
 // The fixed time is taken as UTC, whatever the local time zone.
 TEST(Preamble, SourceDateEpochFixesTheDateInUtc) {
-    const ScopedEnv zone("TZ", "XYZ-8");
-    tzset();
+    const struct Zone {
+        ScopedEnv tz{"TZ", "XYZ-8"};  // eight hours east of UTC
+        Zone() { set_time_zone(); }
+        ~Zone() { set_time_zone(); }
+    } zone;
     const struct {
         const char* epoch;
         const char* year;
@@ -142,7 +158,6 @@ TEST(Preamble, SourceDateEpochFixesTheDateInUtc) {
                   banner_block(c.year, c.date))
             << c.epoch;
     }
-    tzset();
 }
 
 // Anything else than a non-negative decimal integer: the current local time.
@@ -152,7 +167,12 @@ TEST(Preamble, OtherValuesGiveTheCurrentLocalTime) {
                               "99999999999999999999999"}) {
         const ScopedEnv epoch("SOURCE_DATE_EPOCH", value);
         const std::time_t now = std::time(nullptr);
-        const std::tm local = *std::localtime(&now);
+        std::tm local{};
+#if defined(_WIN32)
+        localtime_s(&local, &now);
+#else
+        localtime_r(&now, &local);
+#endif
         const std::string text = preamble("English", "t", "");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(text, match, date)) << text;

@@ -71,20 +71,12 @@ TEST(Record, EdgeCases) {
               "    char Note[401];\n"
               "}ST_T;\n\n");
     EXPECT_EQ(result, 0);
+    // Host text is never taken as a format.
+    EXPECT_EQ(record_of(Table("t", "%s%n", {Column("a", 11, "", "%d%s")}), &result),
+              "/* Record of %s%n */\ntypedef struct {\n    /* %d%s */\n    int A;\n}ST_T;\n\n");
     // Comments cannot end early.
     EXPECT_EQ(record_of(Table("t", "x*/y", {Column("a", 11, "", "/*a*/")}), &result),
               "/* Record of x* /y */\ntypedef struct {\n    /* / *a* / */\n    int A;\n}ST_T;\n\n");
-}
-
-// The report comes from the reporting statement itself: its file and line.
-void expect_reported_at_its_source(const ErrorReport& report) {
-    const std::string source = read_file(report.source_file);
-    ASSERT_FALSE(source.empty()) << report.source_file;
-    std::size_t start = 0;
-    for (int line = 1; line < report.line; ++line) start = source.find('\n', start) + 1;
-    const std::string line = source.substr(start, source.find('\n', start) - start);
-    EXPECT_NE(line.find("report_error(\"" + report.message + "\""), std::string::npos)
-        << report.source_file << ":" << report.line << ": " << line;
 }
 
 TEST(Record, UnsupportedTypeIsReportedTwice) {

@@ -93,6 +93,35 @@ TEST(TypeMapping, EveryCodeFlagAndLength) {
     }
 }
 
+// Each lookup asks for the type code once, for the unsigned flag only where
+// the code has an unsigned variant, and for the length only for the codes
+// whose size it is.
+TEST(TypeMapping, LookupsAskTheColumnOnlyWhatTheyNeed) {
+    for (int code = -1; code <= 36; ++code) {
+        const bool has_variant = code == 4 || (code >= 9 && code <= 13);
+        const bool declared_text = code >= 6 && code <= 8;
+        SCOPED_TRACE("code " + std::to_string(code));
+        Emitter emitter;
+        Column column("c", code);
+        column.len(10).unsigned_flag();
+
+        emitter.code.c_type_name(&column);
+        EXPECT_EQ(column.type_calls, 1);
+        EXPECT_EQ(column.unsigned_calls, has_variant ? 1 : 0);
+
+        column.type_calls = column.length_calls = 0;
+        emitter.code.string_buffer_size(&column);
+        EXPECT_EQ(column.type_calls, 1);
+        EXPECT_EQ(column.length_calls, declared_text ? 1 : 0);
+
+        column.type_calls = column.length_calls = column.unsigned_calls = 0;
+        emitter.code.is_unsupported_type(&column);
+        EXPECT_EQ(column.type_calls, 1);
+        EXPECT_EQ(column.unsigned_calls, 0);
+        EXPECT_EQ(column.length_calls, declared_text ? 1 : 0);
+    }
+}
+
 TEST(BindBlock, CommentIndexAndIndent) {
     int result = 0;
     // An empty comment gives way to the raw name, not the member identifier.

@@ -51,29 +51,27 @@ struct Emitter {
     }
 };
 
-// A fresh directory under /tmp (on Windows under the temporary folder),
-// removed with everything in it.
+// A fresh directory (under /tmp on POSIX), removed with everything in it.
 struct TempDir {
     std::string path;  // without a trailing separator
 
     TempDir() {
 #if defined(_WIN32)
-        // The process id keeps names apart between test programs running
-        // in parallel, the count within one.
-        static unsigned count = 0;
-        char temp[MAX_PATH + 1] = {};
-        if (GetTempPathA(sizeof(temp), temp) == 0) ADD_FAILURE() << "no temporary folder";
-        std::string name;
-        do {
-            name = std::string(temp) + "corvenda-unit-" + std::to_string(GetCurrentProcessId()) + "-" +
-                   std::to_string(++count);
-        } while (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
-        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) ADD_FAILURE() << "cannot create " << name;
+        static unsigned counter = 0;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (;;) {
+            const std::filesystem::path candidate =
+                base / ("corvenda-unit-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
+            if (std::filesystem::create_directory(candidate)) {
+                path = candidate.generic_string();
+                break;
+            }
+        }
 #else
         char name[] = "/tmp/corvenda-unit-XXXXXX";
         if (mkdtemp(name) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-#endif
         path = name;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -156,6 +154,23 @@ inline void write_file(const std::string& path, const std::string& text) {
 
 inline bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The report comes from the reporting statement itself: its file and line.
+inline void expect_reported_at_its_source(const ErrorReport& report) {
+    EXPECT_GT(report.line, 0);
+#if defined(_WIN32)
+    // The build machine's source path means nothing to the test machine.
+    EXPECT_TRUE(ends_with(report.source_file, ".cpp")) << report.source_file;
+    return;
+#endif
+    const std::string source = read_file(report.source_file);
+    ASSERT_FALSE(source.empty()) << report.source_file;
+    std::size_t start = 0;
+    for (int line = 1; line < report.line; ++line) start = source.find('\n', start) + 1;
+    const std::string line = source.substr(start, source.find('\n', start) - start);
+    EXPECT_NE(line.find("report_error(\"" + report.message + "\""), std::string::npos)
+        << report.source_file << ":" << report.line << ": " << line;
 }
 
 // Sets an environment variable for the lifetime of the object, then puts
