@@ -1,5 +1,6 @@
 // The JSON model: corvenda-gen's own format, one key per host operation.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -33,10 +34,10 @@ public:
                 fail("", "unknown key \"" + key + "\"");
             }
         }
+        std::set<std::pair<std::string, std::string>> seen;
         for (std::size_t a = 0; a < model.tables.size(); ++a)
-            for (std::size_t b = 0; b < a; ++b)
-                if (model.tables[a].name == model.tables[b].name && model.tables[a].folder == model.tables[b].folder)
-                    fail(label("table", model.tables[a].name, a + 1), "appears twice");
+            if (!seen.emplace(model.tables[a].folder, model.tables[a].name).second)
+                fail(label("table", model.tables[a].name, a + 1), "appears twice");
         return model;
     }
 
@@ -102,10 +103,10 @@ private:
                 fail(where, "unknown key \"" + key + "\"");
             }
         }
+        std::set<std::string> seen;
         for (std::size_t a = 0; a < t.columns.size(); ++a)
-            for (std::size_t b = 0; b < a; ++b)
-                if (t.columns[a].name == t.columns[b].name)
-                    fail(where + ": " + label("column", t.columns[a].name, a + 1), "appears twice");
+            if (!seen.insert(t.columns[a].name).second)
+                fail(where + ": " + label("column", t.columns[a].name, a + 1), "appears twice");
         return t;
     }
 
