@@ -1,0 +1,833 @@
+// The DDL reader: the CREATE TABLE statements of a script as mysqldump
+// --no-data writes it or as people write it by hand.  Every other statement
+// (DROP TABLE aside, which forgets a table read before) is passed over.
+//
+// The reader works in two steps, both without recursion, so that no input
+// can exhaust the stack: the lexer cuts the whole text into tokens and
+// statement delimiters, the parser walks the tokens.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Model.h"
+#include "TypeMap.h"
+
+namespace corvenda {
+
+namespace {
+
+struct Token {
+    enum Kind { Word, Quoted, String, Number, Punct, Delimiter, End };
+    Kind kind = End;
+    std::string text;  // the value: unescaped for quoted names and strings
+    int line = 1;
+    int column = 1;
+    char quote = 0;  // ' or " for strings
+};
+
+bool is_name_byte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c >= 0x80;
+}
+
+bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+class Lexer {
+public:
+    Lexer(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> tokens;
+        for (;;) {
+            skip_blanks();
+            Token t;
+            t.line = line_;
+            t.column = column();
+            if (pos_ >= s_.size()) {
+                t.kind = Token::End;
+                tokens.push_back(t);
+                return tokens;
+            }
+            if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
+                advance(delimiter_.size());
+                t.kind = Token::Delimiter;
+                tokens.push_back(t);
+                statement_start_ = true;
+                continue;
+            }
+            if (statement_start_ && delimiter_command()) continue;
+            statement_start_ = false;
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            if (c == '`') {
+                t.kind = Token::Quoted;
+                t.text = quoted('`', false);
+            } else if (c == '\'' || c == '"') {
+                t.kind = Token::String;
+                t.quote = static_cast<char>(c);
+                t.text = quoted(static_cast<char>(c), true);
+            } else if (is_digit(c) || (c == '.' && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1]))) {
+                number(t);
+            } else if (is_name_byte(c)) {
+                t.kind = Token::Word;
+                const std::size_t start = pos_;
+                while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
+                t.text = s_.substr(start, pos_ - start);
+            } else {
+                t.kind = Token::Punct;
+                t.text = std::string(1, static_cast<char>(c));
+                advance(1);
+            }
+            tokens.push_back(std::move(t));
+        }
+    }
+
+private:
+    [[noreturn]] void fail(int line, int column, const std::string& message) {
+        throw ReadError(file_, line, column, message);
+    }
+
+    int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
+
+    void advance(std::size_t n) {
+        for (std::size_t i = 0; i < n && pos_ < s_.size(); ++i) {
+            if (s_[pos_] == '\n') {
+                ++line_;
+                line_start_ = pos_ + 1;
+            }
+            ++pos_;
+        }
+    }
+
+    bool starts(const char* text) const { return s_.compare(pos_, std::char_traits<char>::length(text), text) == 0; }
+
+    void skip_to_line_end() {
+        while (pos_ < s_.size() && s_[pos_] != '\n') advance(1);
+    }
+
+    // Blanks, comments, and the markers of conditional comments: the text
+    // of "/*!40101 ... */" and "/*M!100100 ... */" is read as statements,
+    // like the server does.  "/*M!999999" (no server runs it) stays a comment.
+    void skip_blanks() {
+        for (;;) {
+            if (pos_ >= s_.size()) return;
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            if (is_space(c)) {
+                advance(1);
+            } else if (c == '#') {
+                skip_to_line_end();
+            } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
+                                        static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
+                skip_to_line_end();
+            } else if (in_conditional_ && starts("*/")) {
+                in_conditional_ = false;
+                advance(2);
+            } else if (starts("/*!") || starts("/*M!")) {
+                const int line = line_, col = column();
+                const bool mariadb = starts("/*M!");
+                advance(mariadb ? 4 : 3);
+                std::string version;
+                while (pos_ < s_.size() && is_digit(s_[pos_])) {
+                    version += s_[pos_];
+                    advance(1);
+                }
+                if (mariadb && version.size() >= 6 && version >= "999999") {
+                    block_comment_rest(line, col);
+                } else if (in_conditional_) {
+                    fail(line, col, "conditional comment inside a conditional comment");
+                } else {
+                    in_conditional_ = true;
+                }
+            } else if (starts("/*")) {
+                const int line = line_, col = column();
+                advance(2);
+                block_comment_rest(line, col);
+            } else {
+                return;
+            }
+        }
+    }
+
+    void block_comment_rest(int line, int col) {
+        while (pos_ < s_.size() && !starts("*/")) advance(1);
+        if (pos_ >= s_.size()) fail(line, col, "unterminated comment");
+        advance(2);
+    }
+
+    // "DELIMITER ;;" at the start of a statement, a command of the mysql client.
+    bool delimiter_command() {
+        static const char word[] = "delimiter";
+        const std::size_t n = sizeof(word) - 1;
+        if (s_.size() - pos_ <= n || lower(s_.substr(pos_, n)) != word || !is_space(s_[pos_ + n])) return false;
+        const int line = line_, col = column();
+        advance(n);
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) advance(1);
+        const std::size_t start = pos_;
+        while (pos_ < s_.size() && !is_space(s_[pos_])) advance(1);
+        if (pos_ == start) fail(line, col, "DELIMITER needs a delimiter");
+        delimiter_ = s_.substr(start, pos_ - start);
+        skip_to_line_end();
+        return true;
+    }
+
+    std::string quoted(char quote, bool escapes) {
+        const int line = line_, col = column();
+        advance(1);
+        std::string value;
+        for (;;) {
+            if (pos_ >= s_.size())
+                fail(line, col, quote == '`' ? "unterminated quoted name" : "unterminated string");
+            const char c = s_[pos_];
+            if (c == quote) {
+                if (pos_ + 1 < s_.size() && s_[pos_ + 1] == quote) {
+                    value += quote;
+                    advance(2);
+                    continue;
+                }
+                advance(1);
+                return value;
+            }
+            if (escapes && c == '\\' && pos_ + 1 < s_.size()) {
+                const char e = s_[pos_ + 1];
+                switch (e) {
+                    case '0': value += '\0'; break;
+                    case 'b': value += '\b'; break;
+                    case 'n': value += '\n'; break;
+                    case 'r': value += '\r'; break;
+                    case 't': value += '\t'; break;
+                    case 'Z': value += '\x1a'; break;
+                    case '%': value += "\\%"; break;
+                    case '_': value += "\\_"; break;
+                    default: value += e; break;
+                }
+                advance(2);
+                continue;
+            }
+            value += c;
+            advance(1);
+        }
+    }
+
+    void number(Token& t) {
+        const std::size_t start = pos_;
+        while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
+        if (pos_ < s_.size() && is_name_byte(s_[pos_]) && s_[pos_] != 'e' && s_[pos_] != 'E') {
+            // 0x1F, 1abc: names and hexadecimal numbers that start with a digit
+            while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
+            t.kind = Token::Word;
+            t.text = s_.substr(start, pos_ - start);
+            return;
+        }
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            advance(1);
+            while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            std::size_t p = pos_ + 1;
+            if (p < s_.size() && (s_[p] == '+' || s_[p] == '-')) ++p;
+            if (p < s_.size() && is_digit(s_[p])) {
+                advance(p - pos_);
+                while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
+            }
+        }
+        t.kind = Token::Number;
+        t.text = s_.substr(start, pos_ - start);
+    }
+
+    const std::string& s_;
+    const std::string& file_;
+    std::size_t pos_ = 0;
+    std::size_t line_start_ = 0;
+    int line_ = 1;
+    std::string delimiter_ = ";";
+    bool in_conditional_ = false;
+    bool statement_start_ = true;
+};
+
+std::string describe(const Token& t) {
+    switch (t.kind) {
+        case Token::End: return "the end of the file";
+        case Token::Delimiter: return "the end of the statement";
+        case Token::Quoted: return "`" + t.text + "`";
+        case Token::String: return "a string";
+        default: return "'" + t.text + "'";
+    }
+}
+
+// One column while its table is read.
+struct PendingColumn {
+    Column column;
+    SqlType type;
+    Token type_token;
+    std::string charset;
+    std::string collation;
+    bool computed = false;
+};
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, const std::string& file) : t_(std::move(tokens)), file_(file) {}
+
+    Model run() {
+        while (peek().kind != Token::End) {
+            if (peek().kind == Token::Delimiter) {
+                ++i_;
+                continue;
+            }
+            statement();
+        }
+        return std::move(model_);
+    }
+
+    SqlType column_type_only() {
+        PendingColumn c;
+        type(c);
+        while (peek().kind == Token::Word) {
+            const std::string w = lower(peek().text);
+            if (w == "unsigned") c.type.is_unsigned = true;
+            else if (w == "zerofill") c.type.zerofill = true;
+            else if (w != "signed") break;
+            ++i_;
+        }
+        if (peek().kind != Token::End) fail(peek(), "expected the end of the column type, found " + describe(peek()));
+        return c.type;
+    }
+
+private:
+    const Token& peek(std::size_t ahead = 0) const {
+        const std::size_t k = i_ + ahead;
+        return k < t_.size() ? t_[k] : t_.back();
+    }
+    const Token& next() {
+        const Token& t = peek();
+        if (i_ < t_.size() - 1) ++i_;
+        return t;
+    }
+
+    [[noreturn]] void fail(const Token& t, const std::string& message) {
+        throw ReadError(file_, t.line, t.column, message);
+    }
+
+    static bool is_word(const Token& t, const char* word) { return t.kind == Token::Word && lower(t.text) == word; }
+    static bool is_punct(const Token& t, char c) { return t.kind == Token::Punct && t.text[0] == c; }
+    static bool at_end(const Token& t) { return t.kind == Token::End || t.kind == Token::Delimiter; }
+
+    bool accept_word(const char* word) {
+        if (!is_word(peek(), word)) return false;
+        ++i_;
+        return true;
+    }
+    bool accept_punct(char c) {
+        if (!is_punct(peek(), c)) return false;
+        ++i_;
+        return true;
+    }
+    void expect_word(const char* word) {
+        if (!accept_word(word)) fail(peek(), std::string("expected ") + upper(word) + ", found " + describe(peek()));
+    }
+    void expect_punct(char c) {
+        if (!accept_punct(c)) fail(peek(), std::string("expected '") + c + "', found " + describe(peek()));
+    }
+    static std::string upper(const char* word) {
+        std::string u = word;
+        for (char& c : u)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return u;
+    }
+
+    void skip_statement() {
+        while (!at_end(peek())) ++i_;
+    }
+
+    // A name: plain, in backticks, or in double quotes (ANSI_QUOTES).
+    std::string name(const char* what) {
+        const Token& t = peek();
+        if (t.kind == Token::Word || t.kind == Token::Quoted || (t.kind == Token::String && t.quote == '"')) {
+            ++i_;
+            return t.text;
+        }
+        fail(t, std::string("expected ") + what + ", found " + describe(t));
+    }
+
+    // db.table: the last part.
+    std::string qualified_name(const char* what) {
+        std::string n = name(what);
+        while (accept_punct('.')) n = name(what);
+        return n;
+    }
+
+    // From an opening parenthesis to its partner.
+    void skip_group() {
+        const Token& open = peek();
+        expect_punct('(');
+        long depth = 1;
+        while (depth > 0) {
+            const Token& t = peek();
+            if (at_end(t)) fail(t, "expected ')' to close the '(' of line " + std::to_string(open.line) + ", found " +
+                                       describe(t));
+            if (is_punct(t, '(')) ++depth;
+            else if (is_punct(t, ')')) --depth;
+            ++i_;
+        }
+    }
+
+    // The rest of a table element, up to the ',' or ')' that ends it.
+    void skip_element() {
+        long depth = 0;
+        for (;;) {
+            const Token& t = peek();
+            if (at_end(t)) fail(t, "expected ')', found " + describe(t));
+            if (depth == 0 && (is_punct(t, ',') || is_punct(t, ')'))) return;
+            if (is_punct(t, '(')) ++depth;
+            else if (is_punct(t, ')')) --depth;
+            ++i_;
+        }
+    }
+
+    std::string string_value(const char* what) {
+        if (peek().kind != Token::String) fail(peek(), std::string("expected ") + what + ", found " + describe(peek()));
+        std::string value = next().text;
+        while (peek().kind == Token::String) value += next().text;
+        return value;
+    }
+
+    long long whole_number() {
+        const Token& t = peek();
+        if (t.kind != Token::Number || t.text.find_first_not_of("0123456789") != std::string::npos)
+            fail(t, "expected a whole number, found " + describe(t));
+        if (t.text.size() > 12) fail(t, "number " + t.text + " is too large");
+        ++i_;
+        return std::stoll(t.text);
+    }
+
+    std::string charset_name() {
+        const Token& t = peek();
+        std::string cs = lower(name("a character set"));
+        if (cs == "utf8") cs = "utf8mb3";
+        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cs);
+        return cs;
+    }
+
+    void statement() {
+        if (accept_word("create")) {
+            if (accept_word("or")) expect_word("replace");
+            accept_word("temporary");
+            if (accept_word("table")) {
+                create_table();
+                return;
+            }
+        } else if (accept_word("drop")) {
+            accept_word("temporary");
+            if (accept_word("table")) {
+                drop_table();
+                return;
+            }
+        }
+        skip_statement();
+    }
+
+    void drop_table() {
+        if (accept_word("if")) expect_word("exists");
+        for (;;) {
+            const Token& t = peek();
+            if (!(t.kind == Token::Word || t.kind == Token::Quoted || t.kind == Token::String)) break;
+            const std::string n = qualified_name("a table name");
+            if (table_names_.erase(n) != 0)
+                for (std::size_t k = 0; k < model_.tables.size(); ++k)
+                    if (model_.tables[k].name == n) {
+                        model_.tables.erase(model_.tables.begin() + static_cast<long>(k));
+                        break;
+                    }
+            if (!accept_punct(',')) break;
+        }
+        skip_statement();
+    }
+
+    void create_table() {
+        if (accept_word("if")) {
+            expect_word("not");
+            expect_word("exists");
+        }
+        const Token& name_token = peek();
+        Table table;
+        table.name = qualified_name("a table name");
+        if (table_names_.count(table.name) != 0) fail(name_token, "table " + table.name + " is defined twice");
+        if (is_word(peek(), "like") || (is_punct(peek(), '(') && is_word(peek(1), "like")))
+            fail(peek(), "CREATE TABLE ... LIKE is not understood; give the columns");
+        if (is_word(peek(), "as") || is_word(peek(), "select"))
+            fail(peek(), "CREATE TABLE ... SELECT is not understood; give the columns");
+        expect_punct('(');
+
+        std::vector<PendingColumn> columns;
+        std::map<std::string, std::size_t> column_index;  // lower-case name -> position
+        std::vector<std::pair<Token, std::string>> key_names;
+        bool table_key = false;
+        const Token* inline_key = nullptr;
+        for (;;) {
+            const Token& start = peek();
+            if (start.kind == Token::Word && (element_keyword(start) || (is_word(start, "period") && is_word(peek(1), "for")))) {
+                if (constraint(key_names)) {
+                    if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
+                    table_key = true;
+                }
+            } else {
+                PendingColumn c;
+                column(c);
+                if (!column_index.emplace(lower(c.column.name), columns.size()).second)
+                    fail(start, "column " + c.column.name + " is defined twice");
+                if (c.column.is_key) {
+                    if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
+                    inline_key = &start;
+                }
+                columns.push_back(std::move(c));
+            }
+            if (accept_punct(',')) continue;
+            if (accept_punct(')')) break;
+            fail(peek(), "expected ',' or ')', found " + describe(peek()));
+        }
+        for (const auto& key : key_names) {
+            const auto found = column_index.find(lower(key.second));
+            if (found == column_index.end())
+                fail(key.first, "PRIMARY KEY names column " + key.second + ", which the table does not have");
+            columns[found->second].column.is_key = true;
+        }
+
+        std::string charset, collation;
+        table_options(table, charset, collation);
+        if (charset.empty()) charset = charset_of_collation(collation);
+        if (charset.empty()) charset = "utf8mb4";
+
+        for (PendingColumn& c : columns) {
+            std::string cs = c.type.charset.empty() ? c.charset : c.type.charset;
+            if (cs.empty()) cs = charset_of_collation(c.collation);
+            if (cs.empty()) cs = charset;
+            MappedType m;
+            try {
+                m = map_type(c.type, cs);
+            } catch (const std::invalid_argument& e) {
+                fail(c.type_token, e.what());
+            }
+            c.column.type = m.code;
+            c.column.type_name = m.type_name;
+            c.column.is_unsigned = m.is_unsigned;
+            if (m.code >= 6 && m.code <= 8) {
+                const long long bytes = m.characters * charset_max_bytes(cs);
+                if (bytes > INT32_MAX) fail(c.type_token, "the column is too long");
+                c.column.length = static_cast<int>(bytes);
+            }
+            if (c.type.name == "serial") c.column.is_auto_increment = true;
+            if (c.computed) {
+                if (!c.column.is_key) {
+                    model_.warnings.push_back(table.name + ": column " + c.column.name +
+                                              " is a generated column outside the primary key; left out");
+                    continue;
+                }
+                c.column.is_generated = true;
+            }
+            table.columns.push_back(std::move(c.column));
+        }
+        table_names_.insert(table.name);
+        model_.tables.push_back(std::move(table));
+    }
+
+    static bool element_keyword(const Token& t) {
+        static const char* const words[] = {"constraint", "primary", "unique",  "key",  "index",
+                                            "fulltext",   "spatial", "foreign", "check"};
+        const std::string w = lower(t.text);
+        for (const char* k : words)
+            if (w == k) return true;
+        return false;
+    }
+
+    // A table constraint or index line; true for the PRIMARY KEY.
+    bool constraint(std::vector<std::pair<Token, std::string>>& key_names) {
+        if (accept_word("constraint")) {
+            const Token& t = peek();
+            if (!(is_word(t, "primary") || is_word(t, "unique") || is_word(t, "foreign") || is_word(t, "check")))
+                name("a constraint name");
+        }
+        if (!accept_word("primary")) {
+            if (is_word(peek(), "check") && !is_punct(peek(1), '(')) fail(peek(1), "expected '(' after CHECK");
+            ++i_;
+            skip_element();
+            return false;
+        }
+        expect_word("key");
+        while (peek().kind == Token::Word || peek().kind == Token::Quoted) {
+            if (accept_word("using")) {
+                name("an index type");
+                continue;
+            }
+            name("an index name");
+        }
+        expect_punct('(');
+        for (;;) {
+            if (is_punct(peek(), '(')) fail(peek(), "a PRIMARY KEY on an expression is not understood");
+            const Token& t = peek();
+            key_names.emplace_back(t, name("a column name"));
+            if (is_punct(peek(), '(')) {
+                ++i_;
+                whole_number();
+                expect_punct(')');
+            }
+            if (!accept_word("asc")) accept_word("desc");
+            if (accept_punct(',')) continue;
+            expect_punct(')');
+            break;
+        }
+        skip_element();
+        return true;
+    }
+
+    void type(PendingColumn& c) {
+        const Token& t = peek();
+        if (t.kind != Token::Word) fail(t, "expected a column type, found " + describe(t));
+        c.type_token = t;
+        ++i_;
+        std::string n = lower(t.text);
+        if (n == "double") {
+            accept_word("precision");
+        } else if (n == "national") {
+            if (accept_word("char") || accept_word("character")) n = accept_word("varying") ? "nvarchar" : "nchar";
+            else if (accept_word("varchar")) n = "nvarchar";
+            else fail(peek(), "expected CHAR or VARCHAR after NATIONAL, found " + describe(peek()));
+        } else if (n == "nchar") {
+            if (accept_word("varchar") || accept_word("varying")) n = "nvarchar";
+        } else if (n == "char" || n == "character") {
+            if (accept_word("varying")) n = "varchar";
+        } else if (n == "long") {
+            if (accept_word("varbinary")) n = "mediumblob";
+            else accept_word("varchar");
+        }
+        if (!is_type_name(n)) fail(t, "unknown column type " + t.text);
+        if (n == "nchar" || n == "nvarchar") c.type.charset = "utf8mb3";
+        c.type.name = n;
+        if (accept_punct('(')) {
+            c.type.has_arguments = true;
+            const bool values = n == "enum" || n == "set";
+            if (!is_punct(peek(), ')')) {
+                for (;;) {
+                    if (values) {
+                        if (peek().kind != Token::String)
+                            fail(peek(), "expected a quoted value, found " + describe(peek()));
+                        c.type.values.push_back(next().text);
+                    } else {
+                        c.type.numbers.push_back(whole_number());
+                    }
+                    if (!accept_punct(',')) break;
+                }
+            }
+            expect_punct(')');
+        }
+    }
+
+    // DEFAULT and ON UPDATE values.
+    void value() {
+        const Token& t = peek();
+        if (is_punct(t, '(')) {
+            skip_group();
+        } else if (is_punct(t, '-') || is_punct(t, '+')) {
+            ++i_;
+            if (peek().kind != Token::Number && peek().kind != Token::Word)
+                fail(peek(), "expected a number, found " + describe(peek()));
+            ++i_;
+        } else if (t.kind == Token::String) {
+            string_value("a value");
+        } else if (t.kind == Token::Number) {
+            ++i_;
+        } else if (t.kind == Token::Word) {
+            const std::string w = lower(t.text);
+            ++i_;
+            const bool introducer = w[0] == '_' || w == "n" || w == "x" || w == "b" || w == "date" || w == "time" ||
+                                    w == "timestamp";
+            if (introducer && peek().kind == Token::String) string_value("a value");
+            else if (is_punct(peek(), '(')) skip_group();
+        } else {
+            fail(t, "expected a value, found " + describe(t));
+        }
+    }
+
+    void column(PendingColumn& c) {
+        c.column.name = name("a column name");
+        type(c);
+        for (;;) {
+            const Token& t = peek();
+            if (is_punct(t, ',') || is_punct(t, ')')) return;
+            if (t.kind != Token::Word) fail(t, "expected a column attribute, found " + describe(t));
+            const std::string w = lower(t.text);
+            ++i_;
+            if (w == "not") {
+                expect_word("null");
+            } else if (w == "null" || w == "invisible" || w == "visible" || w == "virtual" || w == "stored" ||
+                       w == "persistent" || w == "signed" || w == "binary") {
+            } else if (w == "unsigned") {
+                c.type.is_unsigned = true;
+            } else if (w == "zerofill") {
+                c.type.zerofill = true;
+            } else if (w == "default") {
+                value();
+            } else if (w == "auto_increment") {
+                c.column.is_auto_increment = true;
+            } else if (w == "unique") {
+                accept_word("key");
+            } else if (w == "primary") {
+                expect_word("key");
+                c.column.is_key = true;
+            } else if (w == "key") {
+                c.column.is_key = true;
+            } else if (w == "comment") {
+                c.column.comment = string_value("a comment");
+            } else if (w == "collate") {
+                accept_punct('=');
+                c.collation = lower(name("a collation"));
+            } else if (w == "character") {
+                expect_word("set");
+                c.charset = charset_name();
+            } else if (w == "charset") {
+                c.charset = charset_name();
+            } else if (w == "ascii") {
+                c.charset = "latin1";
+            } else if (w == "unicode") {
+                c.charset = "ucs2";
+            } else if (w == "byte") {
+                c.charset = "binary";
+            } else if (w == "column_format" || w == "storage") {
+                name("a value");
+            } else if (w == "on") {
+                expect_word("update");
+                value();
+            } else if (w == "generated") {
+                expect_word("always");
+                expect_word("as");
+                if (accept_word("row")) {
+                    // the period columns of a system-versioned table
+                    if (!accept_word("start")) expect_word("end");
+                } else {
+                    skip_group();
+                }
+                c.computed = true;
+            } else if (w == "as") {
+                skip_group();
+                c.computed = true;
+            } else if (w == "references") {
+                references();
+            } else if (w == "constraint") {
+                if (!is_word(peek(), "check")) name("a constraint name");
+                expect_word("check");
+                skip_group();
+            } else if (w == "check") {
+                skip_group();
+            } else if (w == "srid") {
+                whole_number();
+            } else if (w == "with" || w == "without") {
+                expect_word("system");
+                expect_word("versioning");
+            } else if (w == "compressed") {
+                if (accept_punct('=')) name("a compression method");
+            } else if (w == "serial") {
+                expect_word("default");
+                expect_word("value");
+                c.column.is_auto_increment = true;
+            } else if (is_punct(peek(), '=')) {
+                // engine-defined attributes: ENCRYPTED=YES, ENGINE_ATTRIBUTE='...'
+                ++i_;
+                if (peek().kind == Token::String) string_value("a value");
+                else if (peek().kind == Token::Word || peek().kind == Token::Number || peek().kind == Token::Quoted) ++i_;
+                else fail(peek(), "expected a value, found " + describe(peek()));
+            } else {
+                fail(t, "expected a column attribute, found " + describe(t));
+            }
+        }
+    }
+
+    void references() {
+        qualified_name("a table name");
+        if (is_punct(peek(), '(')) skip_group();
+        for (;;) {
+            if (accept_word("match")) {
+                name("FULL, PARTIAL or SIMPLE");
+            } else if (accept_word("on")) {
+                if (!accept_word("delete")) expect_word("update");
+                if (accept_word("set")) {
+                    if (!accept_word("null")) expect_word("default");
+                } else if (accept_word("no")) {
+                    expect_word("action");
+                } else if (!accept_word("restrict") && !accept_word("cascade")) {
+                    fail(peek(), "expected a referential action, found " + describe(peek()));
+                }
+            } else {
+                return;
+            }
+        }
+    }
+
+    void table_options(Table& table, std::string& charset, std::string& collation) {
+        long depth = 0;
+        while (!at_end(peek())) {
+            const Token& t = peek();
+            if (is_punct(t, '(')) ++depth;
+            else if (is_punct(t, ')')) --depth;
+            if (depth != 0 || t.kind != Token::Word) {
+                ++i_;
+                continue;
+            }
+            const std::string w = lower(t.text);
+            ++i_;
+            if (w == "character" && is_word(peek(), "set")) {
+                ++i_;
+                accept_punct('=');
+                charset = charset_name();
+            } else if (w == "charset") {
+                accept_punct('=');
+                charset = charset_name();
+            } else if (w == "collate") {
+                accept_punct('=');
+                collation = lower(name("a collation"));
+            } else if (w == "comment") {
+                accept_punct('=');
+                table.comment = string_value("a comment");
+            } else if (w == "partition") {
+                skip_statement();
+            } else if (w == "select" || w == "as" || w == "ignore" || w == "replace") {
+                fail(t, "CREATE TABLE ... SELECT is not understood; give the columns only");
+            }
+        }
+    }
+
+    std::vector<Token> t_;
+    const std::string& file_;
+    std::size_t i_ = 0;
+    Model model_;
+    std::set<std::string> table_names_;
+};
+
+}  // namespace
+
+Model read_ddl(const std::string& text, const std::string& file_name) {
+    Parser parser(Lexer(text, file_name).run(), file_name);
+    return parser.run();
+}
+
+Model read_ddl_file(const std::string& path) { return read_ddl(read_file(path), path); }
+
+SqlType parse_column_type(const std::string& text) {
+    static const std::string file = "column type";
+    Lexer lexer(text, file);
+    std::vector<Token> tokens = lexer.run();
+    for (Token& t : tokens)
+        if (t.kind == Token::Delimiter) t.kind = Token::Punct;
+    Parser parser(std::move(tokens), file);
+    return parser.column_type_only();
+}
+
+}  // namespace corvenda

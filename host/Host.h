@@ -1,0 +1,78 @@
+// corvenda-gen's side of the plug-in boundary: the host context, the tables
+// and their columns, as the plug-in sees them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "Model.h"
+#include "interface/Plugin.h"
+
+namespace corvenda {
+
+class HostContext final : public tavrin::IHost {
+public:
+    HostContext(std::string output_dir, std::string language)
+        : output_dir_(std::move(output_dir)), language_(std::move(language)) {}
+
+    std::string output_dir() override { return output_dir_; }
+    std::string language() override { return language_; }
+    void report_error(const char* message, const char* detail, const char* source_file, int line) override {
+        std::fprintf(stderr, "error: %s: %s %s (%s:%d)\n", table_.c_str(), message != nullptr ? message : "",
+                     detail != nullptr ? detail : "", source_file != nullptr ? source_file : "", line);
+        ++reports_;
+    }
+
+    // The table whose request runs now: named in the error reports.
+    void begin_table(const std::string& name) {
+        table_ = name;
+        reports_ = 0;
+    }
+    int reports() const { return reports_; }
+
+private:
+    std::string output_dir_;
+    std::string language_;
+    std::string table_;
+    int reports_ = 0;
+};
+
+class ColumnView final : public tavrin::IColumn {
+public:
+    explicit ColumnView(const Column& column) : c_(column) {}
+
+    std::string name() override { return c_.name; }
+    std::string comment() override { return c_.comment; }
+    std::string type_name() override { return c_.type_name; }
+    int type() override { return c_.type; }
+    int length() override { return c_.length; }
+    bool is_key() override { return c_.is_key; }
+    bool is_auto_increment() override { return c_.is_auto_increment; }
+    bool is_generated() override { return c_.is_generated; }
+    bool is_unsigned() override { return c_.is_unsigned; }
+
+private:
+    const Column& c_;
+};
+
+class TableView final : public tavrin::ITable {
+public:
+    explicit TableView(const Table& table) : t_(table) {}
+
+    std::string name() override { return t_.name; }
+    std::string comment() override { return t_.comment; }
+    std::string folder() override { return t_.folder; }
+    int for_column(tavrin::ColumnVisitor visitor) override {
+        for (const Column& column : t_.columns) {
+            ColumnView view(column);
+            const int result = visitor(&view);
+            if (result != 0) return result;
+        }
+        return 0;
+    }
+
+private:
+    const Table& t_;
+};
+
+}  // namespace corvenda

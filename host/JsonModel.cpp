@@ -1,0 +1,224 @@
+// The JSON model: corvenda-gen's own format, one key per host operation.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Model.h"
+
+namespace corvenda {
+
+namespace {
+
+using nlohmann::json;
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& file) : file_(file) {}
+
+    Model read(const json& document) {
+        Model model;
+        if (!document.is_object()) fail("", "the model must be a JSON object");
+        for (const auto& item : document.items()) {
+            const std::string& key = item.key();
+            if (key == "language") {
+                model.language = text(item.value(), "", key);
+                if (model.language != "English" && model.language != "Chinese" && !model.language.empty())
+                    fail("", "key \"language\" must be \"English\" or \"Chinese\"");
+            } else if (key == "tables") {
+                if (!item.value().is_array()) fail("", "key \"tables\" must be an array");
+                std::size_t index = 0;
+                for (const json& t : item.value()) model.tables.push_back(table(t, ++index));
+            } else {
+                fail("", "unknown key \"" + key + "\"");
+            }
+        }
+        std::set<std::pair<std::string, std::string>> seen;
+        for (std::size_t a = 0; a < model.tables.size(); ++a)
+            if (!seen.emplace(model.tables[a].folder, model.tables[a].name).second)
+                fail(label("table", model.tables[a].name, a + 1), "appears twice");
+        return model;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& where, const std::string& message) {
+        throw ReadError(file_, 0, 0, where.empty() ? message : where + ": " + message);
+    }
+
+    static std::string label(const char* what, const std::string& name, std::size_t index) {
+        if (name.empty()) return std::string(what) + " " + std::to_string(index);
+        return std::string(what) + " \"" + name + "\"";
+    }
+
+    // The name comes first in messages, wherever it stands in the object.
+    std::string name_of(const json& object, const char* what, std::size_t index, const std::string& outer) {
+        const std::string where = outer.empty() ? label(what, "", index) : outer + ": " + label(what, "", index);
+        if (!object.is_object()) fail(where, std::string("a ") + what + " must be a JSON object");
+        const auto found = object.find("name");
+        if (found == object.end()) fail(where, "key \"name\" is missing");
+        const std::string n = text(*found, where, "name");
+        if (n.empty()) fail(where, "key \"name\" must not be empty");
+        return n;
+    }
+
+    std::string text(const json& value, const std::string& where, const std::string& key) {
+        if (!value.is_string()) fail(where, "key \"" + key + "\" must be a string");
+        return value.get<std::string>();
+    }
+
+    bool flag(const json& value, const std::string& where, const std::string& key) {
+        if (!value.is_boolean()) fail(where, "key \"" + key + "\" must be true or false");
+        return value.get<bool>();
+    }
+
+    int integer(const json& value, const std::string& where, const std::string& key) {
+        if (value.is_number_unsigned()) {
+            if (value.get<std::uint64_t>() <= INT32_MAX) return static_cast<int>(value.get<std::uint64_t>());
+        } else if (value.is_number_integer()) {
+            const std::int64_t n = value.get<std::int64_t>();
+            if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
+        } else {
+            fail(where, "key \"" + key + "\" must be a whole number");
+        }
+        fail(where, "key \"" + key + "\" is out of range");
+    }
+
+    Table table(const json& object, std::size_t index) {
+        Table t;
+        t.name = name_of(object, "table", index, "");
+        const std::string where = label("table", t.name, index);
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
+            if (key == "name") {
+            } else if (key == "comment") {
+                t.comment = text(item.value(), where, key);
+            } else if (key == "folder") {
+                t.folder = text(item.value(), where, key);
+            } else if (key == "columns") {
+                if (!item.value().is_array()) fail(where, "key \"columns\" must be an array");
+                std::size_t n = 0;
+                for (const json& c : item.value()) t.columns.push_back(column(c, ++n, where));
+            } else {
+                fail(where, "unknown key \"" + key + "\"");
+            }
+        }
+        std::set<std::string> seen;
+        for (std::size_t a = 0; a < t.columns.size(); ++a)
+            if (!seen.insert(t.columns[a].name).second)
+                fail(where + ": " + label("column", t.columns[a].name, a + 1), "appears twice");
+        return t;
+    }
+
+    Column column(const json& object, std::size_t index, const std::string& table) {
+        Column c;
+        c.name = name_of(object, "column", index, table);
+        const std::string where = table + ": " + label("column", c.name, index);
+        bool has_type = false;
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
+            const json& v = item.value();
+            if (key == "name") {
+            } else if (key == "comment") {
+                c.comment = text(v, where, key);
+            } else if (key == "type_name") {
+                c.type_name = text(v, where, key);
+            } else if (key == "type") {
+                c.type = integer(v, where, key);
+                has_type = true;
+            } else if (key == "length") {
+                c.length = integer(v, where, key);
+            } else if (key == "is_key") {
+                c.is_key = flag(v, where, key);
+            } else if (key == "is_auto_increment") {
+                c.is_auto_increment = flag(v, where, key);
+            } else if (key == "is_generated") {
+                c.is_generated = flag(v, where, key);
+            } else if (key == "is_unsigned") {
+                c.is_unsigned = flag(v, where, key);
+            } else {
+                fail(where, "unknown key \"" + key + "\"");
+            }
+        }
+        if (!has_type) fail(where, "key \"type\" is missing");
+        return c;
+    }
+
+    const std::string& file_;
+};
+
+// nlohmann-json tells the byte offset of a syntax error; people want a line
+// and a column.
+void position(const std::string& text, std::size_t byte, int& line, int& column) {
+    line = 1;
+    column = 1;
+    if (byte > 0) --byte;  // the offset counts the byte read last, from 1
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+std::string reason(const json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+    const std::string what = e.what();
+    const std::size_t colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
+
+Model parse_json_model(const std::string& text, const std::string& file_name) {
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& e) {
+        int line = 0, column = 0;
+        position(text, e.byte, line, column);
+        throw ReadError(file_name, line, column, reason(e));
+    }
+    return JsonReader(file_name).read(document);
+}
+
+Model read_json_model(const std::string& path) { return parse_json_model(read_file(path), path); }
+
+namespace {
+
+// Bytes that are no UTF-8 (a latin1 comment of a DDL file) become U+FFFD.
+std::string quote(const std::string& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string to_json(const Model& model) {
+    std::string out = "{\n";
+    if (!model.language.empty()) out += "  \"language\": " + quote(model.language) + ",\n";
+    out += "  \"tables\": [";
+    for (std::size_t t = 0; t < model.tables.size(); ++t) {
+        const Table& table = model.tables[t];
+        out += t == 0 ? "\n" : ",\n";
+        out += "    {\"name\": " + quote(table.name) + ", \"comment\": " + quote(table.comment) +
+               ", \"folder\": " + quote(table.folder) + ",\n     \"columns\": [";
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const Column& col = table.columns[c];
+            const auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+            const std::string spaced =
+                "{\"name\": " + quote(col.name) + ", \"comment\": " + quote(col.comment) +
+                ", \"type_name\": " + quote(col.type_name) + ", \"type\": " + std::to_string(col.type) +
+                ", \"length\": " + std::to_string(col.length) + ", \"is_key\": " + b(col.is_key) +
+                ", \"is_auto_increment\": " + b(col.is_auto_increment) + ", \"is_generated\": " +
+                b(col.is_generated) + ", \"is_unsigned\": " + b(col.is_unsigned) + "}";
+            out += (c == 0 ? "\n        " : ",\n        ") + spaced;
+        }
+        out += "\n     ]}";
+    }
+    out += "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace corvenda

@@ -1,0 +1,34 @@
+// The live-server source: the tables of one database, read from
+// information_schema through MariaDB Connector/C.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "Model.h"
+
+namespace corvenda {
+
+struct ServerOptions {
+    std::string host;           // empty: the client library's default
+    std::string user;
+    std::string socket;
+    std::string defaults_file;  // read instead of the usual option files
+    std::string database;
+    unsigned port = 0;
+    bool has_password = false;
+    std::string password;       // wiped by read_server once it has connected
+};
+
+// The server could not be reached or refused us.
+class ServerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The base tables of options.database, in the order of their names.  The
+// [client] group of the usual option files (or of options.defaults_file) is
+// read by the client library; options given here take precedence.
+Model read_server(ServerOptions& options);
+
+}  // namespace corvenda

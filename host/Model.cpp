@@ -1,0 +1,45 @@
+#include "Model.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace corvenda {
+
+namespace {
+
+std::string where(const std::string& file, int line, int column) {
+    if (line <= 0) return file;
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+}  // namespace
+
+bool Column::operator==(const Column& o) const {
+    return name == o.name && comment == o.comment && type_name == o.type_name && type == o.type &&
+           length == o.length && is_key == o.is_key && is_auto_increment == o.is_auto_increment &&
+           is_generated == o.is_generated && is_unsigned == o.is_unsigned;
+}
+
+bool Table::operator==(const Table& o) const {
+    return name == o.name && comment == o.comment && folder == o.folder && columns == o.columns;
+}
+
+ReadError::ReadError(std::string file, int line, int column, const std::string& message)
+    : std::runtime_error(where(file, line, column) + ": " + message),
+      file_(std::move(file)),
+      line_(line),
+      column_(column),
+      message_(message) {}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ReadError(path, 0, 0, std::string("cannot be read: ") + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ReadError(path, 0, 0, "cannot be read");
+    return text.str();
+}
+
+}  // namespace corvenda

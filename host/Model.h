@@ -1,0 +1,82 @@
+// The tables that corvenda-gen hands to the plug-in, as plain values, and
+// the readers that build them from a JSON model, a MySQL DDL file or a live
+// server.
+//
+// Every reader reports a problem of its input by throwing ReadError; no input
+// makes a reader crash or loop.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvenda {
+
+struct Column {
+    std::string name;
+    std::string comment;
+    std::string type_name;  // declared type as the server shows it, e.g. "int(10) unsigned"
+    int type = 0;           // type code; 0 for a type without a C form
+    int length = 0;         // byte capacity of the text codes 6 to 8
+    bool is_key = false;
+    bool is_auto_increment = false;
+    bool is_generated = false;
+    bool is_unsigned = false;
+
+    bool operator==(const Column& other) const;
+    bool operator!=(const Column& other) const { return !(*this == other); }
+};
+
+struct Table {
+    std::string name;
+    std::string comment;
+    std::string folder;
+    std::vector<Column> columns;
+
+    bool operator==(const Table& other) const;
+    bool operator!=(const Table& other) const { return !(*this == other); }
+};
+
+struct Model {
+    std::string language;  // empty when the input does not say
+    std::vector<Table> tables;
+    // Things left out while reading, one line each, e.g.
+    // "orders: column total_net is a generated column outside the primary key; left out".
+    std::vector<std::string> warnings;
+};
+
+// A problem of the input.  `line` and `column` count from 1; both are 0 when
+// the problem has no single position (a JSON key of the wrong type).
+class ReadError : public std::runtime_error {
+public:
+    ReadError(std::string file, int line, int column, const std::string& message);
+
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }
+    int column() const { return column_; }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string file_;
+    int line_;
+    int column_;
+    std::string message_;
+};
+
+// The whole content of a file; ReadError when it cannot be read.
+std::string read_file(const std::string& path);
+
+// The JSON model (the host's own format).  `file_name` only names the input
+// in messages.
+Model parse_json_model(const std::string& text, const std::string& file_name);
+Model read_json_model(const std::string& path);
+
+// The CREATE TABLE statements of a MySQL or MariaDB DDL script; every other
+// statement is passed over.
+Model read_ddl(const std::string& text, const std::string& file_name);
+Model read_ddl_file(const std::string& path);
+
+// The model as JSON, in the form parse_json_model reads.
+std::string to_json(const Model& model);
+
+}  // namespace corvenda

@@ -1,0 +1,38 @@
+// The few calls of corvenda-gen that differ between POSIX and Windows:
+// platform/Posix.cpp and platform/Windows.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace corvenda {
+namespace platform {
+
+// The file name of the plug-in beside the executable.
+const char* plugin_file_name();
+
+// The separator that ends a directory path.
+char path_separator();
+
+// The directory of the running executable, with a trailing separator; empty
+// when it cannot be found.
+std::string executable_directory();
+
+// Loads a shared library; null with `error` set when it cannot be loaded.
+void* load_library(const std::string& path, std::string& error);
+
+// The address of an exported function; null when the library has none.
+void* find_function(void* library, const char* name);
+
+bool is_terminal(std::FILE* stream);
+
+// Reads a password from the terminal without echo (from standard input when
+// there is no terminal); false at the end of the input.
+bool read_password(const char* prompt, std::string& password);
+
+// Overwrites memory in a way the compiler keeps.
+void wipe(void* memory, std::size_t size);
+
+}  // namespace platform
+}  // namespace corvenda

@@ -1,0 +1,62 @@
+// The one mapping from MySQL column types to the host's type codes, used by
+// the DDL reader and by the live-server reader alike.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvenda {
+
+// A column type as declared: "decimal(10,2) unsigned", "enum('a','b')",
+// "varchar(40)" with its character set.
+struct SqlType {
+    std::string name;                 // lower case, synonyms kept: "integer", "bool", "json"
+    std::vector<long long> numbers;   // the numbers in parentheses
+    std::vector<std::string> values;  // the values of ENUM and SET
+    bool has_arguments = false;       // parentheses were given
+    bool is_unsigned = false;
+    bool zerofill = false;
+    std::string charset;              // lower case; empty when the column names none
+};
+
+// What the host tells the plug-in about a column of that type.
+struct MappedType {
+    int code = 0;                  // 0: no C form (BLOB, BIT, spatial types, ...)
+    std::string type_name;         // as information_schema COLUMN_TYPE shows it
+    long long characters = 0;      // capacity in characters of the codes 6 to 8
+    bool is_unsigned = false;
+};
+
+// True when `name` (lower case) is a type name that map_type understands.
+bool is_type_name(const std::string& name);
+
+// Maps a declared type whose character set is `charset` (lower case, already
+// resolved from the column, the table or the default).  Throws
+// std::invalid_argument with a message for a type the server would refuse,
+// such as "varchar without a length" or "char(300)".
+MappedType map_type(const SqlType& type, const std::string& charset);
+
+// The longest character, in bytes, of a character set (lower case), as the
+// server lists it; 0 for an unknown character set.
+int charset_max_bytes(const std::string& charset);
+
+// The character set of a collation name ("utf8mb4_bin" -> "utf8mb4"); empty
+// when the prefix is no known character set.
+std::string charset_of_collation(const std::string& collation);
+
+// Whether the plug-in has a C form for the code.
+bool is_supported_code(int code);
+
+// Lower-cases `text` outside its single-quoted parts.
+std::string lower_outside_quotes(const std::string& text);
+
+}  // namespace corvenda
+
+namespace corvenda {
+
+// Reads a column type written as in DDL or as information_schema COLUMN_TYPE
+// shows it ("decimal(20,4) unsigned", "enum('a','b')").  ReadError (see
+// Model.h) when it is no column type.
+SqlType parse_column_type(const std::string& text);
+
+}  // namespace corvenda

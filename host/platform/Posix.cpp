@@ -1,0 +1,77 @@
+// POSIX forms of corvenda-gen's platform calls.
+#include <dlfcn.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../Platform.h"
+
+namespace corvenda {
+namespace platform {
+
+const char* plugin_file_name() { return "libcorvenda.so"; }
+
+char path_separator() { return '/'; }
+
+std::string executable_directory() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return "";
+    path.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+void* load_library(const std::string& path, std::string& error) {
+    // A bare file name means the file in the current directory, not a search
+    // of the library path.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = dlerror();
+        error = why != nullptr ? why : "unknown error";
+    }
+    return library;
+}
+
+void* find_function(void* library, const char* name) { return dlsym(library, name); }
+
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+bool read_password(const char* prompt, std::string& password) {
+    std::FILE* tty = std::fopen("/dev/tty", "r+");
+    std::FILE* in = tty != nullptr ? tty : stdin;
+    std::FILE* echo = tty != nullptr ? tty : stderr;
+    std::fputs(prompt, echo);
+    std::fflush(echo);
+    termios saved{};
+    const bool quiet = isatty(fileno(in)) == 1 && tcgetattr(fileno(in), &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(fileno(in), TCSAFLUSH, &silent);
+    }
+    password.clear();
+    bool got = false;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        got = true;
+        if (c == '\n') break;
+        if (c != '\r') password += static_cast<char>(c);
+    }
+    if (quiet) {
+        tcsetattr(fileno(in), TCSAFLUSH, &saved);
+        std::fputs("\n", echo);
+    }
+    if (tty != nullptr) std::fclose(tty);
+    return got;
+}
+
+void wipe(void* memory, std::size_t size) {
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(memory);
+    while (size-- > 0) *p++ = 0;
+}
+
+}  // namespace platform
+}  // namespace corvenda

@@ -1,0 +1,72 @@
+// Windows forms of corvenda-gen's platform calls.
+#include <windows.h>
+
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../Platform.h"
+
+namespace corvenda {
+namespace platform {
+
+const char* plugin_file_name() { return "corvenda.dll"; }
+
+char path_separator() { return '\\'; }
+
+std::string executable_directory() {
+    char path[MAX_PATH + 1] = {0};
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return "";
+    std::string p(path, n);
+    const std::size_t slash = p.find_last_of("\\/");
+    return slash == std::string::npos ? "" : p.substr(0, slash + 1);
+}
+
+void* load_library(const std::string& path, std::string& error) {
+    HMODULE library = LoadLibraryA(path.c_str());
+    if (library == nullptr) {
+        const DWORD code = GetLastError();
+        char text[512] = {0};
+        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           sizeof(text) - 1, nullptr) == 0)
+            std::snprintf(text, sizeof(text), "error %lu", static_cast<unsigned long>(code));
+        error = text;
+        while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' '))
+            error.pop_back();
+    }
+    return reinterpret_cast<void*>(library);
+}
+
+void* find_function(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+bool read_password(const char* prompt, std::string& password) {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(in, &mode) != 0;
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    if (console) SetConsoleMode(in, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    password.clear();
+    bool got = false;
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
+        got = true;
+        if (c == '\n') break;
+        if (c != '\r') password += static_cast<char>(c);
+    }
+    if (console) {
+        SetConsoleMode(in, mode);
+        std::fputs("\n", stderr);
+    }
+    return got;
+}
+
+void wipe(void* memory, std::size_t size) { SecureZeroMemory(memory, size); }
+
+}  // namespace platform
+}  // namespace corvenda

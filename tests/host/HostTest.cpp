@@ -1,0 +1,97 @@
+// corvenda-gen's side of the plug-in boundary: what the plug-in gets through
+// ITable and IColumn, and how an error report of the plug-in is shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Host.h"
+
+namespace {
+
+using corvenda::Column;
+using corvenda::Table;
+
+// A visitor object like the plug-in's: one member operation per walk.
+struct Recorder {
+    std::vector<std::string> seen;
+    std::size_t fail_at = 100;
+    int result = -1;
+    int visit(tavrin::IColumn* c) {
+        if (seen.size() == fail_at) return result;
+        seen.push_back(c->name() + "|" + c->comment() + "|" + c->type_name() + "|" + std::to_string(c->type()) + "|" +
+                       std::to_string(c->length()) + "|" + std::to_string(c->is_key()) +
+                       std::to_string(c->is_auto_increment()) + std::to_string(c->is_generated()) +
+                       std::to_string(c->is_unsigned()));
+        return 0;
+    }
+};
+
+Table sample() {
+    Table t;
+    t.name = "user_info";
+    t.comment = "Users";
+    t.folder = "db1";
+    Column a;
+    a.name = "id";
+    a.comment = "Key";
+    a.type_name = "int(10) unsigned";
+    a.type = 11;
+    a.is_key = true;
+    a.is_auto_increment = true;
+    a.is_unsigned = true;
+    Column b;
+    b.name = "nick";
+    b.type_name = "varchar(8)";
+    b.type = 7;
+    b.length = 32;
+    b.is_generated = true;
+    t.columns = {a, b};
+    return t;
+}
+
+TEST(TableView, HandsEveryColumnInOrderOnEveryWalk) {
+    const Table t = sample();
+    corvenda::TableView view(t);
+    tavrin::ITable* table = &view;
+    EXPECT_EQ(table->name(), "user_info");
+    EXPECT_EQ(table->comment(), "Users");
+    EXPECT_EQ(table->folder(), "db1");
+    for (int walk = 0; walk < 2; ++walk) {
+        Recorder r;
+        EXPECT_EQ(table->for_column(tavrin::ColumnVisitor(&r, &Recorder::visit)), 0);
+        EXPECT_EQ(r.seen, (std::vector<std::string>{"id|Key|int(10) unsigned|11|0|1101", "nick||varchar(8)|7|32|0010"}));
+    }
+}
+
+TEST(TableView, StopsAndFailsWhenTheVisitorFails) {
+    const Table t = sample();
+    corvenda::TableView view(t);
+    for (int result : {-1, 1, 7}) {
+        Recorder r;
+        r.fail_at = 0;
+        r.result = result;
+        EXPECT_NE(view.for_column(tavrin::ColumnVisitor(&r, &Recorder::visit)), 0);
+        EXPECT_TRUE(r.seen.empty());
+    }
+    Recorder second;
+    second.fail_at = 1;
+    EXPECT_NE(view.for_column(tavrin::ColumnVisitor(&second, &Recorder::visit)), 0);
+    EXPECT_EQ(second.seen.size(), 1u);
+}
+
+TEST(HostContext, ReportsErrorsWithTableAndSourcePosition) {
+    corvenda::HostContext host("out/", "Chinese");
+    tavrin::IHost* h = &host;
+    EXPECT_EQ(h->output_dir(), "out/");
+    EXPECT_EQ(h->language(), "Chinese");
+    host.begin_table("orders");
+    testing::internal::CaptureStderr();
+    h->report_error("Column type is null", "total", "TavrinCode.cpp", 120);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: orders: Column type is null total (TavrinCode.cpp:120)\n");
+    EXPECT_EQ(host.reports(), 1);
+    host.begin_table("next");
+    EXPECT_EQ(host.reports(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,453 @@
+// The table readers of corvenda-gen: the JSON model, the DDL reader and the
+// type mapping they share.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Model.h"
+#include "ModelCompare.h"
+#include "TypeMap.h"
+
+namespace {
+
+using corvenda::Column;
+using corvenda::Model;
+using corvenda::ReadError;
+using corvenda::Table;
+
+const std::string examples = CORVENDA_EXAMPLES_DIR;
+
+// The one column of "CREATE TABLE t (c <declaration>) <options>".
+Column column_of(const std::string& declaration, const std::string& options = "") {
+    const Model m = corvenda::read_ddl("CREATE TABLE t (c " + declaration + ") " + options + ";", "t.sql");
+    if (m.tables.size() != 1 || m.tables[0].columns.size() != 1) throw std::runtime_error("no single column");
+    return m.tables[0].columns[0];
+}
+
+TEST(ExampleSchema, JsonModelAndDdlDescribeTheSameTables) {
+    const Model json = corvenda::read_json_model(examples + "/shop.json");
+    const Model ddl = corvenda::read_ddl_file(examples + "/shop.sql");
+    EXPECT_EQ(json.language, "English");
+    EXPECT_TRUE(ddl.warnings.empty());
+    corvenda_test::expect_same_tables(json, ddl);
+    EXPECT_EQ(ddl.tables.size(), 5u);
+}
+
+TEST(ExampleSchema, PrintedModelReadsBackUnchanged) {
+    Model ddl = corvenda::read_ddl_file(examples + "/shop.sql");
+    ddl.language = "Chinese";
+    ddl.tables[0].folder = "db1";
+    const Model back = corvenda::parse_json_model(corvenda::to_json(ddl), "printed.json");
+    EXPECT_EQ(back.language, "Chinese");
+    corvenda_test::expect_same_tables(ddl, back);
+}
+
+struct TypeCase {
+    const char* declaration;
+    const char* options;
+    const char* type_name;
+    int code;
+    int length;
+    bool is_unsigned;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.declaration << " " << c.options; }
+
+// "CHAR(10) CHARACTER SET latin1" -> CHAR_10_CHARACTER_SET_latin1_
+std::string type_case_name(const testing::TestParamInfo<TypeCase>& info) {
+    std::string name = std::to_string(info.index) + "_" + info.param.declaration + "_" + info.param.options;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class TypeMapping : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(TypeMapping, GivesCodeTypeNameAndByteLength) {
+    const TypeCase& c = GetParam();
+    const Column column = column_of(c.declaration, c.options);
+    EXPECT_EQ(column.type_name, c.type_name);
+    EXPECT_EQ(column.type, c.code);
+    EXPECT_EQ(column.length, c.length);
+    EXPECT_EQ(column.is_unsigned, c.is_unsigned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllTypes, TypeMapping,
+    testing::Values(
+        TypeCase{"TINYINT", "", "tinyint(4)", 4, 0, false},
+        TypeCase{"tinyint unsigned", "", "tinyint(3) unsigned", 4, 0, true},
+        TypeCase{"BOOL", "", "tinyint(1)", 4, 0, false},
+        TypeCase{"BOOLEAN", "", "tinyint(1)", 4, 0, false},
+        TypeCase{"SMALLINT", "", "smallint(6)", 9, 0, false},
+        TypeCase{"MEDIUMINT UNSIGNED", "", "mediumint(8) unsigned", 10, 0, true},
+        TypeCase{"INT", "", "int(11)", 11, 0, false},
+        TypeCase{"INTEGER(5) ZEROFILL", "", "int(5) unsigned zerofill", 11, 0, true},
+        TypeCase{"BIGINT", "", "bigint(20)", 12, 0, false},
+        TypeCase{"SERIAL", "", "bigint(20) unsigned", 12, 0, true},
+        TypeCase{"FLOAT", "", "float", 14, 0, false},
+        TypeCase{"FLOAT(7,2)", "", "float(7,2)", 14, 0, false},
+        TypeCase{"FLOAT(30)", "", "double", 15, 0, false},
+        TypeCase{"DOUBLE", "", "double", 15, 0, false},
+        TypeCase{"DOUBLE PRECISION(10,3)", "", "double(10,3)", 15, 0, false},
+        TypeCase{"REAL", "", "double", 15, 0, false},
+        TypeCase{"DECIMAL", "", "decimal(10,0)", 32, 0, false},
+        TypeCase{"DECIMAL(18,4)", "", "decimal(18,4)", 32, 0, false},
+        TypeCase{"NUMERIC(19)", "", "decimal(19,0)", 34, 0, false},
+        TypeCase{"FIXED(30,10) UNSIGNED", "", "decimal(30,10) unsigned", 34, 0, true},
+        TypeCase{"CHAR", "", "char(1)", 6, 4, false},
+        TypeCase{"CHAR(10)", "", "char(10)", 6, 40, false},
+        TypeCase{"CHAR(10) CHARACTER SET latin1", "", "char(10)", 6, 10, false},
+        TypeCase{"CHAR(10)", "DEFAULT CHARSET=latin1", "char(10)", 6, 10, false},
+        TypeCase{"CHAR(10) COLLATE utf8mb3_bin", "DEFAULT CHARSET=latin1", "char(10)", 6, 30, false},
+        TypeCase{"CHAR(10)", "COLLATE=ucs2_general_ci", "char(10)", 6, 20, false},
+        TypeCase{"NATIONAL CHAR(5)", "", "char(5)", 6, 15, false},
+        TypeCase{"VARCHAR(32) CHARSET utf8", "", "varchar(32)", 7, 96, false},
+        TypeCase{"VARCHAR(32) BINARY", "CHARSET=gbk", "varchar(32)", 7, 64, false},
+        TypeCase{"ENUM('small','medium','large')", "", "enum('small','medium','large')", 8, 24, false},
+        TypeCase{"ENUM('it''s','a\\\\b','x  ')", "CHARSET=latin1", "enum('it''s','a\\\\b','x')", 8, 4, false},
+        TypeCase{"SET('r','w','x')", "CHARSET=latin1", "set('r','w','x')", 8, 5, false},
+        TypeCase{"DATE", "", "date", 20, 0, false},
+        TypeCase{"TIME", "", "time", 21, 0, false},
+        TypeCase{"TIME(0)", "", "time", 21, 0, false},
+        TypeCase{"TIME(3)", "", "time(3)", 23, 0, false},
+        TypeCase{"DATETIME", "", "datetime", 22, 0, false},
+        TypeCase{"DATETIME(6)", "", "datetime(6)", 23, 0, false},
+        TypeCase{"TIMESTAMP NULL DEFAULT NULL", "", "timestamp", 22, 0, false},
+        TypeCase{"TIMESTAMP(2)", "", "timestamp(2)", 23, 0, false},
+        TypeCase{"YEAR", "", "year(4)", 24, 0, false},
+        TypeCase{"TINYTEXT", "", "tinytext", 34, 0, false},
+        TypeCase{"TEXT", "", "text", 34, 0, false},
+        TypeCase{"TEXT(100)", "", "text", 34, 0, false},
+        TypeCase{"TEXT(60)", "", "tinytext", 34, 0, false},
+        TypeCase{"MEDIUMTEXT", "", "mediumtext", 34, 0, false},
+        TypeCase{"LONGTEXT", "", "longtext", 34, 0, false},
+        TypeCase{"JSON", "", "longtext", 34, 0, false},
+        TypeCase{"BINARY(4)", "", "binary(4)", 0, 0, false},
+        TypeCase{"VARBINARY(10)", "", "varbinary(10)", 0, 0, false},
+        TypeCase{"VARCHAR(10) CHARACTER SET binary", "", "varbinary(10)", 0, 0, false},
+        TypeCase{"BLOB", "", "blob", 0, 0, false},
+        TypeCase{"LONGBLOB", "", "longblob", 0, 0, false},
+        TypeCase{"BIT(3)", "", "bit(3)", 0, 0, false},
+        TypeCase{"GEOMETRY", "", "geometry", 0, 0, false},
+        TypeCase{"POINT NOT NULL", "", "point", 0, 0, false},
+        TypeCase{"INET6", "", "inet6", 0, 0, false}),
+    type_case_name);
+
+TEST(DdlReader, ReadsWhatMysqldumpAndPeopleWrite) {
+    const std::string text = R"sql(
+/*M!999999\- enable the sandbox mode */
+-- MariaDB dump 10.19
+/*!40101 SET NAMES utf8mb4 */;
+# a hash comment
+DROP TABLE IF EXISTS `order line`;
+/*!40101 SET @saved_cs_client     = @@character_set_client */;
+CREATE TABLE `order line` (
+  `id` int(10) unsigned NOT NULL AUTO_INCREMENT COMMENT 'Line ''number''',
+  plain_name varchar(20) CHARACTER SET latin1 COLLATE latin1_swedish_ci DEFAULT 'a\'b' COMMENT "say \"hi\"\n",
+  `amount` decimal(8,2) GENERATED ALWAYS AS (`id` * 2) VIRTUAL,
+  `made` timestamp NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(),
+  `flag` tinyint(1) DEFAULT b'0' CHECK (`flag` in (0,1)),
+  `price` double /*!80023 INVISIBLE */ DEFAULT -1.5e3 COMMENT 'Price',
+  `js` longtext CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT NULL CHECK (json_valid(`js`)),
+  PRIMARY KEY (`id`) USING BTREE,
+  UNIQUE KEY `u` (`plain_name`(10)),
+  KEY `k` (`made`,`flag`),
+  FULLTEXT KEY `f` (`plain_name`),
+  CONSTRAINT `fk` FOREIGN KEY (`id`) REFERENCES `other` (`id`) ON DELETE CASCADE ON UPDATE NO ACTION,
+  CONSTRAINT `c` CHECK (`price` > 0)
+) ENGINE=InnoDB AUTO_INCREMENT=7 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci COMMENT='Lines, one per product'
+  PARTITION BY HASH (`id`) PARTITIONS 4;
+/*!40101 SET character_set_client = @saved_cs_client */;
+CREATE TABLE IF NOT EXISTS shop.plain (a INT PRIMARY KEY, b SERIAL, c VARCHAR(3)) COMMENT 'x' 'y';
+DELIMITER ;;
+/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER tr BEFORE INSERT ON plain FOR EACH ROW BEGIN SET NEW.a = 1; SET NEW.c = 'x'; END */;;
+DELIMITER ;
+CREATE TABLE gone (a INT);
+DROP TABLE gone;
+CREATE VIEW v AS SELECT a FROM plain;
+)sql";
+    const Model m = corvenda::read_ddl(text, "dump.sql");
+    ASSERT_EQ(m.tables.size(), 2u);
+
+    const Table& t = m.tables[0];
+    EXPECT_EQ(t.name, "order line");
+    EXPECT_EQ(t.comment, "Lines, one per product");
+    ASSERT_EQ(t.columns.size(), 6u);  // the generated column outside the key is left out
+    EXPECT_EQ(t.columns[0].name, "id");
+    EXPECT_EQ(t.columns[0].comment, "Line 'number'");
+    EXPECT_TRUE(t.columns[0].is_key);
+    EXPECT_TRUE(t.columns[0].is_auto_increment);
+    EXPECT_TRUE(t.columns[0].is_unsigned);
+    EXPECT_EQ(t.columns[1].name, "plain_name");
+    EXPECT_EQ(t.columns[1].comment, "say \"hi\"\n");
+    EXPECT_EQ(t.columns[1].length, 20);
+    EXPECT_FALSE(t.columns[1].is_key);
+    EXPECT_EQ(t.columns[2].name, "made");
+    EXPECT_EQ(t.columns[4].type_name, "double");
+    EXPECT_EQ(t.columns[4].comment, "Price");
+    EXPECT_EQ(t.columns[5].type, 34);
+    ASSERT_EQ(m.warnings.size(), 1u);
+    EXPECT_EQ(m.warnings[0], "order line: column amount is a generated column outside the primary key; left out");
+
+    const Table& p = m.tables[1];
+    EXPECT_EQ(p.name, "plain");
+    EXPECT_EQ(p.comment, "xy");
+    ASSERT_EQ(p.columns.size(), 3u);
+    EXPECT_TRUE(p.columns[0].is_key);
+    EXPECT_FALSE(p.columns[1].is_key);
+    EXPECT_TRUE(p.columns[1].is_auto_increment);
+    EXPECT_EQ(p.columns[2].length, 12);
+}
+
+TEST(DdlReader, ReadsWhatMysql8DumpWrites) {
+    const std::string text = R"sql(
+/*!50503 SET character_set_client = utf8mb4 */;
+CREATE TABLE `t` (
+  `id` int NOT NULL AUTO_INCREMENT,
+  `j` json DEFAULT NULL,
+  `p` point NOT NULL /*!80003 SRID 4326 */,
+  `d` datetime DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+  `g` int GENERATED ALWAYS AS ((`id` * 2)) STORED,
+  `inv` int DEFAULT NULL /*!80023 INVISIBLE */,
+  `u` varchar(36) DEFAULT (uuid()),
+  `e` enum('a','bc') COLLATE utf8mb4_0900_ai_ci DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  SPATIAL KEY `p` (`p`),
+  KEY `f` ((`id` + 1)),
+  CONSTRAINT `c1` CHECK ((`id` > 0))
+) ENGINE=InnoDB AUTO_INCREMENT=3 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_0900_ai_ci;
+)sql";
+    const Model m = corvenda::read_ddl(text, "mysql8.sql");
+    const std::vector<Column>& c = m.tables[0].columns;
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].type_name, "int(11)");
+    EXPECT_TRUE(c[0].is_key && c[0].is_auto_increment);
+    EXPECT_EQ(c[1].type, 34);
+    EXPECT_EQ(c[2].type, 0);
+    EXPECT_EQ(c[3].type, 22);
+    EXPECT_EQ(c[4].name, "inv");
+    EXPECT_EQ(c[5].length, 144);
+    EXPECT_EQ(c[6].length, 8);
+    EXPECT_EQ(m.warnings.size(), 1u);
+}
+
+TEST(DdlReader, GeneratedKeyColumnIsMarkedGenerated) {
+    const Model m = corvenda::read_ddl(
+        "create table t (a int, b int as (a + 1) stored, c int generated always as (a*2) persistent, "
+        "primary key (b), key (c));",
+        "t.sql");
+    ASSERT_EQ(m.tables[0].columns.size(), 2u);
+    EXPECT_TRUE(m.tables[0].columns[1].is_generated);
+    EXPECT_TRUE(m.tables[0].columns[1].is_key);
+    EXPECT_EQ(m.warnings.size(), 1u);
+}
+
+TEST(DdlReader, SystemVersionedTableKeepsThePeriodEndOfItsKey) {
+    const Model m = corvenda::read_ddl(
+        "CREATE TABLE `sv` (\n"
+        "  `id` int(11) NOT NULL,\n"
+        "  `rs` timestamp(6) GENERATED ALWAYS AS ROW START INVISIBLE,\n"
+        "  `re` timestamp(6) GENERATED ALWAYS AS ROW END INVISIBLE,\n"
+        "  PRIMARY KEY (`id`,`re`),\n"
+        "  PERIOD FOR SYSTEM_TIME (`rs`, `re`)\n"
+        ") ENGINE=InnoDB DEFAULT CHARSET=latin1 WITH SYSTEM VERSIONING;",
+        "sv.sql");
+    const std::vector<Column>& c = m.tables[0].columns;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[1].name, "re");
+    EXPECT_TRUE(c[1].is_key);
+    EXPECT_TRUE(c[1].is_generated);
+    EXPECT_EQ(c[1].type, 23);
+    EXPECT_EQ(m.warnings, (std::vector<std::string>{"sv: column rs is a generated column outside the primary key; left out"}));
+}
+
+TEST(DdlReader, PrimaryKeyNamesColumnsInAnyCaseAndOrder) {
+    const Model m = corvenda::read_ddl("CREATE TABLE t (q INT, `Warehouse` INT, item INT, PRIMARY KEY (warehouse, ITEM DESC));",
+                                       "t.sql");
+    const std::vector<Column>& c = m.tables[0].columns;
+    EXPECT_FALSE(c[0].is_key);
+    EXPECT_TRUE(c[1].is_key);
+    EXPECT_TRUE(c[2].is_key);
+}
+
+struct ErrorCase {
+    const char* text;
+    int line;
+    int column;
+    const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
+
+class DdlErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DdlErrors, NameLineColumnAndWhatWasExpected) {
+    const ErrorCase& c = GetParam();
+    try {
+        corvenda::read_ddl(c.text, "bad.sql");
+        FAIL() << "no error for: " << c.text;
+    } catch (const ReadError& e) {
+        EXPECT_EQ(e.file(), "bad.sql");
+        EXPECT_EQ(e.line(), c.line) << e.what();
+        EXPECT_EQ(e.column(), c.column) << e.what();
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(std::string(e.what()),
+                  "bad.sql:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdlErrors,
+    testing::Values(
+        ErrorCase{"CREATE TABLE t (\n  a INT,\n  b FROB(3)\n);", 3, 5, "unknown column type FROB"},
+        ErrorCase{"CREATE TABLE t (a INT", 1, 22, "expected a column attribute, found the end of the file"},
+        ErrorCase{"CREATE TABLE t (a INT;\nSELECT 1;", 1, 22,
+                  "expected a column attribute, found the end of the statement"},
+        ErrorCase{"CREATE TABLE t (a INT COMMENT 'x)", 1, 31, "unterminated string"},
+        ErrorCase{"CREATE TABLE `t (a INT)", 1, 14, "unterminated quoted name"},
+        ErrorCase{"/* never closed\nCREATE TABLE t (a INT);", 1, 1, "unterminated comment"},
+        ErrorCase{"CREATE TABLE t (a INT NOT 5)", 1, 27, "expected NULL, found '5'"},
+        ErrorCase{"CREATE TABLE t (a INT, b INT) ; CREATE TABLE t (c INT);", 1, 46, "table t is defined twice"},
+        ErrorCase{"CREATE TABLE t (a INT, A INT)", 1, 24, "column A is defined twice"},
+        ErrorCase{"CREATE TABLE t (a INT PRIMARY KEY, b INT, PRIMARY KEY (b))", 1, 43, "table t has two primary keys"},
+        ErrorCase{"CREATE TABLE t (a INT, PRIMARY KEY (z))", 1, 37,
+                  "PRIMARY KEY names column z, which the table does not have"},
+        ErrorCase{"CREATE TABLE t (a VARCHAR)", 1, 19, "VARCHAR needs a length"},
+        ErrorCase{"CREATE TABLE t (a CHAR(300))", 1, 19, "CHAR argument 300 is out of range (0 to 255)"},
+        ErrorCase{"CREATE TABLE t (a DECIMAL(70,2))", 1, 19, "DECIMAL argument 70 is out of range (1 to 65)"},
+        ErrorCase{"CREATE TABLE t (a DATE UNSIGNED)", 1, 19, "UNSIGNED and ZEROFILL apply to numbers only"},
+        ErrorCase{"CREATE TABLE t (a ENUM(1,2))", 1, 24, "expected a quoted value, found '1'"},
+        ErrorCase{"CREATE TABLE t (a INT(99999999999999))", 1, 23, "number 99999999999999 is too large"},
+        ErrorCase{"CREATE TABLE t (a CHAR(2) CHARACTER SET klingon)", 1, 41, "unknown character set klingon"},
+        ErrorCase{"CREATE TABLE t (a INT) DEFAULT CHARSET=klingon", 1, 40, "unknown character set klingon"},
+        ErrorCase{"CREATE TABLE t LIKE u;", 1, 16, "CREATE TABLE ... LIKE is not understood; give the columns"},
+        ErrorCase{"CREATE TABLE t AS SELECT 1;", 1, 16, "CREATE TABLE ... SELECT is not understood; give the columns"},
+        ErrorCase{"CREATE TABLE t (a INT CHECK (a > 0)", 1, 36,
+                  "expected a column attribute, found the end of the file"},
+        ErrorCase{"CREATE TABLE t (a INT DEFAULT (1 + (2)", 1, 39,
+                  "expected ')' to close the '(' of line 1, found the end of the file"},
+        ErrorCase{"DELIMITER\nCREATE TABLE t (a INT);", 1, 1, "DELIMITER needs a delimiter"}));
+
+struct JsonErrorCase {
+    const char* text;
+    const char* what;
+};
+
+void PrintTo(const JsonErrorCase& c, std::ostream* os) { *os << c.text; }
+
+class JsonErrors : public testing::TestWithParam<JsonErrorCase> {};
+
+TEST_P(JsonErrors, NameTheFileTheTableAndTheKey) {
+    const JsonErrorCase& c = GetParam();
+    try {
+        corvenda::parse_json_model(c.text, "m.json");
+        FAIL() << "no error for: " << c.text;
+    } catch (const ReadError& e) {
+        EXPECT_EQ(std::string(e.what()), c.what);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonErrors,
+    testing::Values(
+        JsonErrorCase{"{\"tables\": [\n  {\"name\": \"t\", \"columns\": [",
+                      "m.json:2:29: syntax error while parsing value - unexpected end of input; expected '[', '{', "
+                      "or a literal"},
+        JsonErrorCase{"", "m.json:1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', "
+                          "or a literal"},
+        JsonErrorCase{"[1]", "m.json: the model must be a JSON object"},
+        JsonErrorCase{"{\"tabels\": []}", "m.json: unknown key \"tabels\""},
+        JsonErrorCase{"{\"language\": \"French\"}", "m.json: key \"language\" must be \"English\" or \"Chinese\""},
+        JsonErrorCase{"{\"tables\": {}}", "m.json: key \"tables\" must be an array"},
+        JsonErrorCase{"{\"tables\": [{\"comment\": \"x\"}]}", "m.json: table 1: key \"name\" is missing"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"\"}]}", "m.json: table 1: key \"name\" must not be empty"},
+        JsonErrorCase{"{\"tables\": [{\"name\": 5}]}", "m.json: table 1: key \"name\" must be a string"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"colour\": 1}]}", "m.json: table \"t\": unknown key \"colour\""},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"folder\": null}]}",
+                      "m.json: table \"t\": key \"folder\" must be a string"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\"}]}]}",
+                      "m.json: table \"t\": column \"c\": key \"type\" is missing"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": \"int\"}]}]}",
+                      "m.json: table \"t\": column \"c\": key \"type\" must be a whole number"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 1.5}]}]}",
+                      "m.json: table \"t\": column \"c\": key \"type\" must be a whole number"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11, \"length\": "
+                      "4294967296}]}]}",
+                      "m.json: table \"t\": column \"c\": key \"length\" is out of range"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11, \"is_key\": 1}]}]}",
+                      "m.json: table \"t\": column \"c\": key \"is_key\" must be true or false"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"type\": 11}]}]}",
+                      "m.json: table \"t\": column 1: key \"name\" is missing"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11, \"size\": 3}]}]}",
+                      "m.json: table \"t\": column \"c\": unknown key \"size\""},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}, {\"name\": "
+                      "\"c\", \"type\": 4}]}]}",
+                      "m.json: table \"t\": column \"c\": appears twice"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\"}, {\"name\": \"t\"}]}", "m.json: table \"t\": appears twice"}));
+
+TEST(JsonModel, KeysLeftOutAreEmptyZeroAndFalse) {
+    const Model m = corvenda::parse_json_model(
+        "{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 7}]}, {\"name\": \"u\"}]}", "m.json");
+    EXPECT_EQ(m.language, "");
+    ASSERT_EQ(m.tables.size(), 2u);
+    EXPECT_EQ(m.tables[0].comment, "");
+    EXPECT_EQ(m.tables[0].folder, "");
+    const Column& c = m.tables[0].columns[0];
+    EXPECT_EQ(c.comment, "");
+    EXPECT_EQ(c.type_name, "");
+    EXPECT_EQ(c.type, 7);
+    EXPECT_EQ(c.length, 0);
+    EXPECT_FALSE(c.is_key || c.is_auto_increment || c.is_generated || c.is_unsigned);
+    EXPECT_TRUE(m.tables[1].columns.empty());
+}
+
+// Every cut of the example files either reads or gives a ReadError: no
+// crash, no hang, no other exception.
+TEST(Readers, EveryTruncationOfTheExamplesReadsOrFailsCleanly) {
+    const std::string sql = corvenda::read_file(examples + "/shop.sql");
+    const std::string json = corvenda::read_file(examples + "/shop.json");
+    std::size_t sql_errors = 0, json_errors = 0;
+    for (std::size_t n = 0; n <= sql.size(); ++n) {
+        try {
+            corvenda::read_ddl(sql.substr(0, n), "cut.sql");
+        } catch (const ReadError&) {
+            ++sql_errors;
+        }
+    }
+    for (std::size_t n = 0; n < json.size(); ++n) {
+        try {
+            corvenda::parse_json_model(json.substr(0, n), "cut.json");
+        } catch (const ReadError&) {
+            ++json_errors;
+        }
+    }
+    EXPECT_GT(sql_errors, 0u);
+    EXPECT_EQ(json_errors, json.size() - 1);  // only the text without its final line feed is whole
+}
+
+TEST(Readers, DeepNestingIsNoProblem) {
+    const std::string parens(200000, '(');
+    EXPECT_THROW(corvenda::read_ddl("CREATE TABLE t (a INT DEFAULT " + parens, "deep.sql"), ReadError);
+    const std::string arrays(200000, '[');
+    EXPECT_THROW(corvenda::parse_json_model(arrays, "deep.json"), ReadError);
+    EXPECT_THROW(corvenda::parse_json_model("{\"tables\": " + arrays + std::string(200000, ']') + "}", "deep.json"),
+                 ReadError);
+}
+
+TEST(ColumnType, LiveServerFormsReadLikeDdl) {
+    const corvenda::SqlType t = corvenda::parse_column_type("decimal(20,4) unsigned zerofill");
+    EXPECT_EQ(t.name, "decimal");
+    EXPECT_EQ(t.numbers, (std::vector<long long>{20, 4}));
+    EXPECT_TRUE(t.is_unsigned);
+    EXPECT_TRUE(t.zerofill);
+    const corvenda::SqlType e = corvenda::parse_column_type("enum('a;b','it''s')");
+    EXPECT_EQ(e.values, (std::vector<std::string>{"a;b", "it's"}));
+    EXPECT_THROW(corvenda::parse_column_type("int(11) frob"), ReadError);
+    EXPECT_THROW(corvenda::parse_column_type("xml"), ReadError);
+}
+
+}  // namespace
