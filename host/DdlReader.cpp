@@ -6,9 +6,10 @@
 // can exhaust the stack: the lexer cuts the whole text into tokens and
 // statement delimiters, the parser walks the tokens.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "Model.h"
@@ -41,8 +42,6 @@ std::string lower(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
-
-bool same_name(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
 class Lexer {
 public:
@@ -443,8 +442,12 @@ private:
             const Token& t = peek();
             if (!(t.kind == Token::Word || t.kind == Token::Quoted || t.kind == Token::String)) break;
             const std::string n = qualified_name("a table name");
-            for (std::size_t k = 0; k < model_.tables.size(); ++k)
-                if (model_.tables[k].name == n) model_.tables.erase(model_.tables.begin() + static_cast<long>(k));
+            if (table_names_.erase(n) != 0)
+                for (std::size_t k = 0; k < model_.tables.size(); ++k)
+                    if (model_.tables[k].name == n) {
+                        model_.tables.erase(model_.tables.begin() + static_cast<long>(k));
+                        break;
+                    }
             if (!accept_punct(',')) break;
         }
         skip_statement();
@@ -458,8 +461,7 @@ private:
         const Token& name_token = peek();
         Table table;
         table.name = qualified_name("a table name");
-        for (const Table& other : model_.tables)
-            if (other.name == table.name) fail(name_token, "table " + table.name + " is defined twice");
+        if (table_names_.count(table.name) != 0) fail(name_token, "table " + table.name + " is defined twice");
         if (is_word(peek(), "like") || (is_punct(peek(), '(') && is_word(peek(1), "like")))
             fail(peek(), "CREATE TABLE ... LIKE is not understood; give the columns");
         if (is_word(peek(), "as") || is_word(peek(), "select"))
@@ -467,7 +469,7 @@ private:
         expect_punct('(');
 
         std::vector<PendingColumn> columns;
-        std::unordered_set<std::string> column_names;  // lower case
+        std::map<std::string, std::size_t> column_index;  // lower-case name -> position
         std::vector<std::pair<Token, std::string>> key_names;
         bool table_key = false;
         const Token* inline_key = nullptr;
@@ -481,7 +483,7 @@ private:
             } else {
                 PendingColumn c;
                 column(c);
-                if (!column_names.insert(lower(c.column.name)).second)
+                if (!column_index.emplace(lower(c.column.name), columns.size()).second)
                     fail(start, "column " + c.column.name + " is defined twice");
                 if (c.column.is_key) {
                     if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
@@ -494,13 +496,10 @@ private:
             fail(peek(), "expected ',' or ')', found " + describe(peek()));
         }
         for (const auto& key : key_names) {
-            bool found = false;
-            for (PendingColumn& c : columns)
-                if (same_name(c.column.name, key.second)) {
-                    c.column.is_key = true;
-                    found = true;
-                }
-            if (!found) fail(key.first, "PRIMARY KEY names column " + key.second + ", which the table does not have");
+            const auto found = column_index.find(lower(key.second));
+            if (found == column_index.end())
+                fail(key.first, "PRIMARY KEY names column " + key.second + ", which the table does not have");
+            columns[found->second].column.is_key = true;
         }
 
         std::string charset, collation;
@@ -537,6 +536,7 @@ private:
             }
             table.columns.push_back(std::move(c.column));
         }
+        table_names_.insert(table.name);
         model_.tables.push_back(std::move(table));
     }
 
@@ -808,6 +808,7 @@ private:
     const std::string& file_;
     std::size_t i_ = 0;
     Model model_;
+    std::set<std::string> table_names_;
 };
 
 }  // namespace

@@ -2,8 +2,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_set>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -36,10 +34,9 @@ public:
                 fail("", "unknown key \"" + key + "\"");
             }
         }
-        // The first table whose name and folder an earlier one has.
         std::set<std::pair<std::string, std::string>> seen;
         for (std::size_t a = 0; a < model.tables.size(); ++a)
-            if (!seen.emplace(model.tables[a].name, model.tables[a].folder).second)
+            if (!seen.emplace(model.tables[a].folder, model.tables[a].name).second)
                 fail(label("table", model.tables[a].name, a + 1), "appears twice");
         return model;
     }
@@ -106,9 +103,9 @@ private:
                 fail(where, "unknown key \"" + key + "\"");
             }
         }
-        std::unordered_set<std::string> names;
+        std::set<std::string> seen;
         for (std::size_t a = 0; a < t.columns.size(); ++a)
-            if (!names.insert(t.columns[a].name).second)
+            if (!seen.insert(t.columns[a].name).second)
                 fail(where + ": " + label("column", t.columns[a].name, a + 1), "appears twice");
         return t;
     }

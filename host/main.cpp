@@ -241,6 +241,8 @@ int run(int argc, char** argv) {
                  "corvenda-gen");
     app.formatter(std::make_shared<Usage>());
     app.set_help_flag("--help", "Show this help and exit");
+    // "/out" is a path, not an option, on Windows too.
+    app.allow_windows_style_options(false);
     app.add_flag("--version", o.version, "Show the version and exit");
     app.add_option("INPUT", o.positionals,
                    "INPUT [TABLE...]: a JSON model (*.json) or a MySQL DDL file (*.sql), then the tables to "

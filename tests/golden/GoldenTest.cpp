@@ -2,7 +2,9 @@
 // CORVENDA_UPDATE_GOLDEN=1 to rewrite the expected files instead.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -12,10 +14,12 @@
 
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
+#include "support/ScratchStream.h"
 
 using corvenda_test::Column;
 using corvenda_test::Host;
 using corvenda_test::Table;
+using corvenda_test::scratch_stream;
 
 namespace {
 
@@ -39,19 +43,24 @@ void expect_golden(const std::string& name, const std::string& actual) {
     EXPECT_EQ(expected, actual) << "generated text differs from " << path;
 }
 
-std::string temp_root() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-    return root + "/corvenda-golden-" + std::to_string(std::rand()) + "/";
+// A fresh output root of its own: the tests run in parallel processes.
+std::filesystem::path temp_root() {
+    static int counter = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+        ("corvenda-golden-" + std::to_string(stamp) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(root);
+    return root;
 }
 
 // Generates the whole file of `table` and returns the driver's result.
 int generate(Table& table, std::string& text, const std::string& language = "English") {
-    Host host(temp_root(), language);
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/", language);
     tavrin::TavrinCode code(&host);
     const int result = code.generate_file(&table);
     text = read_text(host.output_dir_ + table.name_ + ".c");
-    std::remove((host.output_dir_ + table.name_ + ".c").c_str());
+    std::filesystem::remove_all(root);
     return result;
 }
 
@@ -63,7 +72,7 @@ std::string sections(Table& table, const std::vector<std::pair<const char*, int 
     code.compute_name_width(&table);
     std::string text;
     for (const auto& emitter : emitters) {
-        code.out = std::tmpfile();
+        code.out = scratch_stream();
         const int result = (code.*emitter.second)(&table);
         std::fflush(code.out);
         std::rewind(code.out);

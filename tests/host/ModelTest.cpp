@@ -203,6 +203,38 @@ CREATE VIEW v AS SELECT a FROM plain;
     EXPECT_EQ(p.columns[2].length, 12);
 }
 
+TEST(DdlReader, ReadsWhatMysql8DumpWrites) {
+    const std::string text = R"sql(
+/*!50503 SET character_set_client = utf8mb4 */;
+CREATE TABLE `t` (
+  `id` int NOT NULL AUTO_INCREMENT,
+  `j` json DEFAULT NULL,
+  `p` point NOT NULL /*!80003 SRID 4326 */,
+  `d` datetime DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+  `g` int GENERATED ALWAYS AS ((`id` * 2)) STORED,
+  `inv` int DEFAULT NULL /*!80023 INVISIBLE */,
+  `u` varchar(36) DEFAULT (uuid()),
+  `e` enum('a','bc') COLLATE utf8mb4_0900_ai_ci DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  SPATIAL KEY `p` (`p`),
+  KEY `f` ((`id` + 1)),
+  CONSTRAINT `c1` CHECK ((`id` > 0))
+) ENGINE=InnoDB AUTO_INCREMENT=3 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_0900_ai_ci;
+)sql";
+    const Model m = corvenda::read_ddl(text, "mysql8.sql");
+    const std::vector<Column>& c = m.tables[0].columns;
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_EQ(c[0].type_name, "int(11)");
+    EXPECT_TRUE(c[0].is_key && c[0].is_auto_increment);
+    EXPECT_EQ(c[1].type, 34);
+    EXPECT_EQ(c[2].type, 0);
+    EXPECT_EQ(c[3].type, 22);
+    EXPECT_EQ(c[4].name, "inv");
+    EXPECT_EQ(c[5].length, 144);
+    EXPECT_EQ(c[6].length, 8);
+    EXPECT_EQ(m.warnings.size(), 1u);
+}
+
 TEST(DdlReader, GeneratedKeyColumnIsMarkedGenerated) {
     const Model m = corvenda::read_ddl(
         "create table t (a int, b int as (a + 1) stored, c int generated always as (a*2) persistent, "

@@ -24,7 +24,7 @@ struct Driver {
 
     Driver() { host.output_dir_ = dir.path + "/"; }
     int generate(Table& table) { return code.generate_file(&table); }
-    std::string file(const std::string& name) { return read_file(dir / name); }
+    std::string file(const std::string& name) { return read_output(dir / name); }
 };
 
 const char* const record_of_t = "/* Record of  */\ntypedef struct {\n";
@@ -109,9 +109,9 @@ TEST(Driver, FileThatCannotBeOpenedWritesNothing) {
     write_file(d.dir / "db1", "a plain file\n");
     Table table("t", "", {Column("id", 11).key()});
     table.folder_ = "db1";
-    testing::internal::CaptureStderr();
+    WarningCapture warning;
     EXPECT_EQ(d.generate(table), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Message: Create " + d.dir.path + "/db1\\t.c fail!\n");
+    EXPECT_EQ(warning.text(), "Message: Create " + d.dir.path + "/db1\\t.c fail!\n");
     EXPECT_TRUE(d.host.errors.empty());
     EXPECT_EQ(d.code.out, nullptr);
     EXPECT_EQ(table.walks, 1);  // the pre-pass only
@@ -139,6 +139,7 @@ TEST(Driver, TwoCallsInARow) {
     EXPECT_EQ(from_record(again), from_record(before));
 }
 
+#if !defined(_WIN32)
 // A write that does not reach the disk is a failure, reported with the path.
 TEST(Driver, WriteErrorIsReported) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
@@ -163,6 +164,7 @@ TEST(Driver, WriteErrorIsReported) {
         EXPECT_EQ(d.code.out, nullptr);
     }
 }
+#endif
 
 // The plug-in never destroys its generators, and offers no way to: like a
 // host, the test keeps them for the life of the process.

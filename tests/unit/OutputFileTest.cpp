@@ -2,9 +2,6 @@
 // and the warning when the file cannot be created.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,15 +20,15 @@ struct Placement {
     Host host;
     tavrin::TavrinBase base{&host};
     Table table;
-    std::string warning;  // what reached standard error
+    std::string warning;  // what the warning showed
 
     int open(const std::string& output_dir, const std::string& folder, const std::string& name) {
         host.output_dir_ = output_dir;
         table.name_ = name;
         table.folder_ = folder;
-        testing::internal::CaptureStderr();
+        WarningCapture capture;
         const int result = base.open_output_file(&table);
-        warning = testing::internal::GetCapturedStderr();
+        warning = capture.text();
         if (base.out != nullptr) {
             std::fputs("new\n", base.out);
             std::fclose(base.out);
@@ -72,7 +69,7 @@ TEST(OutputFile, PathForms) {
         SCOPED_TRACE(std::string("output_dir \"") + c.output_dir + "\", folder \"" + c.folder + "\"");
         ASSERT_EQ(placement.open(dir.path + c.output_dir, c.folder, c.name), 0);
         EXPECT_EQ(placement.warning, "");
-        EXPECT_EQ(read_file(dir / c.file), "new\n");
+        EXPECT_EQ(read_output(dir / c.file), "new\n");
         for (const std::string& d : c.directories) EXPECT_TRUE(is_directory(dir / d)) << d;
         EXPECT_EQ(placement.base.out_path.empty(), false);
     }
@@ -94,7 +91,7 @@ TEST(OutputFile, ExistingFileIsTruncated) {
     write_file(dir / "t.c", "an older and much longer content\n");
     Placement placement;
     ASSERT_EQ(placement.open(dir.path + "/", "", "t"), 0);
-    EXPECT_EQ(read_file(dir / "t.c"), "new\n");
+    EXPECT_EQ(read_output(dir / "t.c"), "new\n");
 }
 
 // A stream still held from before is closed, not lost: what was buffered in
@@ -112,6 +109,7 @@ TEST(OutputFile, StreamStillHeldIsClosedFirst) {
     std::fclose(placement.base.out);
 }
 
+#if !defined(_WIN32)
 // A network root \\server\share\ has two prefixes that are no directories.
 // On POSIX "//tmp/<dir>" is "/tmp/<dir>", so the scratch directory can play
 // the share.
@@ -125,8 +123,9 @@ TEST(OutputFile, NetworkRootPassesOverServerAndShare) {
     EXPECT_FALSE(fs::exists("/tmp/" + missing_share)) << "the share was taken as a directory";
 
     ASSERT_EQ(placement.open("\\\\tmp\\" + share + "\\", "out", "t"), 0);
-    EXPECT_EQ(read_file(dir / "out/t.c"), "new\n");
+    EXPECT_EQ(read_output(dir / "out/t.c"), "new\n");
 }
+#endif
 
 TEST(OutputFile, DirectoryThatCannotBeMadeFailsSilently) {
     TempDir dir;

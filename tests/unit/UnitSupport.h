@@ -13,22 +13,25 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
+#include "support/ScratchStream.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "support/MessageBoxHook.h"
+#endif
 
 namespace corvenda_test {
 
-// A TavrinCode writing into an anonymous temporary file, for the emitters
+// A TavrinCode writing into an anonymous scratch file, for the emitters
 // that are called on their own.
 struct Emitter {
     Host host;
     tavrin::TavrinCode code{&host};
 
-    Emitter() { code.out = std::tmpfile(); }
+    Emitter() { code.out = scratch_stream(); }
     explicit Emitter(const std::string& language) : Emitter() { host.language_ = language; }
     ~Emitter() {
         if (code.out != nullptr) std::fclose(code.out);
@@ -93,6 +96,57 @@ inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A file the plug-in wrote in text mode, with its line ends as "\n".  On
+// Windows every line must end in CR LF there.
+inline std::string read_output(const std::string& path) {
+    std::string text = read_file(path);
+#if defined(_WIN32)
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ADD_FAILURE() << path << ": LF without CR at " << i;
+        lf += text[i];
+    }
+    text = lf;
+#endif
+    return text;
+}
+
+// The warnings shown while the object lives, one "<caption>: <text>\n" each:
+// what reached standard error on POSIX, what the message boxes said on
+// Windows (where each must be a warning box with OK only and no owner).
+class WarningCapture {
+public:
+#if defined(_WIN32)
+    WarningCapture() { EXPECT_TRUE(hook_.installed()) << "MessageBoxA is not imported"; }
+    std::string text() {
+        std::string all;
+        for (const MessageBoxCall& call : hook_.calls) {
+            EXPECT_EQ(call.owner, nullptr);
+            EXPECT_EQ(call.type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+            all += call.caption + ": " + call.text + "\n";
+        }
+        hook_.calls.clear();
+        return all;
+    }
+
+private:
+    MessageBoxHook hook_;
+#else
+    WarningCapture() { testing::internal::CaptureStderr(); }
+    ~WarningCapture() {
+        if (!taken_) testing::internal::GetCapturedStderr();
+    }
+    std::string text() {
+        taken_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken_ = false;
+#endif
+};
 
 inline void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
