@@ -43,7 +43,7 @@ int write_model(int tables, int columns, const char* path) {
                           "     \"columns\": [",
                      t == 0 ? "" : ",", t, t);
         for (int c = 0; c < columns; ++c) {
-            const corvenda_bench::ColumnSpec s = corvenda_bench::synthetic_column(c);
+            const corvenda_bench::SyntheticColumn s = corvenda_bench::synthetic_column(c);
             std::fprintf(out,
                          "%s\n        {\"name\": %s, \"comment\": %s, \"type_name\": %s, \"type\": %d, "
                          "\"length\": %d, \"is_key\": %s, \"is_auto_increment\": %s, \"is_unsigned\": %s}",

@@ -60,12 +60,12 @@ struct Case {
         table.name_ = "bench_table_" + std::to_string(columns);
         table.comment_ = "Synthetic table of " + std::to_string(columns) + " columns";
         for (int i = 0; i < columns; ++i) {
-            const corvenda_bench::ColumnSpec spec = corvenda_bench::synthetic_column(i);
-            Column column(spec.name, spec.type, spec.type_name, spec.comment);
-            column.length_ = spec.length;
-            column.key_ = spec.key;
-            column.auto_increment_ = spec.auto_increment;
-            column.unsigned_ = spec.is_unsigned;
+            const corvenda_bench::SyntheticColumn made = corvenda_bench::synthetic_column(i);
+            Column column(made.name, made.type, made.type_name, made.comment);
+            column.length_ = made.length;
+            column.key_ = made.key;
+            column.auto_increment_ = made.auto_increment;
+            column.unsigned_ = made.is_unsigned;
             table.columns.push_back(column);
         }
         generator = registGenerate(&host);  // never freed, as for any host

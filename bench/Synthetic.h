@@ -8,7 +8,7 @@
 
 namespace corvenda_bench {
 
-struct ColumnSpec {
+struct SyntheticColumn {
     std::string name;
     std::string comment;
     std::string type_name;
@@ -39,25 +39,25 @@ inline const std::vector<TypeSample>& type_samples() {
 
 // Column i of a synthetic table: column 0 is an auto-increment key, every
 // seventh column after it a caller-supplied key.
-inline ColumnSpec synthetic_column(int i) {
+inline SyntheticColumn synthetic_column(int i) {
     const auto& samples = type_samples();
     const TypeSample& sample = samples[static_cast<std::size_t>(i) % samples.size()];
     char name[64];
     std::snprintf(name, sizeof(name), "field_%d_value", i);
     char comment[80];
     std::snprintf(comment, sizeof(comment), "Value of field %d of the record", i);
-    ColumnSpec spec{name, comment, sample.type_name, sample.code, sample.length, false, false, false};
+    SyntheticColumn made{name, comment, sample.type_name, sample.code, sample.length, false, false, false};
     if (i == 0) {
-        spec.type = 10;
-        spec.type_name = "int(10) unsigned";
-        spec.length = 0;
-        spec.auto_increment = true;
-        spec.is_unsigned = true;
+        made.type = 10;
+        made.type_name = "int(10) unsigned";
+        made.length = 0;
+        made.auto_increment = true;
+        made.is_unsigned = true;
     } else if (i % 7 == 0) {
-        spec.key = true;
+        made.key = true;
     }
-    if (i % 3 == 1) spec.is_unsigned = true;
-    return spec;
+    if (i % 3 == 1) made.is_unsigned = true;
+    return made;
 }
 
 }  // namespace corvenda_bench
