@@ -118,27 +118,12 @@ int TavrinBase::close_output_file() {
 // Identifiers
 
 std::string TavrinBase::member_name(const std::string& name) {
-    // The identifier joins the pieces between underscores, each capitalized;
-    // a name that has no such piece (no underscore, or nothing else) is
-    // capitalized whole.  Done in one pass, without building the pieces: the
-    // result is that of split() and capitalize().
+    const std::vector<std::string> pieces = split(name, "_");
     std::string identifier;
-    const bool has_pieces = name.find('_') != std::string::npos && name.find_first_not_of('_') != std::string::npos;
-    if (!has_pieces) {
+    if (pieces.empty()) {
         identifier = capitalize(name);
     } else {
-        identifier.reserve(name.size());
-        bool piece_start = true;
-        for (const char ch : name) {
-            if (ch == '_') {
-                piece_start = true;
-                continue;
-            }
-            char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (piece_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            piece_start = false;
-            identifier += c;
-        }
+        for (const std::string& piece : pieces) identifier += capitalize(piece);
     }
     // Only letters, digits and "_" make a C identifier; bytes of 0x80 and
     // above are the host's code page and pass unchanged.

@@ -29,24 +29,26 @@ struct TypeRow {
     const char* unsigned_c_type;  // member type, unsigned flag set; null: the flag is ignored
     int text_size;                // string size of a text; 0: the declared length; -1: no text
     const char* buffer_type;      // MYSQL_BIND buffer type
+    Conversion conversion;        // row text to member in the paged query, flag clear
+    Conversion unsigned_conversion;  // the same, flag set
 };
 
 const TypeRow& type_row(int code) {
-    static const TypeRow unsupported{false, "", nullptr, -1, nullptr};
-    static const TypeRow tiny{true, "char", "unsigned char", -1, "MYSQL_TYPE_TINY"};
-    static const TypeRow declared_text{true, "char", nullptr, 0, "MYSQL_TYPE_STRING"};
-    static const TypeRow small{true, "short", "unsigned short", -1, "MYSQL_TYPE_SHORT"};
-    static const TypeRow year{true, "short", nullptr, -1, "MYSQL_TYPE_SHORT"};
-    static const TypeRow integer{true, "int", "unsigned int", -1, "MYSQL_TYPE_LONG"};
-    static const TypeRow big{true, "long long", "unsigned long long", -1, "MYSQL_TYPE_LONGLONG"};
-    static const TypeRow single{true, "float", nullptr, -1, "MYSQL_TYPE_FLOAT"};
-    static const TypeRow real{true, "double", nullptr, -1, "MYSQL_TYPE_DOUBLE"};
-    static const TypeRow date{true, "char", nullptr, 10, "MYSQL_TYPE_STRING"};
-    static const TypeRow time_of_day{true, "char", nullptr, 8, "MYSQL_TYPE_STRING"};
-    static const TypeRow date_time{true, "char", nullptr, 19, "MYSQL_TYPE_STRING"};
-    static const TypeRow text30{true, "char", nullptr, 30, "MYSQL_TYPE_STRING"};
-    static const TypeRow text20{true, "char", nullptr, 20, "MYSQL_TYPE_STRING"};
-    static const TypeRow text400{true, "char", nullptr, 400, "MYSQL_TYPE_STRING"};
+    static const TypeRow unsupported{false, "", nullptr, -1, nullptr, Conversion::none, Conversion::none};
+    static const TypeRow tiny{true, "char", "unsigned char", -1, "MYSQL_TYPE_TINY", Conversion::to_int, Conversion::to_int};
+    static const TypeRow declared_text{true, "char", nullptr, 0, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    static const TypeRow small{true, "short", "unsigned short", -1, "MYSQL_TYPE_SHORT", Conversion::to_int, Conversion::to_int};
+    static const TypeRow year{true, "short", nullptr, -1, "MYSQL_TYPE_SHORT", Conversion::to_int, Conversion::to_int};
+    static const TypeRow integer{true, "int", "unsigned int", -1, "MYSQL_TYPE_LONG", Conversion::to_int, Conversion::to_unsigned_int};
+    static const TypeRow big{true, "long long", "unsigned long long", -1, "MYSQL_TYPE_LONGLONG", Conversion::to_long_long, Conversion::to_unsigned_long_long};
+    static const TypeRow single{true, "float", nullptr, -1, "MYSQL_TYPE_FLOAT", Conversion::to_double, Conversion::to_double};
+    static const TypeRow real{true, "double", nullptr, -1, "MYSQL_TYPE_DOUBLE", Conversion::to_double, Conversion::to_double};
+    static const TypeRow date{true, "char", nullptr, 10, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    static const TypeRow time_of_day{true, "char", nullptr, 8, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    static const TypeRow date_time{true, "char", nullptr, 19, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    static const TypeRow text30{true, "char", nullptr, 30, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    static const TypeRow text20{true, "char", nullptr, 20, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    static const TypeRow text400{true, "char", nullptr, 400, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
     switch (code) {
         case 4: return tiny;
         case 6: case 7: case 8: return declared_text;
@@ -153,6 +155,11 @@ std::string TavrinCode::c_type_name(IColumn* column) {
 std::string TavrinCode::heading_text(ITable* table) {
     const std::string comment = table->comment();
     return comment_text(comment.empty() ? table->name() : comment);
+}
+
+Conversion TavrinCode::query_conversion(IColumn* column) {
+    const TypeRow& row = type_row(column->type());
+    return row.unsigned_c_type != nullptr && column->is_unsigned() ? row.unsigned_conversion : row.conversion;
 }
 
 bool TavrinCode::is_key_column(IColumn* column) {

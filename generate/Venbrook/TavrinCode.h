@@ -14,6 +14,9 @@ namespace tavrin {
 // the value) or a result column (the record receives it).
 enum class BindRole { parameter, result };
 
+// How the paged query turns the text of a result field into a member.
+enum class Conversion { none, to_int, to_unsigned_int, to_long_long, to_unsigned_long_long, to_double, copy_text };
+
 class TavrinCode : public TavrinBase {
 public:
     explicit TavrinCode(IHost* host) : TavrinBase(host) {}
@@ -26,6 +29,7 @@ public:
     bool is_unsupported_type(IColumn* column);
     int string_buffer_size(IColumn* column);
     std::string c_type_name(IColumn* column);
+    Conversion query_conversion(IColumn* column);
 
     // File preamble: banner, generated-from and usage comments, includes and
     // result-code macros.

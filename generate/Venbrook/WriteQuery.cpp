@@ -76,31 +76,26 @@ int TavrinCode::query_row_assign(IColumn* column) {
     const std::string member = member_name(name);
     const char* m = member.c_str();
     write_spaces(16);
-    switch (column->type()) {
-        case 10: case 11:
-            if (column->is_unsigned()) {
-                format("result[r].%s = row[c] ? (unsigned int)strtoul(row[c], NULL, 10) : 0;\n", m);
-            } else {
-                format("result[r].%s = row[c] ? atoi(row[c]) : 0;\n", m);
-            }
-            break;
-        case 4: case 9: case 24:
+    switch (query_conversion(column)) {
+        case Conversion::to_int:
             format("result[r].%s = row[c] ? atoi(row[c]) : 0;\n", m);
             break;
-        case 12: case 13:
-            if (column->is_unsigned()) {
-                format("result[r].%s = row[c] ? strtoull(row[c], NULL, 10) : 0;\n", m);
-            } else {
-                format("result[r].%s = row[c] ? strtoll(row[c], NULL, 10) : 0;\n", m);
-            }
+        case Conversion::to_unsigned_int:
+            format("result[r].%s = row[c] ? (unsigned int)strtoul(row[c], NULL, 10) : 0;\n", m);
             break;
-        case 14: case 15: case 18:
+        case Conversion::to_long_long:
+            format("result[r].%s = row[c] ? strtoll(row[c], NULL, 10) : 0;\n", m);
+            break;
+        case Conversion::to_unsigned_long_long:
+            format("result[r].%s = row[c] ? strtoull(row[c], NULL, 10) : 0;\n", m);
+            break;
+        case Conversion::to_double:
             format("result[r].%s = row[c] ? atof(row[c]) : 0;\n", m);
             break;
-        case 6: case 7: case 8: case 20: case 21: case 22: case 23: case 32: case 34:
+        case Conversion::copy_text:
             format("snprintf(result[r].%s, sizeof(result[r].%s), \"%%s\", row[c] ? row[c] : \"\");\n", m, m);
             break;
-        default:
+        case Conversion::none:
             write("/* inoperable type */\n");
             break;
     }
