@@ -238,6 +238,12 @@ void TavrinCode::write_prologue() {
     write("#include \"string.h\"\n");
     write("#include \"mysql.h\"\n");
     write("#include \"time.h\"\n\n");
+    // MySQL 8 removed my_bool, which the select function declares; MariaDB
+    // Connector/C and MySQL 5.7 still have it.
+    write("/* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */\n"
+          "#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001\n"
+          "typedef bool my_bool;\n"
+          "#endif\n\n");
     const bool chinese = host->language() == "Chinese";
     write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6 */\n"  // /* 函数执行成功 */
                   : "/* Function executed successfully */\n");
