@@ -13,7 +13,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "DdlReader.h"
 #include "Host.h"
+#include "JsonModel.h"
 #include "Model.h"
 #include "Platform.h"
 #include "interface/TypeCodes.h"

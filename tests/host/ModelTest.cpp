@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "DdlReader.h"
+#include "JsonModel.h"
 #include "Model.h"
 #include "ModelCompare.h"
 #include "TypeMap.h"
