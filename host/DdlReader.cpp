@@ -521,7 +521,7 @@ private:
             c.column.type = m.code;
             c.column.type_name = m.type_name;
             c.column.is_unsigned = m.is_unsigned;
-            if (m.code >= 6 && m.code <= 8) {
+            if (tavrin::is_declared_text_code(m.code)) {
                 const long long bytes = m.characters * charset_max_bytes(cs);
                 if (bytes > INT32_MAX) fail(c.type_token, "the column is too long");
                 c.column.length = static_cast<int>(bytes);

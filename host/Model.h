@@ -17,7 +17,7 @@ struct Column {
     std::string comment;
     std::string type_name;  // declared type as the server shows it, e.g. "int(10) unsigned"
     int type = 0;           // type code; 0 for a type without a C form
-    int length = 0;         // byte capacity of the text codes 6 to 8
+    int length = 0;         // byte capacity of a declared text (interface/TypeCodes.h)
     bool is_key = false;
     bool is_auto_increment = false;
     bool is_generated = false;

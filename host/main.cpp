@@ -16,7 +16,7 @@
 #include "Host.h"
 #include "Model.h"
 #include "Platform.h"
-#include "TypeMap.h"
+#include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
 #endif
@@ -106,14 +106,14 @@ std::string prepare(Table& table, bool skip_unsupported) {
     for (Column& c : table.columns) {
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
-        if (!corvenda::is_supported_code(c.type)) {
+        if (!tavrin::is_supported_code(c.type)) {
             if (!skip_unsupported)
                 return "column " + c.name + " has the type " + type +
                        ", which has no C form; --skip-unsupported leaves such columns out";
             warning(table.name + ": column " + c.name + " has the type " + type + ", which has no C form; left out");
             continue;
         }
-        if (c.type >= 6 && c.type <= 8 && c.length <= 0)
+        if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
             return "column " + c.name + " has the text type " + type + " but no positive length";
         kept.push_back(std::move(c));
     }
