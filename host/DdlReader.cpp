@@ -41,6 +41,7 @@ struct PendingColumn {
     std::string charset;
     std::string collation;
     bool computed = false;
+    bool not_null = false;
 };
 
 class Parser {
@@ -295,6 +296,8 @@ private:
                 c.column.length = static_cast<int>(bytes);
             }
             if (c.type.name == "serial") c.column.is_auto_increment = true;
+            // Key and auto-increment columns are NOT NULL whatever they say.
+            c.column.is_nullable = !c.not_null && !c.column.is_key && !c.column.is_auto_increment;
             if (c.computed) {
                 if (!c.column.is_key) {
                     model_.warnings.push_back(table.name + ": column " + c.column.name +
@@ -400,9 +403,13 @@ private:
         }
     }
 
-    // DEFAULT and ON UPDATE values.
-    void value() {
+    // DEFAULT and ON UPDATE values; true for the bare word NULL.
+    bool value() {
         const Token& t = peek();
+        if (t.kind == Token::Word && lower(t.text) == "null") {
+            ++i_;
+            return true;
+        }
         if (is_punct(t, '(')) {
             skip_group();
         } else if (is_punct(t, '-') || is_punct(t, '+')) {
@@ -424,6 +431,7 @@ private:
         } else {
             fail(t, "expected a value, found " + describe(t));
         }
+        return false;
     }
 
     void column(PendingColumn& c) {
@@ -437,6 +445,7 @@ private:
             ++i_;
             if (w == "not") {
                 expect_word("null");
+                c.not_null = true;
             } else if (w == "null" || w == "invisible" || w == "visible" || w == "virtual" || w == "stored" ||
                        w == "persistent" || w == "signed" || w == "binary") {
             } else if (w == "unsigned") {
@@ -444,7 +453,7 @@ private:
             } else if (w == "zerofill") {
                 c.type.zerofill = true;
             } else if (w == "default") {
-                value();
+                c.column.has_default = !value();
             } else if (w == "auto_increment") {
                 c.column.is_auto_increment = true;
             } else if (w == "unique") {

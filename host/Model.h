@@ -22,6 +22,11 @@ struct Column {
     bool is_auto_increment = false;
     bool is_generated = false;
     bool is_unsigned = false;
+    // What the extended form of the generated code needs: the column may hold
+    // NULL; the server fills it in when it is left out (a DEFAULT other than
+    // NULL; auto-increment columns are told by is_auto_increment).
+    bool is_nullable = false;
+    bool has_default = false;
 
     bool operator==(const Column& other) const;
     bool operator!=(const Column& other) const { return !(*this == other); }
