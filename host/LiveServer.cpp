@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DdlReader.h"
 #include "Platform.h"
 #include "TypeMap.h"
 

@@ -50,12 +50,3 @@ std::string charset_of_collation(const std::string& collation);
 std::string lower_outside_quotes(const std::string& text);
 
 }  // namespace corvenda
-
-namespace corvenda {
-
-// Reads a column type written as in DDL or as information_schema COLUMN_TYPE
-// shows it ("decimal(20,4) unsigned", "enum('a','b')").  ReadError (see
-// Model.h) when it is no column type.
-SqlType parse_column_type(const std::string& text);
-
-}  // namespace corvenda

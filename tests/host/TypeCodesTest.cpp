@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DdlReader.h"
 #include "Host.h"
-#include "Model.h"
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
 
