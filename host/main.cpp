@@ -164,7 +164,7 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
 // Loads the plug-in and registers `host` with it.  Null, with the error
 // shown, when the plug-in cannot be loaded or gives no generator.  The
 // plug-in offers no way to destroy its generator: it lives as long as the
-// process.
+// process, held in `generators` so that leak checkers see it kept on purpose.
 tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostContext& host) {
     std::string why;
     void* library = corvenda::platform::load_library(plugin, why);
@@ -181,7 +181,12 @@ tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostConte
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
     tavrin::IGenerate* generator = regist(&host);
-    if (generator == nullptr) error("the plug-in " + plugin + " gave no generator");
+    if (generator == nullptr) {
+        error("the plug-in " + plugin + " gave no generator");
+        return nullptr;
+    }
+    static std::vector<tavrin::IGenerate*>& generators = *new std::vector<tavrin::IGenerate*>;
+    generators.push_back(generator);
     return generator;
 }
 
