@@ -174,6 +174,8 @@ void TavrinBase::write(const char* text) { std::fputs(text, out); }
 
 void TavrinBase::write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
+void TavrinBase::write_lines(const char* block) { write(*block == '\n' ? block + 1 : block); }
+
 namespace {
 
 // True when every conversion in `format` is %s, %d or %%: the ones that

@@ -53,6 +53,19 @@ public:
     // Writes a fixed text to `out` unchanged: a "%s" in it reaches the file.
     void write(const char* text);
     void write(const std::string& text);
+    // Writes a run of fixed lines given as a raw string whose text starts on
+    // the line after its opening, so that every line stands in the source as
+    // it stands in the generated file and can be found there with grep -F:
+    //
+    //     write_lines(R"c(
+    //     if (ret) {
+    //         printf("stmt prepare[%d]:%s\n", ret, mysql_error(hMysql));
+    // )c");
+    //
+    // writes the two lines as they stand, "    if (ret) {" first: the line
+    // break right after R"c( is not written.  A single fixed line without
+    // quotes or backslashes may stay an ordinary literal.
+    void write_lines(const char* block);
     // Writes printf-style formatted text to `out`.  Host text is only ever an
     // argument, never the format.
     void format(const char* format, ...) TAVRIN_PRINTF(2, 3);
