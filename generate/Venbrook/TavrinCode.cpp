@@ -35,7 +35,8 @@ struct TypeRow {
 
 const TypeRow& type_row(int code) {
     static const TypeRow unsupported{false, "", nullptr, -1, nullptr, Conversion::none, Conversion::none};
-    static const TypeRow tiny{true, "char", "unsigned char", -1, "MYSQL_TYPE_TINY", Conversion::to_int, Conversion::to_int};
+    // Signed, whatever the target: plain char is unsigned on ARM Linux.
+    static const TypeRow tiny{true, "signed char", "unsigned char", -1, "MYSQL_TYPE_TINY", Conversion::to_int, Conversion::to_int};
     static const TypeRow declared_text{true, "char", nullptr, 0, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
     static const TypeRow small{true, "short", "unsigned short", -1, "MYSQL_TYPE_SHORT", Conversion::to_int, Conversion::to_int};
     static const TypeRow year{true, "short", nullptr, -1, "MYSQL_TYPE_SHORT", Conversion::to_int, Conversion::to_int};
@@ -44,7 +45,8 @@ const TypeRow& type_row(int code) {
     static const TypeRow single{true, "float", nullptr, -1, "MYSQL_TYPE_FLOAT", Conversion::to_double, Conversion::to_double};
     static const TypeRow real{true, "double", nullptr, -1, "MYSQL_TYPE_DOUBLE", Conversion::to_double, Conversion::to_double};
     static const TypeRow date{true, "char", nullptr, 10, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow time_of_day{true, "char", nullptr, 8, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+    // A TIME runs from -838:59:59 to 838:59:59.
+    static const TypeRow time_of_day{true, "char", nullptr, 10, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
     static const TypeRow date_time{true, "char", nullptr, 19, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
     static const TypeRow text30{true, "char", nullptr, 30, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
     static const TypeRow text20{true, "char", nullptr, 20, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
