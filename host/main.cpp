@@ -45,6 +45,8 @@ struct Options {
     std::string password;
     std::string output = "generated/";
     std::string language, folder, plugin;
+    std::string charset = corvenda::default_text_charset;
+    bool charset_given = false;
     bool skip_unsupported = false;
     bool print_model = false;
     bool version = false;
@@ -108,10 +110,18 @@ std::string prepare(Table& table, bool skip_unsupported) {
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
         if (!tavrin::is_supported_code(c.type)) {
-            if (!skip_unsupported)
-                return "column " + c.name + " has the type " + type +
-                       ", which has no C form; --skip-unsupported leaves such columns out";
-            warning(table.name + ": column " + c.name + " has the type " + type + ", which has no C form; left out");
+            // Without a key column the functions by key would find every row
+            // that shares the other key columns.
+            if (c.is_key)
+                return "column " + c.name + " of the primary key has the type " + type +
+                       ", which has no C form; a key column cannot be left out";
+            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
+            std::string left_out = table.name + ": " + problem + "; left out";
+            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
+                left_out += ", and as it is NOT NULL without a default, insert_" +
+                            corvenda::c_identifier(table.name) + " will fail on the server";
+            warning(left_out);
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
@@ -267,11 +277,24 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_option("--language", o.language, "Language of the comments: English or Chinese (default: the "
                                              "model's, else English)")
         ->check(CLI::IsMember({"English", "Chinese"}));
+    app.add_option("--charset", o.charset,
+                   std::string("Character set the generated programs connect with; sizes their texts (default ") +
+                       corvenda::default_text_charset + ")")
+        ->type_name("NAME")
+        ->transform([](std::string name) {
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (corvenda::connection_char_bytes(name) == 0)
+                throw CLI::ValidationError(name + " is no character set of a connection; one of " +
+                                           corvenda::connection_charset_names());
+            return name;
+        });
     app.add_option("--folder", o.folder, "Sub-directory of every table, instead of the model's");
     app.add_option("--plugin", o.plugin, std::string("The plug-in library (default: ") +
                                              corvenda::platform::plugin_file_name() + " beside corvenda-gen)");
     app.add_flag("--skip-unsupported", o.skip_unsupported,
-                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table");
+                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
+                 "never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
     app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage or unreadable input.");
 
@@ -287,6 +310,7 @@ int parse_command_line(int argc, char** argv, Options& o) {
         std::fputs("Run corvenda-gen --help for the options.\n", stderr);
         return exit_usage;
     }
+    o.charset_given = app.count("--charset") > 0;
     if (o.version) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;
@@ -328,6 +352,7 @@ int read_input(Options& o, Model& model, std::string& source) {
             s.port = o.port;
             s.has_password = o.password_given;
             s.password.swap(o.password);
+            s.text_charset = o.charset;
             model = corvenda::read_server(s);
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
@@ -343,8 +368,10 @@ int read_input(Options& o, Model& model, std::string& source) {
             source = o.positionals[0];
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source);
+                if (o.charset_given)
+                    warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
-                model = corvenda::read_ddl_file(source);
+                model = corvenda::read_ddl_file(source, o.charset);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
                 return exit_usage;

@@ -37,7 +37,8 @@ constexpr TypeRow type_row(int code) {
     using namespace type_code;
     using C = Conversion;
     switch (code) {
-        case tiny: return {"char", "unsigned char", -1, "MYSQL_TYPE_TINY", C::to_int, C::to_int};
+        // Signed, whatever the target: plain char is unsigned on ARM Linux.
+        case tiny: return {"signed char", "unsigned char", -1, "MYSQL_TYPE_TINY", C::to_int, C::to_int};
         case fixed_text: case varying_text: case value_text:
             return {"char", nullptr, 0, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case small: return {"short", "unsigned short", -1, "MYSQL_TYPE_SHORT", C::to_int, C::to_int};
@@ -49,7 +50,8 @@ constexpr TypeRow type_row(int code) {
         case single: return {"float", nullptr, -1, "MYSQL_TYPE_FLOAT", C::to_double, C::to_double};
         case real: case real_alias: return {"double", nullptr, -1, "MYSQL_TYPE_DOUBLE", C::to_double, C::to_double};
         case date: return {"char", nullptr, 10, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
-        case time_of_day: return {"char", nullptr, 8, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        // A TIME runs from -838:59:59 to 838:59:59.
+        case time_of_day: return {"char", nullptr, 10, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case date_time: return {"char", nullptr, 19, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case fraction_time: return {"char", nullptr, 30, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case year: return {"short", nullptr, -1, "MYSQL_TYPE_SHORT", C::to_int, C::to_int};
