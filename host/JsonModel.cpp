@@ -1,11 +1,11 @@
 // The JSON model: corvenda-gen's own format, one key per host operation.
+#include "JsonModel.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
-
-#include "Model.h"
 
 namespace corvenda {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DdlReader.h"
 #include "Platform.h"
 #include "TypeMap.h"
 
@@ -59,7 +60,7 @@ Column make_column(const std::vector<std::string>& row) {
         const MappedType m = map_type(parse_column_type(row[3]), lower_outside_quotes(row[6]));
         c.type = m.code;
         c.is_unsigned = m.is_unsigned;
-        if (m.code >= 6 && m.code <= 8) {
+        if (tavrin::is_declared_text_code(m.code)) {
             const unsigned long long bytes = std::strtoull(row[4].c_str(), nullptr, 10);
             c.length = bytes > 0x7fffffffULL ? 0x7fffffff : static_cast<int>(bytes);
         }

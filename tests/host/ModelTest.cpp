@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "DdlReader.h"
+#include "JsonModel.h"
 #include "Model.h"
 #include "ModelCompare.h"
 #include "TypeMap.h"

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "DdlReader.h"
+#include "JsonModel.h"
 #include "LiveServer.h"
 #include "Model.h"
 #include "ModelCompare.h"
