@@ -5,7 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "Model.h"
+#include "DdlReader.h"
+#include "JsonModel.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
