@@ -78,7 +78,10 @@ int TavrinBase::open_output_file(ITable* table) {
         std::fclose(out);
         out = nullptr;
     }
-    if (inside_root) out = platform::open_text_file(path);
+    if (inside_root) {
+        if (!out_buffer) out_buffer.reset(new char[platform::output_buffer_size]);
+        out = platform::open_text_file(path, out_buffer.get());
+    }
     if (out == nullptr) {
         char message[300];
         std::memset(message, 0, sizeof(message));

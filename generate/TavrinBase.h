@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     std::uint32_t name_width = 0;
     // The path of the file open in `out`, for the report of a failed write.
     std::string out_path;
+    // The stream buffer of `out` (platform::output_buffer_size bytes), made
+    // with the first file and used for every later one.
+    std::unique_ptr<char[]> out_buffer;
 };
 
 }  // namespace tavrin
