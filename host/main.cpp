@@ -122,6 +122,36 @@ std::string prepare(Table& table, bool skip_unsupported) {
     return "";
 }
 
+// The plug-in named by --plugin; else the first that loads of the one beside
+// the program and the one in ../lib/corvenda/ from there (where an installed
+// corvenda keeps it).  Null, with the places tried told, when none loads.
+void* load_plugin(const std::string& named, std::string& plugin) {
+    namespace platform = corvenda::platform;
+    std::string why;
+    if (!named.empty()) {
+        plugin = named;
+        void* library = platform::load_library(plugin, why);
+        if (library == nullptr) error("cannot load the plug-in " + plugin + ": " + why);
+        return library;
+    }
+    const char separator = platform::path_separator();
+    const std::string beside = platform::executable_directory();
+    std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
+    const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
+    parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
+    const std::string file = platform::plugin_file_name();
+    std::string tried;
+    for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
+        plugin = dir + file;
+        void* library = platform::load_library(plugin, why);
+        if (library != nullptr) return library;
+        tried += "\n  " + plugin + ": " + why;
+    }
+    error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" + tried +
+          "\n--plugin PATH names the plug-in to load");
+    return nullptr;
+}
+
 int generate(const Options& o, Model& model, const std::string& source) {
     // Tables named on the command line, in the order given.
     const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
@@ -163,15 +193,9 @@ int generate(const Options& o, Model& model, const std::string& source) {
     std::vector<std::string> problems;
     for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
 
-    const std::string plugin = o.plugin.empty()
-                                   ? corvenda::platform::executable_directory() + corvenda::platform::plugin_file_name()
-                                   : o.plugin;
-    std::string why;
-    void* library = corvenda::platform::load_library(plugin, why);
-    if (library == nullptr) {
-        error("cannot load the plug-in " + plugin + ": " + why);
-        return exit_usage;
-    }
+    std::string plugin;
+    void* library = load_plugin(o.plugin, plugin);
+    if (library == nullptr) return exit_usage;
     void* entry = corvenda::platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
@@ -265,7 +289,8 @@ int run(int argc, char** argv) {
         ->check(CLI::IsMember({"English", "Chinese"}));
     app.add_option("--folder", o.folder, "Sub-directory of every table, instead of the model's");
     app.add_option("--plugin", o.plugin, std::string("The plug-in library (default: ") +
-                                             corvenda::platform::plugin_file_name() + " beside corvenda-gen)");
+                                             corvenda::platform::plugin_file_name() +
+                                             " beside corvenda-gen, else in ../lib/corvenda/ from there)");
     app.add_flag("--skip-unsupported", o.skip_unsupported,
                  "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");

@@ -32,6 +32,8 @@ void* load_library(const std::string& path, std::string& error) {
     if (library == nullptr) {
         const char* why = dlerror();
         error = why != nullptr ? why : "unknown error";
+        // dlerror names the file first; the caller names it already.
+        if (error.compare(0, file.size() + 2, file + ": ") == 0) error.erase(0, file.size() + 2);
     }
     return library;
 }

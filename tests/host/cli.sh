@@ -143,11 +143,27 @@ boundary)
     has err.txt "error: cannot load the plug-in elsewhere/libcorvenda.so:"
     run 2 "$src/examples/shop.sql" customers -o none --plugin libcorvenda.so
     has err.txt "error: cannot load the plug-in libcorvenda.so:"
-    "$work/elsewhere/$(basename "$gen")" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran without a plug-in"
-    has err.txt "error: cannot load the plug-in $work/elsewhere/libcorvenda.so:"
+    moved=$work/elsewhere/$(basename "$gen")
+    "$moved" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran without a plug-in"
+    # The places looked in, and the way out.
+    has err.txt "error: cannot load the plug-in libcorvenda.so, looked for beside corvenda-gen and in ../lib/corvenda/:"
+    has err.txt "  $work/elsewhere/libcorvenda.so: "
+    has err.txt "  $work/lib/corvenda/libcorvenda.so: "
+    has err.txt "--plugin PATH names the plug-in to load"
     [ ! -e none ] || fail "files written without a plug-in"
+    # Installed: bin/corvenda-gen and lib/corvenda/libcorvenda.so.
+    mkdir -p lib/corvenda
+    cp "$(dirname "$gen")/libcorvenda.so" lib/corvenda/
+    "$moved" "$src/examples/shop.sql" customers -o installed >out.txt 2>err.txt ||
+        { cat err.txt >&2; fail "the plug-in in ../lib/corvenda/ not found"; }
+    # The one beside the program comes first.
+    echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
+    cc -shared -fPIC -o elsewhere/libcorvenda.so nothing.c
+    "$moved" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran with a plug-in without registGenerate"
+    has err.txt "error: the plug-in $work/elsewhere/libcorvenda.so has no function registGenerate"
     cp "$(dirname "$gen")/libcorvenda.so" elsewhere/
-    "$work/elsewhere/$(basename "$gen")" "$src/examples/shop.sql" customers -o beside >out.txt 2>err.txt
+    "$moved" "$src/examples/shop.sql" customers -o beside >out.txt 2>err.txt
+    cmp beside/customers.c installed/customers.c || fail "the plug-in beside and in ../lib/corvenda/ differ in output"
     cp elsewhere/libcorvenda.so plugin-copy.so
     run 0 "$src/examples/shop.sql" customers -o copy --plugin plugin-copy.so
     cmp beside/customers.c copy/customers.c || fail "the two plug-in copies differ in output"
