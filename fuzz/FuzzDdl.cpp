@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Model.h"
+#include "DdlReader.h"
+#include "JsonModel.h"
 
 namespace {
 

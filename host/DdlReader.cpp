@@ -3,8 +3,10 @@
 // (DROP TABLE aside, which forgets a table read before) is passed over.
 //
 // The reader works in two steps, both without recursion, so that no input
-// can exhaust the stack: the lexer cuts the whole text into tokens and
-// statement delimiters, the parser walks the tokens.
+// can exhaust the stack: the lexer (DdlLexer.cpp) cuts the whole text into
+// tokens and statement delimiters, the parser here walks the tokens.
+#include "DdlReader.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -12,247 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "Model.h"
-#include "TypeMap.h"
+#include "DdlLexer.h"
 
 namespace corvenda {
 
 namespace {
 
-struct Token {
-    enum Kind { Word, Quoted, String, Number, Punct, Delimiter, End };
-    Kind kind = End;
-    std::string text;  // the value: unescaped for quoted names and strings
-    int line = 1;
-    int column = 1;
-    char quote = 0;  // ' or " for strings
-};
-
-bool is_name_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c >= 0x80;
-}
-
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-class Lexer {
-public:
-    Lexer(const std::string& text, const std::string& file) : s_(text), file_(file) {}
-
-    std::vector<Token> run() {
-        std::vector<Token> tokens;
-        for (;;) {
-            skip_blanks();
-            Token t;
-            t.line = line_;
-            t.column = column();
-            if (pos_ >= s_.size()) {
-                t.kind = Token::End;
-                tokens.push_back(t);
-                return tokens;
-            }
-            if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
-                advance(delimiter_.size());
-                t.kind = Token::Delimiter;
-                tokens.push_back(t);
-                statement_start_ = true;
-                continue;
-            }
-            if (statement_start_ && delimiter_command()) continue;
-            statement_start_ = false;
-            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
-            if (c == '`') {
-                t.kind = Token::Quoted;
-                t.text = quoted('`', false);
-            } else if (c == '\'' || c == '"') {
-                t.kind = Token::String;
-                t.quote = static_cast<char>(c);
-                t.text = quoted(static_cast<char>(c), true);
-            } else if (is_digit(c) || (c == '.' && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1]))) {
-                number(t);
-            } else if (is_name_byte(c)) {
-                t.kind = Token::Word;
-                const std::size_t start = pos_;
-                while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
-                t.text = s_.substr(start, pos_ - start);
-            } else {
-                t.kind = Token::Punct;
-                t.text = std::string(1, static_cast<char>(c));
-                advance(1);
-            }
-            tokens.push_back(std::move(t));
-        }
-    }
-
-private:
-    [[noreturn]] void fail(int line, int column, const std::string& message) {
-        throw ReadError(file_, line, column, message);
-    }
-
-    int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
-
-    void advance(std::size_t n) {
-        for (std::size_t i = 0; i < n && pos_ < s_.size(); ++i) {
-            if (s_[pos_] == '\n') {
-                ++line_;
-                line_start_ = pos_ + 1;
-            }
-            ++pos_;
-        }
-    }
-
-    bool starts(const char* text) const { return s_.compare(pos_, std::char_traits<char>::length(text), text) == 0; }
-
-    void skip_to_line_end() {
-        while (pos_ < s_.size() && s_[pos_] != '\n') advance(1);
-    }
-
-    // Blanks, comments, and the markers of conditional comments: the text
-    // of "/*!40101 ... */" and "/*M!100100 ... */" is read as statements,
-    // like the server does.  "/*M!999999" (no server runs it) stays a comment.
-    void skip_blanks() {
-        for (;;) {
-            if (pos_ >= s_.size()) return;
-            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
-            if (is_space(c)) {
-                advance(1);
-            } else if (c == '#') {
-                skip_to_line_end();
-            } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
-                                        static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
-                skip_to_line_end();
-            } else if (in_conditional_ && starts("*/")) {
-                in_conditional_ = false;
-                advance(2);
-            } else if (starts("/*!") || starts("/*M!")) {
-                const int line = line_, col = column();
-                const bool mariadb = starts("/*M!");
-                advance(mariadb ? 4 : 3);
-                std::string version;
-                while (pos_ < s_.size() && is_digit(s_[pos_])) {
-                    version += s_[pos_];
-                    advance(1);
-                }
-                if (mariadb && version.size() >= 6 && version >= "999999") {
-                    block_comment_rest(line, col);
-                } else if (in_conditional_) {
-                    fail(line, col, "conditional comment inside a conditional comment");
-                } else {
-                    in_conditional_ = true;
-                }
-            } else if (starts("/*")) {
-                const int line = line_, col = column();
-                advance(2);
-                block_comment_rest(line, col);
-            } else {
-                return;
-            }
-        }
-    }
-
-    void block_comment_rest(int line, int col) {
-        while (pos_ < s_.size() && !starts("*/")) advance(1);
-        if (pos_ >= s_.size()) fail(line, col, "unterminated comment");
-        advance(2);
-    }
-
-    // "DELIMITER ;;" at the start of a statement, a command of the mysql client.
-    bool delimiter_command() {
-        static const char word[] = "delimiter";
-        const std::size_t n = sizeof(word) - 1;
-        if (s_.size() - pos_ <= n || lower(s_.substr(pos_, n)) != word || !is_space(s_[pos_ + n])) return false;
-        const int line = line_, col = column();
-        advance(n);
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) advance(1);
-        const std::size_t start = pos_;
-        while (pos_ < s_.size() && !is_space(s_[pos_])) advance(1);
-        if (pos_ == start) fail(line, col, "DELIMITER needs a delimiter");
-        delimiter_ = s_.substr(start, pos_ - start);
-        skip_to_line_end();
-        return true;
-    }
-
-    std::string quoted(char quote, bool escapes) {
-        const int line = line_, col = column();
-        advance(1);
-        std::string value;
-        for (;;) {
-            if (pos_ >= s_.size())
-                fail(line, col, quote == '`' ? "unterminated quoted name" : "unterminated string");
-            const char c = s_[pos_];
-            if (c == quote) {
-                if (pos_ + 1 < s_.size() && s_[pos_ + 1] == quote) {
-                    value += quote;
-                    advance(2);
-                    continue;
-                }
-                advance(1);
-                return value;
-            }
-            if (escapes && c == '\\' && pos_ + 1 < s_.size()) {
-                const char e = s_[pos_ + 1];
-                switch (e) {
-                    case '0': value += '\0'; break;
-                    case 'b': value += '\b'; break;
-                    case 'n': value += '\n'; break;
-                    case 'r': value += '\r'; break;
-                    case 't': value += '\t'; break;
-                    case 'Z': value += '\x1a'; break;
-                    case '%': value += "\\%"; break;
-                    case '_': value += "\\_"; break;
-                    default: value += e; break;
-                }
-                advance(2);
-                continue;
-            }
-            value += c;
-            advance(1);
-        }
-    }
-
-    void number(Token& t) {
-        const std::size_t start = pos_;
-        while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
-        if (pos_ < s_.size() && is_name_byte(s_[pos_]) && s_[pos_] != 'e' && s_[pos_] != 'E') {
-            // 0x1F, 1abc: names and hexadecimal numbers that start with a digit
-            while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
-            t.kind = Token::Word;
-            t.text = s_.substr(start, pos_ - start);
-            return;
-        }
-        if (pos_ < s_.size() && s_[pos_] == '.') {
-            advance(1);
-            while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
-        }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-            std::size_t p = pos_ + 1;
-            if (p < s_.size() && (s_[p] == '+' || s_[p] == '-')) ++p;
-            if (p < s_.size() && is_digit(s_[p])) {
-                advance(p - pos_);
-                while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
-            }
-        }
-        t.kind = Token::Number;
-        t.text = s_.substr(start, pos_ - start);
-    }
-
-    const std::string& s_;
-    const std::string& file_;
-    std::size_t pos_ = 0;
-    std::size_t line_start_ = 0;
-    int line_ = 1;
-    std::string delimiter_ = ";";
-    bool in_conditional_ = false;
-    bool statement_start_ = true;
-};
+using ddl::lower;
+using ddl::Token;
 
 std::string describe(const Token& t) {
     switch (t.kind) {
@@ -272,13 +41,14 @@ struct PendingColumn {
     std::string charset;
     std::string collation;
     bool computed = false;
+    bool not_null = false;
 };
 
 class Parser {
 public:
     Parser(std::vector<Token> tokens, const std::string& file) : t_(std::move(tokens)), file_(file) {}
 
-    Model run() {
+    Model read_model() {
         while (peek().kind != Token::End) {
             if (peek().kind == Token::Delimiter) {
                 ++i_;
@@ -520,12 +290,14 @@ private:
             c.column.type = m.code;
             c.column.type_name = m.type_name;
             c.column.is_unsigned = m.is_unsigned;
-            if (m.code >= 6 && m.code <= 8) {
+            if (tavrin::is_declared_text_code(m.code)) {
                 const long long bytes = m.characters * charset_max_bytes(cs);
                 if (bytes > INT32_MAX) fail(c.type_token, "the column is too long");
                 c.column.length = static_cast<int>(bytes);
             }
             if (c.type.name == "serial") c.column.is_auto_increment = true;
+            // Key and auto-increment columns are NOT NULL whatever they say.
+            c.column.is_nullable = !c.not_null && !c.column.is_key && !c.column.is_auto_increment;
             if (c.computed) {
                 if (!c.column.is_key) {
                     model_.warnings.push_back(table.name + ": column " + c.column.name +
@@ -631,9 +403,13 @@ private:
         }
     }
 
-    // DEFAULT and ON UPDATE values.
-    void value() {
+    // DEFAULT and ON UPDATE values; true for the bare word NULL.
+    bool value() {
         const Token& t = peek();
+        if (t.kind == Token::Word && lower(t.text) == "null") {
+            ++i_;
+            return true;
+        }
         if (is_punct(t, '(')) {
             skip_group();
         } else if (is_punct(t, '-') || is_punct(t, '+')) {
@@ -655,6 +431,7 @@ private:
         } else {
             fail(t, "expected a value, found " + describe(t));
         }
+        return false;
     }
 
     void column(PendingColumn& c) {
@@ -668,6 +445,7 @@ private:
             ++i_;
             if (w == "not") {
                 expect_word("null");
+                c.not_null = true;
             } else if (w == "null" || w == "invisible" || w == "visible" || w == "virtual" || w == "stored" ||
                        w == "persistent" || w == "signed" || w == "binary") {
             } else if (w == "unsigned") {
@@ -675,7 +453,7 @@ private:
             } else if (w == "zerofill") {
                 c.type.zerofill = true;
             } else if (w == "default") {
-                value();
+                c.column.has_default = !value();
             } else if (w == "auto_increment") {
                 c.column.is_auto_increment = true;
             } else if (w == "unique") {
@@ -814,16 +592,15 @@ private:
 }  // namespace
 
 Model read_ddl(const std::string& text, const std::string& file_name) {
-    Parser parser(Lexer(text, file_name).run(), file_name);
-    return parser.run();
+    Parser parser(ddl::tokenize(text, file_name), file_name);
+    return parser.read_model();
 }
 
 Model read_ddl_file(const std::string& path) { return read_ddl(read_file(path), path); }
 
 SqlType parse_column_type(const std::string& text) {
     static const std::string file = "column type";
-    Lexer lexer(text, file);
-    std::vector<Token> tokens = lexer.run();
+    std::vector<Token> tokens = ddl::tokenize(text, file);
     for (Token& t : tokens)
         if (t.kind == Token::Delimiter) t.kind = Token::Punct;
     Parser parser(std::move(tokens), file);

@@ -1,11 +1,11 @@
 // The JSON model: corvenda-gen's own format, one key per host operation.
+#include "JsonModel.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
-
-#include "Model.h"
 
 namespace corvenda {
 
@@ -136,6 +136,10 @@ private:
                 c.is_generated = flag(v, where, key);
             } else if (key == "is_unsigned") {
                 c.is_unsigned = flag(v, where, key);
+            } else if (key == "is_nullable") {
+                c.is_nullable = flag(v, where, key);
+            } else if (key == "has_default") {
+                c.has_default = flag(v, where, key);
             } else {
                 fail(where, "unknown key \"" + key + "\"");
             }
@@ -217,7 +221,8 @@ std::string to_json(const Model& model) {
                 ", \"type_name\": " + quote(col.type_name) + ", \"type\": " + std::to_string(col.type) +
                 ", \"length\": " + std::to_string(col.length) + ", \"is_key\": " + b(col.is_key) +
                 ", \"is_auto_increment\": " + b(col.is_auto_increment) + ", \"is_generated\": " +
-                b(col.is_generated) + ", \"is_unsigned\": " + b(col.is_unsigned) + "}";
+                b(col.is_generated) + ", \"is_unsigned\": " + b(col.is_unsigned) +
+                ", \"is_nullable\": " + b(col.is_nullable) + ", \"has_default\": " + b(col.has_default) + "}";
             out += (c == 0 ? "\n        " : ",\n        ") + spaced;
         }
         out += "\n     ]}";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DdlReader.h"
 #include "Platform.h"
 #include "TypeMap.h"
 
@@ -49,7 +50,8 @@ void wipe(std::string& secret) {
 }
 
 Column make_column(const std::vector<std::string>& row) {
-    // TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_OCTET_LENGTH, EXTRA, CHARACTER_SET_NAME
+    // TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_OCTET_LENGTH, EXTRA, CHARACTER_SET_NAME,
+    // IS_NULLABLE, HAS_DEFAULT
     Column c;
     c.name = row[1];
     c.comment = row[2];
@@ -58,7 +60,7 @@ Column make_column(const std::vector<std::string>& row) {
         const MappedType m = map_type(parse_column_type(row[3]), lower_outside_quotes(row[6]));
         c.type = m.code;
         c.is_unsigned = m.is_unsigned;
-        if (m.code >= 6 && m.code <= 8) {
+        if (tavrin::is_declared_text_code(m.code)) {
             const unsigned long long bytes = std::strtoull(row[4].c_str(), nullptr, 10);
             c.length = bytes > 0x7fffffffULL ? 0x7fffffff : static_cast<int>(bytes);
         }
@@ -69,6 +71,8 @@ Column make_column(const std::vector<std::string>& row) {
     }
     const std::string extra = lower_outside_quotes(row[5]);
     c.is_auto_increment = extra.find("auto_increment") != std::string::npos;
+    c.is_nullable = row[7] == "YES";
+    c.has_default = row[8] == "1";
     return c;
 }
 
@@ -114,7 +118,10 @@ Model read_server(ServerOptions& o) {
         keys.emplace(row[0], row[1]);
     for (const auto& row : query(mysql,
                                  "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_OCTET_LENGTH,"
-                                 " EXTRA, CHARACTER_SET_NAME FROM information_schema.COLUMNS"
+                                 " EXTRA, CHARACTER_SET_NAME, IS_NULLABLE,"
+                                 // MariaDB shows DEFAULT NULL as the text NULL, no default as NULL
+                                 " COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL'"
+                                 " FROM information_schema.COLUMNS"
                                  " WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION")) {
         const auto found = index.find(row[0]);
         if (found == index.end()) continue;  // a view

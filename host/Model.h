@@ -1,6 +1,6 @@
-// The tables that corvenda-gen hands to the plug-in, as plain values, and
-// the readers that build them from a JSON model, a MySQL DDL file or a live
-// server.
+// The tables that corvenda-gen hands to the plug-in, as plain values.  The
+// readers that build them: JsonModel.h (a JSON model), DdlReader.h (a MySQL
+// DDL file) and LiveServer.h (a live server).
 //
 // Every reader reports a problem of its input by throwing ReadError; no input
 // makes a reader crash or loop.
@@ -17,11 +17,16 @@ struct Column {
     std::string comment;
     std::string type_name;  // declared type as the server shows it, e.g. "int(10) unsigned"
     int type = 0;           // type code; 0 for a type without a C form
-    int length = 0;         // byte capacity of the text codes 6 to 8
+    int length = 0;         // byte capacity of a declared text (interface/TypeCodes.h)
     bool is_key = false;
     bool is_auto_increment = false;
     bool is_generated = false;
     bool is_unsigned = false;
+    // What the extended form of the generated code needs: the column may hold
+    // NULL; the server fills it in when it is left out (a DEFAULT other than
+    // NULL; auto-increment columns are told by is_auto_increment).
+    bool is_nullable = false;
+    bool has_default = false;
 
     bool operator==(const Column& other) const;
     bool operator!=(const Column& other) const { return !(*this == other); }
@@ -65,18 +70,5 @@ private:
 
 // The whole content of a file; ReadError when it cannot be read.
 std::string read_file(const std::string& path);
-
-// The JSON model (the host's own format).  `file_name` only names the input
-// in messages.
-Model parse_json_model(const std::string& text, const std::string& file_name);
-Model read_json_model(const std::string& path);
-
-// The CREATE TABLE statements of a MySQL or MariaDB DDL script; every other
-// statement is passed over.
-Model read_ddl(const std::string& text, const std::string& file_name);
-Model read_ddl_file(const std::string& path);
-
-// The model as JSON, in the form parse_json_model reads.
-std::string to_json(const Model& model);
 
 }  // namespace corvenda

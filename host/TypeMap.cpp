@@ -6,6 +6,8 @@
 
 namespace corvenda {
 
+namespace type_code = tavrin::type_code;
+
 namespace {
 
 // SHOW CHARACTER SET of MariaDB 10.11: the Maxlen column.
@@ -33,12 +35,12 @@ struct IntegerType {
     int code;
 };
 const IntegerType integer_types[] = {
-    {"tinyint", "tinyint", 4, 3, 4},       {"int1", "tinyint", 4, 3, 4},
-    {"smallint", "smallint", 6, 5, 9},     {"int2", "smallint", 6, 5, 9},
-    {"mediumint", "mediumint", 9, 8, 10},  {"middleint", "mediumint", 9, 8, 10},
-    {"int3", "mediumint", 9, 8, 10},       {"int", "int", 11, 10, 11},
-    {"integer", "int", 11, 10, 11},        {"int4", "int", 11, 10, 11},
-    {"bigint", "bigint", 20, 20, 12},      {"int8", "bigint", 20, 20, 12},
+    {"tinyint", "tinyint", 4, 3, type_code::tiny},        {"int1", "tinyint", 4, 3, type_code::tiny},
+    {"smallint", "smallint", 6, 5, type_code::small},     {"int2", "smallint", 6, 5, type_code::small},
+    {"mediumint", "mediumint", 9, 8, type_code::medium},  {"middleint", "mediumint", 9, 8, type_code::medium},
+    {"int3", "mediumint", 9, 8, type_code::medium},       {"int", "int", 11, 10, type_code::integer},
+    {"integer", "int", 11, 10, type_code::integer},       {"int4", "int", 11, 10, type_code::integer},
+    {"bigint", "bigint", 20, 20, type_code::big},         {"int8", "bigint", 20, 20, type_code::big},
 };
 
 const char* const other_types[] = {
@@ -137,11 +139,6 @@ std::string charset_of_collation(const std::string& collation) {
     return prefix == "utf8" ? "utf8mb3" : prefix;
 }
 
-bool is_supported_code(int code) {
-    return code == 4 || (code >= 6 && code <= 15) || code == 18 || (code >= 20 && code <= 24) || code == 32 ||
-           code == 34;
-}
-
 std::string lower_outside_quotes(const std::string& text) {
     std::string out = text;
     bool quoted = false;
@@ -178,32 +175,32 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         m.type_name = std::string(t->base) + "(" + std::to_string(width) + ")" + sign_suffix(type);
     } else if (one_of(name, {"bool", "boolean"})) {
         check_arguments(type, 0);
-        m.code = 4;
+        m.code = type_code::tiny;
         m.type_name = "tinyint(1)" + sign_suffix(type);
     } else if (name == "serial") {
         check_arguments(type, 0);
-        m.code = 12;
+        m.code = type_code::big;
         m.is_unsigned = true;
         m.type_name = "bigint(20) unsigned";
     } else if (one_of(name, {"float", "float4"})) {
         check_arguments(type, 2);
         if (type.numbers.size() == 1) {
             const long long precision = argument(type, 0, 0, 0, 53);
-            m.code = precision <= 24 ? 14 : 15;
+            m.code = precision <= 24 ? type_code::single : type_code::real;
             m.type_name = (precision <= 24 ? "float" : "double") + sign_suffix(type);
         } else if (type.numbers.size() == 2) {
             const long long digits = argument(type, 0, 0, 1, 255);
             const long long scale = argument(type, 1, 0, 0, std::min(30LL, digits));
-            m.code = 14;
+            m.code = type_code::single;
             m.type_name = "float(" + std::to_string(digits) + "," + std::to_string(scale) + ")" + sign_suffix(type);
         } else {
-            m.code = 14;
+            m.code = type_code::single;
             m.type_name = "float" + sign_suffix(type);
         }
     } else if (one_of(name, {"double", "real", "float8"})) {
         check_arguments(type, 2);
         if (type.numbers.size() == 1) refuse(upper(name) + " takes no or two arguments");
-        m.code = 15;
+        m.code = type_code::real;
         m.type_name = "double";
         if (type.numbers.size() == 2) {
             const long long digits = argument(type, 0, 0, 1, 255);
@@ -215,7 +212,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         check_arguments(type, 2);
         const long long precision = argument(type, 0, 10, 1, 65);
         const long long scale = argument(type, 1, 0, 0, std::min(38LL, precision));
-        m.code = precision <= 18 ? 32 : 34;
+        m.code = precision <= 18 ? type_code::decimal : type_code::long_text;
         m.type_name =
             "decimal(" + std::to_string(precision) + "," + std::to_string(scale) + ")" + sign_suffix(type);
     } else if (name == "bit") {
@@ -227,7 +224,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         if (binary) {
             m.type_name = "binary(" + std::to_string(n) + ")";
         } else {
-            m.code = 6;
+            m.code = type_code::fixed_text;
             m.characters = n;
             m.type_name = "char(" + std::to_string(n) + ")";
         }
@@ -238,7 +235,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         if (binary) {
             m.type_name = "varbinary(" + std::to_string(n) + ")";
         } else {
-            m.code = 7;
+            m.code = type_code::varying_text;
             m.characters = n;
             m.type_name = "varchar(" + std::to_string(n) + ")";
         }
@@ -248,7 +245,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         m.type_name = name + "(" + std::to_string(argument(type, 0, 1, 0, 65535)) + ")";
     } else if (one_of(name, {"tinytext", "text", "mediumtext", "longtext", "long", "json"})) {
         check_arguments(type, name == "text" ? 1 : 0);
-        m.code = binary ? 0 : 34;
+        m.code = binary ? type_code::no_c_form : type_code::long_text;
         if (name == "text" && !type.numbers.empty())
             m.type_name = sized_text(argument(type, 0, 0, 0, 4294967295LL) * max_bytes, binary);
         else if (name == "tinytext") m.type_name = binary ? "tinyblob" : "tinytext";
@@ -260,7 +257,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         m.type_name = type.numbers.empty() ? name : sized_text(argument(type, 0, 0, 0, 4294967295LL), true);
     } else if (one_of(name, {"enum", "set"})) {
         if (!type.numbers.empty() || type.values.empty()) refuse(upper(name) + " needs a list of quoted values");
-        m.code = 8;
+        m.code = type_code::value_text;
         m.type_name = name + "(";
         long long longest = 0, joined = 0;
         for (std::size_t i = 0; i < type.values.size(); ++i) {
@@ -277,23 +274,23 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         m.characters = name == "enum" ? longest : joined;
     } else if (name == "date") {
         check_arguments(type, 0);
-        m.code = 20;
+        m.code = type_code::date;
         m.type_name = "date";
     } else if (one_of(name, {"time", "datetime", "timestamp"})) {
         check_arguments(type, 1);
         const long long digits = argument(type, 0, 0, 0, 6);
         if (digits > 0) {
-            m.code = 23;
+            m.code = type_code::fraction_time;
             m.type_name = name + "(" + std::to_string(digits) + ")";
         } else {
-            m.code = name == "time" ? 21 : 22;
+            m.code = name == "time" ? type_code::time_of_day : type_code::date_time;
             m.type_name = name;
         }
     } else if (name == "year") {
         check_arguments(type, 1);
         const long long digits = argument(type, 0, 4, 2, 4);
         if (digits == 3) refuse("YEAR takes 2 or 4 digits");
-        m.code = 24;
+        m.code = type_code::year;
         m.type_name = "year(" + std::to_string(digits) + ")";
     } else if (name == "vector") {
         check_arguments(type, 1);

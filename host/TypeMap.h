@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "interface/TypeCodes.h"
+
 namespace corvenda {
 
 // A column type as declared: "decimal(10,2) unsigned", "enum('a','b')",
@@ -21,9 +23,9 @@ struct SqlType {
 
 // What the host tells the plug-in about a column of that type.
 struct MappedType {
-    int code = 0;                  // 0: no C form (BLOB, BIT, spatial types, ...)
-    std::string type_name;         // as information_schema COLUMN_TYPE shows it
-    long long characters = 0;      // capacity in characters of the codes 6 to 8
+    int code = tavrin::type_code::no_c_form;  // for BLOB, BIT, spatial types, ...
+    std::string type_name;                    // as information_schema COLUMN_TYPE shows it
+    long long characters = 0;                 // capacity in characters of a declared text
     bool is_unsigned = false;
 };
 
@@ -44,19 +46,7 @@ int charset_max_bytes(const std::string& charset);
 // when the prefix is no known character set.
 std::string charset_of_collation(const std::string& collation);
 
-// Whether the plug-in has a C form for the code.
-bool is_supported_code(int code);
-
 // Lower-cases `text` outside its single-quoted parts.
 std::string lower_outside_quotes(const std::string& text);
-
-}  // namespace corvenda
-
-namespace corvenda {
-
-// Reads a column type written as in DDL or as information_schema COLUMN_TYPE
-// shows it ("decimal(20,4) unsigned", "enum('a','b')").  ReadError (see
-// Model.h) when it is no column type.
-SqlType parse_column_type(const std::string& text);
 
 }  // namespace corvenda

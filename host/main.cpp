@@ -13,10 +13,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "DdlReader.h"
 #include "Host.h"
+#include "JsonModel.h"
 #include "Model.h"
 #include "Platform.h"
-#include "TypeMap.h"
+#include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
 #endif
@@ -29,10 +31,9 @@ using corvenda::Table;
 
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
-
-// The plug-in offers no way to destroy its generator: it lives as long as the
-// process, held here.
-tavrin::IGenerate* generator = nullptr;
+// What the steps below return when the program goes on; anything else is the
+// exit status.
+constexpr int go_on = -1;
 
 struct Options {
     std::vector<std::string> positionals;
@@ -106,20 +107,58 @@ std::string prepare(Table& table, bool skip_unsupported) {
     for (Column& c : table.columns) {
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
-        if (!corvenda::is_supported_code(c.type)) {
+        if (!tavrin::is_supported_code(c.type)) {
             if (!skip_unsupported)
                 return "column " + c.name + " has the type " + type +
                        ", which has no C form; --skip-unsupported leaves such columns out";
             warning(table.name + ": column " + c.name + " has the type " + type + ", which has no C form; left out");
             continue;
         }
-        if (c.type >= 6 && c.type <= 8 && c.length <= 0)
+        if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
             return "column " + c.name + " has the text type " + type + " but no positive length";
         kept.push_back(std::move(c));
     }
     table.columns = std::move(kept);
     if (table.columns.empty()) return "no columns to generate";
     return "";
+}
+
+// Keeps the tables named on the command line, in the order given (all when
+// none is named), shows the warnings of the input about them, and puts them
+// in the folder of --folder.  go_on, or exit_usage when a named table is
+// missing or no table is left.
+int choose_tables(const Options& o, Model& model, const std::string& source) {
+    const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
+    if (!names.empty()) {
+        std::vector<Table> chosen;
+        for (const std::string& n : names) {
+            bool found = false;
+            for (const Table& t : model.tables)
+                if (t.name == n) {
+                    chosen.push_back(t);
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                error(source + ": no table named " + n);
+                return exit_usage;
+            }
+        }
+        model.tables = std::move(chosen);
+    }
+    if (model.tables.empty()) {
+        error(source + ": no tables");
+        return exit_usage;
+    }
+    for (const std::string& w : model.warnings) {
+        const std::size_t colon = w.find(": ");
+        bool wanted = names.empty();
+        for (const std::string& n : names) wanted = wanted || (colon != std::string::npos && w.compare(0, colon, n) == 0);
+        if (wanted) warning(w);
+    }
+    if (!o.folder.empty())
+        for (Table& t : model.tables) t.folder = o.folder;
+    return go_on;
 }
 
 // The plug-in named by --plugin; else the first that loads of the one beside
@@ -152,72 +191,34 @@ void* load_plugin(const std::string& named, std::string& plugin) {
     return nullptr;
 }
 
-int generate(const Options& o, Model& model, const std::string& source) {
-    // Tables named on the command line, in the order given.
-    const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
-    if (!names.empty()) {
-        std::vector<Table> chosen;
-        for (const std::string& n : names) {
-            bool found = false;
-            for (const Table& t : model.tables)
-                if (t.name == n) {
-                    chosen.push_back(t);
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                error(source + ": no table named " + n);
-                return exit_usage;
-            }
-        }
-        model.tables = std::move(chosen);
-    }
-    if (model.tables.empty()) {
-        error(source + ": no tables");
-        return exit_usage;
-    }
-    for (const std::string& w : model.warnings) {
-        const std::size_t colon = w.find(": ");
-        bool wanted = names.empty();
-        for (const std::string& n : names) wanted = wanted || (colon != std::string::npos && w.compare(0, colon, n) == 0);
-        if (wanted) warning(w);
-    }
-    if (!o.folder.empty())
-        for (Table& t : model.tables) t.folder = o.folder;
-
-    if (o.print_model) {
-        std::fputs(corvenda::to_json(model).c_str(), stdout);
-        return 0;
-    }
-
-    std::vector<std::string> problems;
-    for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
-
+// Loads the plug-in (`named` by --plugin, else found as load_plugin tells)
+// and registers `host` with it.  Null, with the error shown, when the
+// plug-in cannot be loaded or gives no generator.  The plug-in offers no way
+// to destroy its generator: it lives as long as the process.
+tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContext& host) {
     std::string plugin;
-    void* library = load_plugin(o.plugin, plugin);
-    if (library == nullptr) return exit_usage;
+    void* library = load_plugin(named, plugin);
+    if (library == nullptr) return nullptr;
     void* entry = corvenda::platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
-        return exit_usage;
+        return nullptr;
     }
     RegistGenerateFunction regist = nullptr;
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
+    tavrin::IGenerate* generator = regist(&host);
+    if (generator == nullptr) error("the plug-in " + plugin + " gave no generator");
+    return generator;
+}
 
-    std::string output = o.output;
+// Has the generator write the file of every table that passed the host's
+// checks (`problems` holds what was wrong with each table, empty when
+// nothing), with a progress line per table on a terminal and a summary.
+// The exit status.
+int generate_tables(tavrin::IGenerate& generator, corvenda::HostContext& host, const Model& model,
+                    const std::vector<std::string>& problems, const std::string& output) {
     const char separator = corvenda::platform::path_separator();
-    if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
-    std::string language = !o.language.empty() ? o.language : model.language;
-    if (language.empty()) language = "English";
-
-    corvenda::HostContext host(output, language);
-    generator = regist(&host);
-    if (generator == nullptr) {
-        error("the plug-in " + plugin + " gave no generator");
-        return exit_usage;
-    }
-
     const bool terminal = corvenda::platform::is_terminal(stdout);
     std::size_t written = 0, failed = 0;
     const std::size_t total = model.tables.size();
@@ -231,7 +232,7 @@ int generate(const Options& o, Model& model, const std::string& source) {
             host.begin_table(t.name);
             corvenda::TableView view(t);
             try {
-                ok = generator->generate(&view) == 0;
+                ok = generator.generate(&view) == 0;
             } catch (const std::exception& e) {
                 error(t.name + ": " + e.what());
             }
@@ -257,8 +258,9 @@ public:
     }
 };
 
-int run(int argc, char** argv) {
-    Options o;
+// Reads the command line into `o`.  go_on, or the exit status when help or
+// the version was asked for or the usage is wrong.
+int parse_command_line(int argc, char** argv, Options& o) {
     std::vector<std::string> args = take_password(argc, argv, o);
 
     CLI::App app("Generates one C source file per table, for the MySQL C API, with the corvenda plug-in.",
@@ -271,7 +273,7 @@ int run(int argc, char** argv) {
     app.add_option("INPUT", o.positionals,
                    "INPUT [TABLE...]: a JSON model (*.json) or a MySQL DDL file (*.sql), then the tables to "
                    "generate (all when none is named); with --server only the tables");
-    auto* server = app.add_flag("--server", o.server, "Read the tables from a live server (information_schema)");
+    app.add_flag("--server", o.server, "Read the tables from a live server (information_schema)");
     std::vector<CLI::Option*> connection;
     connection.push_back(app.add_option("-h,--host", o.host, "Server host"));
     connection.push_back(app.add_option("-P,--port", o.port, "Server TCP port")->check(CLI::Range(0, 65535)));
@@ -312,9 +314,19 @@ int run(int argc, char** argv) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;
     }
+    if (!o.server)
+        for (CLI::Option* c : connection)
+            if (c->count() > 0) {
+                error(c->get_name() + " needs --server");
+                return exit_usage;
+            }
+    return go_on;
+}
 
-    Model model;
-    std::string source;
+// Reads the tables from the input the options name: a live server, a JSON
+// model or a DDL file.  `source` names the input in messages.  go_on, or
+// exit_usage when the input cannot be read.
+int read_input(Options& o, Model& model, std::string& source) {
     try {
         if (o.server) {
             if (o.database.empty()) {
@@ -346,11 +358,6 @@ int run(int argc, char** argv) {
             return exit_usage;
 #endif
         } else {
-            for (CLI::Option* c : connection)
-                if (c->count() > 0) {
-                    error(c->get_name() + " needs --server");
-                    return exit_usage;
-                }
             if (o.positionals.empty()) {
                 error("no INPUT given (a *.json or *.sql file, or --server)");
                 std::fputs("Run corvenda-gen --help for the options.\n", stderr);
@@ -371,15 +378,48 @@ int run(int argc, char** argv) {
         error(e.what());
         return exit_usage;
     }
-    (void)server;
-    return generate(o, model, source);
+    return go_on;
+}
+
+// corvenda-gen from its command line to its exit status: reads the input,
+// chooses the tables, then prints them as a model or loads the plug-in and
+// generates them.
+int generate_from_command_line(int argc, char** argv) {
+    Options o;
+    int status = parse_command_line(argc, argv, o);
+    if (status != go_on) return status;
+    Model model;
+    std::string source;
+    status = read_input(o, model, source);
+    if (status != go_on) return status;
+    status = choose_tables(o, model, source);
+    if (status != go_on) return status;
+
+    if (o.print_model) {
+        std::fputs(corvenda::to_json(model).c_str(), stdout);
+        return 0;
+    }
+
+    std::vector<std::string> problems;
+    for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
+
+    std::string output = o.output;
+    const char separator = corvenda::platform::path_separator();
+    if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
+    std::string language = !o.language.empty() ? o.language : model.language;
+    if (language.empty()) language = "English";
+
+    corvenda::HostContext host(output, language);
+    tavrin::IGenerate* generator = load_generator(o.plugin, host);
+    if (generator == nullptr) return exit_usage;
+    return generate_tables(*generator, host, model, problems, output);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        return generate_from_command_line(argc, argv);
     } catch (const std::exception& e) {
         error(e.what());
         return exit_usage;

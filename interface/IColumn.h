@@ -14,7 +14,7 @@ public:
     virtual std::string name() = 0;           // slot 0: raw column name
     virtual std::string comment() = 0;        // slot 1: description, may be empty
     virtual std::string type_name() = 0;      // slot 2: declared SQL type text
-    virtual int type() = 0;                   // slot 3: column type code
+    virtual int type() = 0;                   // slot 3: column type code (TypeCodes.h)
     virtual int length() = 0;                 // slot 4: declared length of text codes
     virtual void reserved_slot_5() {}         // slot 5
     virtual bool is_key() = 0;                // slot 6: key supplied by the caller

@@ -5,6 +5,7 @@
 #include "IGenerate.h"
 #include "IHost.h"
 #include "ITable.h"
+#include "TypeCodes.h"
 
 #if defined(_WIN32)
 #define CORVENDA_EXPORT __declspec(dllexport)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "../../interface/TypeCodes.h"
 #include "../Escape.h"
 
 #ifndef CORVENDA_HOME_PAGE
@@ -24,49 +25,51 @@ namespace {
 
 // How one type code is represented in the generated C.
 struct TypeRow {
-    bool supported;
-    const char* c_type;           // member type, unsigned flag clear
-    const char* unsigned_c_type;  // member type, unsigned flag set; null: the flag is ignored
-    int text_size;                // string size of a text; 0: the declared length; -1: no text
-    const char* buffer_type;      // MYSQL_BIND buffer type
-    Conversion conversion;        // row text to member in the paged query, flag clear
+    const char* c_type;              // member type, unsigned flag clear; empty: no C form
+    const char* unsigned_c_type;     // member type, unsigned flag set; null: the flag is ignored
+    int text_size;                   // string size of a text; 0: the declared length; -1: no text
+    const char* buffer_type;         // MYSQL_BIND buffer type
+    Conversion conversion;           // row text to member in the paged query, flag clear
     Conversion unsigned_conversion;  // the same, flag set
 };
 
-const TypeRow& type_row(int code) {
-    static const TypeRow unsupported{false, "", nullptr, -1, nullptr, Conversion::none, Conversion::none};
-    static const TypeRow tiny{true, "char", "unsigned char", -1, "MYSQL_TYPE_TINY", Conversion::to_int, Conversion::to_int};
-    static const TypeRow declared_text{true, "char", nullptr, 0, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow small{true, "short", "unsigned short", -1, "MYSQL_TYPE_SHORT", Conversion::to_int, Conversion::to_int};
-    static const TypeRow year{true, "short", nullptr, -1, "MYSQL_TYPE_SHORT", Conversion::to_int, Conversion::to_int};
-    static const TypeRow integer{true, "int", "unsigned int", -1, "MYSQL_TYPE_LONG", Conversion::to_int, Conversion::to_unsigned_int};
-    static const TypeRow big{true, "long long", "unsigned long long", -1, "MYSQL_TYPE_LONGLONG", Conversion::to_long_long, Conversion::to_unsigned_long_long};
-    static const TypeRow single{true, "float", nullptr, -1, "MYSQL_TYPE_FLOAT", Conversion::to_double, Conversion::to_double};
-    static const TypeRow real{true, "double", nullptr, -1, "MYSQL_TYPE_DOUBLE", Conversion::to_double, Conversion::to_double};
-    static const TypeRow date{true, "char", nullptr, 10, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow time_of_day{true, "char", nullptr, 8, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow date_time{true, "char", nullptr, 19, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow text30{true, "char", nullptr, 30, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow text20{true, "char", nullptr, 20, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
-    static const TypeRow text400{true, "char", nullptr, 400, "MYSQL_TYPE_STRING", Conversion::copy_text, Conversion::copy_text};
+constexpr TypeRow type_row(int code) {
+    using namespace type_code;
+    using C = Conversion;
     switch (code) {
-        case 4: return tiny;
-        case 6: case 7: case 8: return declared_text;
-        case 9: return small;
-        case 10: case 11: return integer;
-        case 12: case 13: return big;
-        case 14: return single;
-        case 15: case 18: return real;
-        case 20: return date;
-        case 21: return time_of_day;
-        case 22: return date_time;
-        case 23: return text30;
-        case 24: return year;
-        case 32: return text20;
-        case 34: return text400;
-        default: return unsupported;
+        case tiny: return {"char", "unsigned char", -1, "MYSQL_TYPE_TINY", C::to_int, C::to_int};
+        case fixed_text: case varying_text: case value_text:
+            return {"char", nullptr, 0, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        case small: return {"short", "unsigned short", -1, "MYSQL_TYPE_SHORT", C::to_int, C::to_int};
+        case medium: case integer:
+            return {"int", "unsigned int", -1, "MYSQL_TYPE_LONG", C::to_int, C::to_unsigned_int};
+        case big: case big_alias:
+            return {"long long", "unsigned long long", -1, "MYSQL_TYPE_LONGLONG", C::to_long_long,
+                    C::to_unsigned_long_long};
+        case single: return {"float", nullptr, -1, "MYSQL_TYPE_FLOAT", C::to_double, C::to_double};
+        case real: case real_alias: return {"double", nullptr, -1, "MYSQL_TYPE_DOUBLE", C::to_double, C::to_double};
+        case date: return {"char", nullptr, 10, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        case time_of_day: return {"char", nullptr, 8, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        case date_time: return {"char", nullptr, 19, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        case fraction_time: return {"char", nullptr, 30, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        case year: return {"short", nullptr, -1, "MYSQL_TYPE_SHORT", C::to_int, C::to_int};
+        case decimal: return {"char", nullptr, 20, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        case long_text: return {"char", nullptr, 400, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        default: return {"", nullptr, -1, nullptr, C::none, C::none};
     }
 }
+
+// The table has a row for every supported code and follows the declared
+// length for the declared texts only.
+constexpr bool type_table_matches_codes() {
+    for (int code = -1; code <= 64; ++code) {
+        const TypeRow row = type_row(code);
+        if (is_supported_code(code) != (row.buffer_type != nullptr)) return false;
+        if (is_declared_text_code(code) != (row.text_size == 0)) return false;
+    }
+    return true;
+}
+static_assert(type_table_matches_codes(), "the type table and interface/TypeCodes.h disagree");
 
 // A declared text length that makes a buffer: positive, and with room for
 // the terminator within an int (the array and the snprintf bound of the
@@ -132,22 +135,23 @@ int TavrinCode::generate_file(ITable* table) {
 // Column type mapping
 
 bool TavrinCode::is_unsupported_type(IColumn* column) {
-    const TypeRow& row = type_row(column->type());
-    if (!row.supported) return true;
+    const int code = column->type();
+    if (!is_supported_code(code)) return true;
     // A text of no positive length would be a single char passed as a buffer.
-    return row.text_size == 0 && !is_usable_length(column->length());
+    return is_declared_text_code(code) && !is_usable_length(column->length());
 }
 
 int TavrinCode::string_buffer_size(IColumn* column) {
-    const TypeRow& row = type_row(column->type());
-    if (row.text_size != 0) return row.text_size;
+    const int code = column->type();
+    if (!is_declared_text_code(code)) return type_row(code).text_size;
     const int length = column->length();
     return is_usable_length(length) ? length : -1;
 }
 
 std::string TavrinCode::c_type_name(IColumn* column) {
-    const TypeRow& row = type_row(column->type());
-    if (row.text_size == 0 && !is_usable_length(column->length())) return "";
+    const int code = column->type();
+    if (is_declared_text_code(code) && !is_usable_length(column->length())) return "";
+    const TypeRow row = type_row(code);
     if (row.unsigned_c_type != nullptr && column->is_unsigned()) return row.unsigned_c_type;
     return row.c_type;
 }
@@ -158,7 +162,7 @@ std::string TavrinCode::heading_text(ITable* table) {
 }
 
 Conversion TavrinCode::query_conversion(IColumn* column) {
-    const TypeRow& row = type_row(column->type());
+    const TypeRow row = type_row(column->type());
     return row.unsigned_c_type != nullptr && column->is_unsigned() ? row.unsigned_conversion : row.conversion;
 }
 
@@ -238,6 +242,12 @@ void TavrinCode::write_prologue() {
     write("#include \"string.h\"\n");
     write("#include \"mysql.h\"\n");
     write("#include \"time.h\"\n\n");
+    // MySQL 8 removed my_bool, which the select function declares; MariaDB
+    // Connector/C and MySQL 5.7 still have it.
+    write("/* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */\n"
+          "#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001\n"
+          "typedef bool my_bool;\n"
+          "#endif\n\n");
     const bool chinese = host->language() == "Chinese";
     write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6 */\n"  // /* 函数执行成功 */
                   : "/* Function executed successfully */\n");
@@ -385,7 +395,7 @@ int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefi
            comment_text(column->type_name()).c_str());
     if (is_unsupported_type(column)) return -1;
 
-    const TypeRow& row = type_row(column->type());
+    const TypeRow row = type_row(column->type());
     const std::string member = member_name(name);
     const bool text = row.text_size >= 0;
     write_spaces(indent);

@@ -256,6 +256,13 @@ TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
     const std::vector<Mend> mends = {
         {"atof and atol need their declarations", "#include \"stdio.h\"\n#include \"string.h\"\n",
          "#include \"stdio.h\"\n#include \"stdlib.h\"\n#include \"string.h\"\n"},
+        {"MySQL 8 has no my_bool, which the select function declares",
+         "#include \"time.h\"\n\n",
+         "#include \"time.h\"\n\n"
+         "/* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */\n"
+         "#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001\n"
+         "typedef bool my_bool;\n"
+         "#endif\n\n"},
         {"a text parameter sends the text, not its whole buffer (insert and update)",
          "    params[0].buffer_length = 32;\n", "    params[0].buffer_length = strlen(par->UserName);\n", 2},
         {"a value cut to its member is a found row",

@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
 # Compiles every golden C file with cc -std=c99 -Wall -Wextra -Werror against
-# the MariaDB Connector/C headers.  Files that end inside a function (a table
+# the headers of a client library.  Files that end inside a function (a table
 # the generator gave up on) are named *.partial.c and are not compiled.
+#
+#   compile-golden.sh EXPECTED_DIR WORK_DIR                 MariaDB Connector/C (mariadb_config)
+#   compile-golden.sh EXPECTED_DIR WORK_DIR --mysql8 [DIR]  the MySQL 8.0 client headers in DIR
+#
+# Without DIR the MySQL 8 headers are taken from $CORVENDA_MYSQL8_INCLUDE;
+# when there are none the run is skipped (exit 77) with one line saying so.
 set -euo pipefail
 expected=$1
 out=$2
+if [ "${3:-}" = --mysql8 ]; then
+    headers=${CORVENDA_MYSQL8_INCLUDE:-${4:-}}
+    if [ -z "$headers" ] || [ ! -f "$headers/mysql.h" ]; then
+        echo "skipped: no MySQL 8 client headers (mysql.h) in '${headers}'; set CORVENDA_MYSQL8_INCLUDE"
+        exit 77
+    fi
+    cflags="-I$headers"
+    client="the MySQL 8 client headers in $headers"
+else
+    cflags=$(mariadb_config --cflags)
+    client="MariaDB Connector/C"
+fi
 mkdir -p "$out"
-cflags=$(mariadb_config --cflags)
 status=0
 count=0
 for file in "$expected"/*.c; do
@@ -14,9 +31,9 @@ for file in "$expected"/*.c; do
     count=$((count + 1))
     # shellcheck disable=SC2086
     if ! cc -std=c99 -Wall -Wextra -Werror $cflags -c "$file" -o "$out/$(basename "$file" .c).o"; then
-        echo "FAILED to compile: $file"
+        echo "FAILED to compile against $client: $file"
         status=1
     fi
 done
-echo "compiled $count golden files"
+echo "compiled $count golden files against $client"
 exit $status

@@ -20,6 +20,8 @@ inline void expect_same_column(const corvenda::Column& a, const corvenda::Column
     EXPECT_EQ(a.is_auto_increment, b.is_auto_increment);
     EXPECT_EQ(a.is_generated, b.is_generated);
     EXPECT_EQ(a.is_unsigned, b.is_unsigned);
+    EXPECT_EQ(a.is_nullable, b.is_nullable);
+    EXPECT_EQ(a.has_default, b.has_default);
 }
 
 // Tables are matched by name: a live server lists them in name order.

@@ -5,8 +5,11 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "DdlReader.h"
+#include "JsonModel.h"
 #include "Model.h"
 #include "ModelCompare.h"
 #include "TypeMap.h"
@@ -136,6 +139,31 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"POINT NOT NULL", "", "point", 0, 0, false},
         TypeCase{"INET6", "", "inet6", 0, 0, false}),
     type_case_name);
+
+// NULL is allowed unless NOT NULL, a key or auto-increment says otherwise;
+// a default is any DEFAULT but DEFAULT NULL.
+TEST(DdlReader, NullabilityAndDefaults) {
+    const Model m = corvenda::read_ddl(
+        "CREATE TABLE t (id INT AUTO_INCREMENT, code CHAR(3), a INT, b INT NULL DEFAULT NULL,\n"
+        "  c INT NOT NULL DEFAULT 5, d VARCHAR(4) DEFAULT 'NULL', e DATETIME DEFAULT CURRENT_TIMESTAMP,\n"
+        "  f INT NOT NULL, g TIMESTAMP NULL DEFAULT NULL ON UPDATE CURRENT_TIMESTAMP, h INT DEFAULT (1 + 1),\n"
+        "  s SERIAL, PRIMARY KEY (id, code));",
+        "t.sql");
+    ASSERT_EQ(m.tables.size(), 1u);
+    // name, nullable, has a default
+    const std::vector<std::tuple<const char*, bool, bool>> expected = {
+        {"id", false, false}, {"code", false, false}, {"a", true, false}, {"b", true, false},
+        {"c", false, true},   {"d", true, true},      {"e", true, true},  {"f", false, false},
+        {"g", true, false},   {"h", true, true},      {"s", false, false}};
+    const auto& columns = m.tables[0].columns;
+    ASSERT_EQ(columns.size(), expected.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        SCOPED_TRACE(columns[i].name);
+        EXPECT_EQ(columns[i].name, std::get<0>(expected[i]));
+        EXPECT_EQ(columns[i].is_nullable, std::get<1>(expected[i]));
+        EXPECT_EQ(columns[i].has_default, std::get<2>(expected[i]));
+    }
+}
 
 TEST(DdlReader, ReadsWhatMysqldumpAndPeopleWrite) {
     const std::string text = R"sql(

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "DdlReader.h"
+#include "JsonModel.h"
 #include "LiveServer.h"
 #include "Model.h"
 #include "ModelCompare.h"
@@ -93,6 +95,29 @@ TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
     corvenda_test::expect_same_tables(from_ddl, server);
     EXPECT_EQ(server.warnings, from_ddl.warnings);
     EXPECT_EQ(server.warnings.size(), 2u);
+}
+
+// Which columns may hold NULL and which the server fills in when they are
+// left out: what information_schema says agrees with the DDL reader.
+TEST(LiveServer, NullabilityAndDefaultsMatchTheDdl) {
+    const std::string ddl =
+        "CREATE TABLE defaults (\n"
+        "  id INT AUTO_INCREMENT,\n"
+        "  code CHAR(3) NOT NULL,\n"
+        "  plain INT,\n"
+        "  none INT NULL DEFAULT NULL,\n"
+        "  five INT NOT NULL DEFAULT 5,\n"
+        "  quote VARCHAR(10) DEFAULT 'it''s',\n"
+        "  word VARCHAR(10) DEFAULT 'NULL',\n"
+        "  stamp TIMESTAMP,\n"
+        "  fixed_stamp TIMESTAMP NOT NULL,\n"
+        "  made DATETIME(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3),\n"
+        "  money DECIMAL(8,2) NOT NULL DEFAULT 0.00,\n"
+        "  expr INT DEFAULT (1 + 1),\n"
+        "  PRIMARY KEY (id, code)\n"
+        ");\n";
+    load("corvenda_host_defaults", ddl);
+    corvenda_test::expect_same_tables(corvenda::read_ddl(ddl, "defaults.sql"), live("corvenda_host_defaults"));
 }
 
 TEST(LiveServer, SystemVersionedTableMatchesItsDdl) {

@@ -146,10 +146,23 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
     std::ofstream list(dir + "files.list", std::ios::binary);
     for (const std::string& file : files) list << file << '\0';
     list.close();
-    const std::string command = "cd '" + dir + "' && xargs -0 -n 40 -P 6 " CORVENDA_C_COMPILER
-                                " -std=c99 -Wall -Wextra -Werror $(" CORVENDA_MARIADB_CONFIG " --cflags)"
-                                " -c < files.list";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << "a generated file does not compile; kept in " << dir;
+    // Against MariaDB Connector/C, then against the MySQL 8 client headers
+    // when they are there.
+    const auto compile = [&](const std::string& cflags) {
+        const std::string command = "cd '" + dir + "' && xargs -0 -n 40 -P 6 " CORVENDA_C_COMPILER
+                                    " -std=c99 -Wall -Wextra -Werror " + cflags + " -c < files.list";
+        return std::system(command.c_str());
+    };
+    int status = compile("$(" CORVENDA_MARIADB_CONFIG " --cflags)");
+    EXPECT_EQ(status, 0) << "a generated file does not compile against Connector/C; kept in " << dir;
+    const char* mysql8 = std::getenv("CORVENDA_MYSQL8_INCLUDE");
+    const std::string headers = mysql8 != nullptr && *mysql8 != '\0' ? mysql8 : CORVENDA_MYSQL8_INCLUDE;
+    if (std::ifstream(headers + "/mysql.h").good()) {
+        const int mysql8_status = compile("-I'" + headers + "'");
+        EXPECT_EQ(mysql8_status, 0) << "a generated file does not compile against " << headers << "; kept in " << dir;
+        if (status == 0) status = mysql8_status;
+    } else {
+        std::printf("not compiled against MySQL 8: no mysql.h in '%s' (set CORVENDA_MYSQL8_INCLUDE)\n", headers.c_str());
+    }
     if (status == 0 && !HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -66,7 +66,11 @@ std::string prologue(bool chinese) {
                        "#include \"stdlib.h\"\n"
                        "#include \"string.h\"\n"
                        "#include \"mysql.h\"\n"
-                       "#include \"time.h\"\n\n") +
+                       "#include \"time.h\"\n\n"
+                       "/* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */\n"
+                       "#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001\n"
+                       "typedef bool my_bool;\n"
+                       "#endif\n\n") +
            (chinese ? "/* \xba\xaf\xca\xfd\xd6\xb4\xd0\xd0\xb3\xc9\xb9\xa6 */\n"  // /* 函数执行成功 */
                     : "/* Function executed successfully */\n") +
            "#define FUNC_SUCCESS 0\n\n" +

@@ -23,6 +23,11 @@
 #include "mysql.h"
 #include "time.h"
 
+/* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */
+#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001
+typedef bool my_bool;
+#endif
+
 /* 函数执行成功 */
 #define FUNC_SUCCESS 0
 

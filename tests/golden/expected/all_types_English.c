@@ -25,6 +25,11 @@
 #include "mysql.h"
 #include "time.h"
 
+/* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */
+#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001
+typedef bool my_bool;
+#endif
+
 /* Function executed successfully */
 #define FUNC_SUCCESS 0
 

@@ -1,0 +1,244 @@
+#include "DdlLexer.h"
+
+#include "Model.h"
+
+namespace corvenda {
+namespace ddl {
+
+namespace {
+
+bool is_name_byte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c >= 0x80;
+}
+
+bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// One pass over the text, keeping the position for the tokens and messages.
+class Lexer {
+public:
+    Lexer(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+
+    std::vector<Token> all_tokens() {
+        std::vector<Token> tokens;
+        for (;;) {
+            skip_blanks();
+            Token t;
+            t.line = line_;
+            t.column = column();
+            if (pos_ >= s_.size()) {
+                t.kind = Token::End;
+                tokens.push_back(t);
+                return tokens;
+            }
+            if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
+                advance(delimiter_.size());
+                t.kind = Token::Delimiter;
+                tokens.push_back(t);
+                statement_start_ = true;
+                continue;
+            }
+            if (statement_start_ && delimiter_command()) continue;
+            statement_start_ = false;
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            if (c == '`') {
+                t.kind = Token::Quoted;
+                t.text = quoted('`', false);
+            } else if (c == '\'' || c == '"') {
+                t.kind = Token::String;
+                t.quote = static_cast<char>(c);
+                t.text = quoted(static_cast<char>(c), true);
+            } else if (is_digit(c) || (c == '.' && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1]))) {
+                number(t);
+            } else if (is_name_byte(c)) {
+                t.kind = Token::Word;
+                const std::size_t start = pos_;
+                while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
+                t.text = s_.substr(start, pos_ - start);
+            } else {
+                t.kind = Token::Punct;
+                t.text = std::string(1, static_cast<char>(c));
+                advance(1);
+            }
+            tokens.push_back(std::move(t));
+        }
+    }
+
+private:
+    [[noreturn]] void fail(int line, int column, const std::string& message) {
+        throw ReadError(file_, line, column, message);
+    }
+
+    int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
+
+    void advance(std::size_t n) {
+        for (std::size_t i = 0; i < n && pos_ < s_.size(); ++i) {
+            if (s_[pos_] == '\n') {
+                ++line_;
+                line_start_ = pos_ + 1;
+            }
+            ++pos_;
+        }
+    }
+
+    bool starts(const char* text) const { return s_.compare(pos_, std::char_traits<char>::length(text), text) == 0; }
+
+    void skip_to_line_end() {
+        while (pos_ < s_.size() && s_[pos_] != '\n') advance(1);
+    }
+
+    // Blanks, comments, and the markers of conditional comments: the text
+    // of "/*!40101 ... */" and "/*M!100100 ... */" is read as statements,
+    // like the server does.  "/*M!999999" (no server runs it) stays a comment.
+    void skip_blanks() {
+        for (;;) {
+            if (pos_ >= s_.size()) return;
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            if (is_space(c)) {
+                advance(1);
+            } else if (c == '#') {
+                skip_to_line_end();
+            } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
+                                        static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
+                skip_to_line_end();
+            } else if (in_conditional_ && starts("*/")) {
+                in_conditional_ = false;
+                advance(2);
+            } else if (starts("/*!") || starts("/*M!")) {
+                const int line = line_, col = column();
+                const bool mariadb = starts("/*M!");
+                advance(mariadb ? 4 : 3);
+                std::string version;
+                while (pos_ < s_.size() && is_digit(s_[pos_])) {
+                    version += s_[pos_];
+                    advance(1);
+                }
+                if (mariadb && version.size() >= 6 && version >= "999999") {
+                    block_comment_rest(line, col);
+                } else if (in_conditional_) {
+                    fail(line, col, "conditional comment inside a conditional comment");
+                } else {
+                    in_conditional_ = true;
+                }
+            } else if (starts("/*")) {
+                const int line = line_, col = column();
+                advance(2);
+                block_comment_rest(line, col);
+            } else {
+                return;
+            }
+        }
+    }
+
+    void block_comment_rest(int line, int col) {
+        while (pos_ < s_.size() && !starts("*/")) advance(1);
+        if (pos_ >= s_.size()) fail(line, col, "unterminated comment");
+        advance(2);
+    }
+
+    // "DELIMITER ;;" at the start of a statement, a command of the mysql client.
+    bool delimiter_command() {
+        static const char word[] = "delimiter";
+        const std::size_t n = sizeof(word) - 1;
+        if (s_.size() - pos_ <= n || lower(s_.substr(pos_, n)) != word || !is_space(s_[pos_ + n])) return false;
+        const int line = line_, col = column();
+        advance(n);
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) advance(1);
+        const std::size_t start = pos_;
+        while (pos_ < s_.size() && !is_space(s_[pos_])) advance(1);
+        if (pos_ == start) fail(line, col, "DELIMITER needs a delimiter");
+        delimiter_ = s_.substr(start, pos_ - start);
+        skip_to_line_end();
+        return true;
+    }
+
+    std::string quoted(char quote, bool escapes) {
+        const int line = line_, col = column();
+        advance(1);
+        std::string value;
+        for (;;) {
+            if (pos_ >= s_.size())
+                fail(line, col, quote == '`' ? "unterminated quoted name" : "unterminated string");
+            const char c = s_[pos_];
+            if (c == quote) {
+                if (pos_ + 1 < s_.size() && s_[pos_ + 1] == quote) {
+                    value += quote;
+                    advance(2);
+                    continue;
+                }
+                advance(1);
+                return value;
+            }
+            if (escapes && c == '\\' && pos_ + 1 < s_.size()) {
+                const char e = s_[pos_ + 1];
+                switch (e) {
+                    case '0': value += '\0'; break;
+                    case 'b': value += '\b'; break;
+                    case 'n': value += '\n'; break;
+                    case 'r': value += '\r'; break;
+                    case 't': value += '\t'; break;
+                    case 'Z': value += '\x1a'; break;
+                    case '%': value += "\\%"; break;
+                    case '_': value += "\\_"; break;
+                    default: value += e; break;
+                }
+                advance(2);
+                continue;
+            }
+            value += c;
+            advance(1);
+        }
+    }
+
+    void number(Token& t) {
+        const std::size_t start = pos_;
+        while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
+        if (pos_ < s_.size() && is_name_byte(s_[pos_]) && s_[pos_] != 'e' && s_[pos_] != 'E') {
+            // 0x1F, 1abc: names and hexadecimal numbers that start with a digit
+            while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
+            t.kind = Token::Word;
+            t.text = s_.substr(start, pos_ - start);
+            return;
+        }
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            advance(1);
+            while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            std::size_t p = pos_ + 1;
+            if (p < s_.size() && (s_[p] == '+' || s_[p] == '-')) ++p;
+            if (p < s_.size() && is_digit(s_[p])) {
+                advance(p - pos_);
+                while (pos_ < s_.size() && is_digit(s_[pos_])) advance(1);
+            }
+        }
+        t.kind = Token::Number;
+        t.text = s_.substr(start, pos_ - start);
+    }
+
+    const std::string& s_;
+    const std::string& file_;
+    std::size_t pos_ = 0;
+    std::size_t line_start_ = 0;
+    int line_ = 1;
+    std::string delimiter_ = ";";
+    bool in_conditional_ = false;
+    bool statement_start_ = true;
+};
+
+}  // namespace
+
+std::vector<Token> tokenize(const std::string& text, const std::string& file) {
+    return Lexer(text, file).all_tokens();
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace ddl
+}  // namespace corvenda

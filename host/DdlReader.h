@@ -1,0 +1,23 @@
+// The DDL reader: the tables of the CREATE TABLE statements of a MySQL or
+// MariaDB script, as mysqldump --no-data writes it or as people write it by
+// hand.  Every other statement is passed over.
+#pragma once
+
+#include <string>
+
+#include "Model.h"
+#include "TypeMap.h"
+
+namespace corvenda {
+
+// The tables of `text`; `file_name` only names the input in messages.
+// ReadError for a statement that cannot be read.
+Model read_ddl(const std::string& text, const std::string& file_name);
+Model read_ddl_file(const std::string& path);
+
+// Reads a column type written as in DDL or as information_schema COLUMN_TYPE
+// shows it ("decimal(20,4) unsigned", "enum('a','b')").  ReadError when it
+// is no column type.
+SqlType parse_column_type(const std::string& text);
+
+}  // namespace corvenda
