@@ -26,10 +26,11 @@
 #
 # The names of the files come from the tables: corvenda-gen reads the schema
 # when the project is configured (--print-model), and the project is
-# configured again when the schema changes.  Where corvenda-gen is built in the
-# same build (add_subdirectory), it cannot run yet at that time: then TABLES
-# must be named, and the files are OUTPUT_DIR/<table>.c, or
-# OUTPUT_DIR/<folder>/<table>.c with --folder <folder> among the OPTIONS.
+# configured again when the schema changes.  Where corvenda-gen is built in
+# the same build (add_subdirectory), it cannot run yet at that time: then
+# TABLES must be named, as plain names (no patterns, no --exclude), and the
+# files are OUTPUT_DIR/<table>.c, or OUTPUT_DIR/<folder>/<table>.c with
+# --folder <folder> among the OPTIONS.
 #
 # Connector/C is found through pkg-config (libmariadb), else through
 # mariadb_config, once, as the imported target corvenda::mariadb.
@@ -134,6 +135,12 @@ function(corvenda_generate)
             message(FATAL_ERROR "corvenda_generate: corvenda-gen is built in this build and cannot read "
                                 "${schema} yet: name the TABLES")
         endif()
+        foreach(name IN LISTS arg_TABLES arg_OPTIONS)
+            if(name MATCHES "[*?]" OR name MATCHES "^--exclude")
+                message(FATAL_ERROR "corvenda_generate: corvenda-gen is built in this build and cannot read "
+                                    "${schema} yet: name the TABLES without patterns or --exclude (${name})")
+            endif()
+        endforeach()
         set(folder "")
         list(FIND arg_OPTIONS --folder at)
         if(at GREATER_EQUAL 0)
