@@ -60,7 +60,9 @@ int TavrinBase::track_name_width(IColumn* column) {
 // ---------------------------------------------------------------------------
 // Output file placement
 
-int TavrinBase::open_output_file(ITable* table) {
+int TavrinBase::open_output_file(ITable* table) { return open_output_file(table, ".c"); }
+
+int TavrinBase::open_output_file(ITable* table, const char* extension) {
     std::string path = host->output_dir();
     const std::string folder = table->folder();
     if (!folder.empty()) {
@@ -73,7 +75,7 @@ int TavrinBase::open_output_file(ITable* table) {
     if (inside_root && make_directories(path) != 0) return -1;
 
     path += name;
-    path += ".c";
+    path += extension;
     if (out != nullptr) {
         std::fclose(out);
         out = nullptr;

@@ -20,6 +20,7 @@
 #include "Model.h"
 #include "Names.h"
 #include "Platform.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -52,6 +53,7 @@ struct Options {
     std::vector<std::string> exclude;
     bool skip_unsupported = false;
     bool print_model = false;
+    bool extended = false;
     bool version = false;
 };
 
@@ -380,6 +382,10 @@ int parse_command_line(int argc, char** argv, Options& o) {
                  "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
                  "never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
+    auto* extended = app.add_flag("--extended", o.extended,
+                                  "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
+                                  "new key, delete by key, error records, linear paging (built in, no plug-in)");
+    extended->excludes(app.get_option("--plugin"));
     app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage or unreadable input.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
@@ -503,7 +509,16 @@ int generate_from_command_line(int argc, char** argv) {
     if (language.empty()) language = "English";
 
     corvenda::HostContext host(output, language);
-    tavrin::IGenerate* generator = load_generator(o.plugin, host);
+    // The extended form is built in: it needs the columns' NULL and default
+    // flags, which only corvenda-gen hands out.
+    std::unique_ptr<tavrin::ExtendedGenerate> extended;
+    tavrin::IGenerate* generator = nullptr;
+    if (o.extended) {
+        extended = std::make_unique<tavrin::ExtendedGenerate>(&host);
+        generator = extended.get();
+    } else {
+        generator = load_generator(o.plugin, host);
+    }
     if (generator == nullptr) return exit_usage;
     return generate_tables(*generator, host, model, problems, output);
 }

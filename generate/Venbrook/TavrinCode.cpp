@@ -253,8 +253,6 @@ void TavrinCode::write_banner(ITable* table) {
 // ...
 // #define PAGE_SIZE 30
 void TavrinCode::write_prologue() {
-    // MySQL 8 removed my_bool, which the select function declares; MariaDB
-    // Connector/C and MySQL 5.7 still have it.
     write_lines(R"c(
 #include "stdio.h"
 #include "stdlib.h"
@@ -262,12 +260,27 @@ void TavrinCode::write_prologue() {
 #include "mysql.h"
 #include "time.h"
 
+)c");
+    write_my_bool_guard();
+    write_result_codes();
+}
+
+// MySQL 8 removed my_bool, which the select function declares; MariaDB
+// Connector/C and MySQL 5.7 still have it.
+void TavrinCode::write_my_bool_guard() {
+    write_lines(R"c(
 /* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */
 #if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001
 typedef bool my_bool;
 #endif
 
 )c");
+}
+
+// /* Function executed successfully */
+// #define FUNC_SUCCESS 0
+// ...
+void TavrinCode::write_result_codes() {
     const bool chinese = host->language() == "Chinese";
     write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6 */\n"  // /* 函数执行成功 */
                   : "/* Function executed successfully */\n");
@@ -449,6 +462,9 @@ int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefi
         if (role == BindRole::parameter) {
             // The parameter sends the text, not the whole buffer behind it.
             format("%s[%d].buffer_length = strlen(%s%s);\n", array, index, prefix, member.c_str());
+        } else if (role == BindRole::bounded_parameter) {
+            format("%s[%d].buffer_length = text_length(%s%s, sizeof(%s%s));\n", array, index, prefix,
+                   member.c_str(), prefix, member.c_str());
         } else {
             format("%s[%d].buffer_length = %d;\n", array, index, string_buffer_size(column));
         }

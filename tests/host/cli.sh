@@ -71,6 +71,19 @@ ddl | json)
     run 0 "$other" -o other
     diff -r out other >&2 || fail "$input and $other give different files"
     ;;
+extended)
+    # The extended form: a header and a source per table, every source
+    # compiled on its own; no header without the option.
+    run 0 --extended "$src/examples/shop.sql" -o ext
+    has out.txt "5 files written to ext/, 0 tables failed"
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
+    for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
+    compile_all ext 5
+    run 0 "$src/examples/shop.sql" -o plain
+    [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
+    run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
+    has err.txt "error: --plugin excludes --extended"
+    ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
     has out.txt "2 files written to out/, 0 tables failed"
