@@ -164,7 +164,7 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
 // Loads the plug-in and registers `host` with it.  Null, with the error
 // shown, when the plug-in cannot be loaded or gives no generator.  The
 // plug-in offers no way to destroy its generator: it lives as long as the
-// process.
+// process, held in `generators` so that leak checkers see it kept on purpose.
 tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostContext& host) {
     std::string why;
     void* library = corvenda::platform::load_library(plugin, why);
@@ -180,10 +180,13 @@ tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostConte
     RegistGenerateFunction regist = nullptr;
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
-    // Held here until the process ends, where a leak checker sees it.
-    static tavrin::IGenerate* generator = nullptr;
-    generator = regist(&host);
-    if (generator == nullptr) error("the plug-in " + plugin + " gave no generator");
+    tavrin::IGenerate* generator = regist(&host);
+    if (generator == nullptr) {
+        error("the plug-in " + plugin + " gave no generator");
+        return nullptr;
+    }
+    static std::vector<tavrin::IGenerate*>& generators = *new std::vector<tavrin::IGenerate*>;
+    generators.push_back(generator);
     return generator;
 }
 
