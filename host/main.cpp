@@ -228,7 +228,8 @@ void* load_plugin(const std::string& named, std::string& plugin) {
 // Loads the plug-in (`named` by --plugin, else found as load_plugin tells)
 // and registers `host` with it.  Null, with the error shown, when the
 // plug-in cannot be loaded or gives no generator.  The plug-in offers no way
-// to destroy its generator: it lives as long as the process.
+// to destroy its generator: it lives as long as the process, held in
+// `generators` so that leak checkers see it kept on purpose.
 tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContext& host) {
     std::string plugin;
     void* library = load_plugin(named, plugin);
@@ -242,7 +243,12 @@ tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContex
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
     tavrin::IGenerate* generator = regist(&host);
-    if (generator == nullptr) error("the plug-in " + plugin + " gave no generator");
+    if (generator == nullptr) {
+        error("the plug-in " + plugin + " gave no generator");
+        return nullptr;
+    }
+    static std::vector<tavrin::IGenerate*>& generators = *new std::vector<tavrin::IGenerate*>;
+    generators.push_back(generator);
     return generator;
 }
 
