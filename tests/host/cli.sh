@@ -55,14 +55,14 @@ case $case in
 main-job)
     CORVENDA_BUILD_DIR=${CORVENDA_BUILD_DIR:?} "$src/scripts/generate-example" "$work/generated" >out.txt 2>err.txt ||
         { cat out.txt err.txt >&2; fail "scripts/generate-example failed"; }
-    has out.txt "5 files written to $work/generated/, 0 tables failed"
+    has out.txt "5 files written to $work/generated/, 0 unchanged, 0 tables failed"
     expect_shop_files generated
     ;;
 ddl | json)
     input=$src/examples/shop.sql
     [ "$case" = json ] && input=$src/examples/shop.json
     run 0 "$input" -o out
-    has out.txt "5 files written to out/, 0 tables failed"
+    has out.txt "5 files written to out/, 0 unchanged, 0 tables failed"
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     expect_shop_files out
     # Both forms of the example describe the same tables: the same files.
@@ -73,7 +73,7 @@ ddl | json)
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
-    has out.txt "2 files written to out/, 0 tables failed"
+    has out.txt "2 files written to out/, 0 unchanged, 0 tables failed"
     [ "$(find out -name '*.c' | wc -l)" -eq 2 ] || fail "not exactly two files"
     [ -f out/shop/orders.c ] && [ -f out/shop/order_items.c ] || fail "files not in the folder"
     run 2 "$src/examples/shop.sql" orders no_such_table -o none
@@ -120,12 +120,13 @@ bad-input)
 1|blob.sql|error: t: column p has the type blob (code 0), which has no C form; --skip-unsupported leaves such columns out
 EOF
     # A failed table writes nothing and stops no other table.
+    rm -rf out
     run 1 blob.sql -o out
-    has out.txt "1 file written to out/, 1 table failed"
+    has out.txt "1 file written to out/, 0 unchanged, 1 table failed"
     [ -f out/u.c ] && [ ! -e out/t.c ] || fail "wrong files after a failed table"
     run 0 blob.sql --skip-unsupported -o out
     has err.txt "warning: t: column p has the type blob (code 0), which has no C form; left out"
-    has out.txt "2 files written to out/, 0 tables failed"
+    has out.txt "1 file written to out/, 1 unchanged, 0 tables failed"
     compile_all out 2
     lacks out/t.c "p;"
     ;;
@@ -189,7 +190,7 @@ server-generate)
     "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
     "${client[@]}" "$db" <"$src/examples/shop.sql"
     run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db" -o live
-    has out.txt "5 files written to live/, 0 tables failed"
+    has out.txt "5 files written to live/, 0 unchanged, 0 tables failed"
     expect_shop_files live
     run 0 "$src/examples/shop.sql" -o ddl
     diff -r ddl live >&2 || fail "the live server and the DDL give different files"
@@ -205,7 +206,7 @@ server-wrong-password)
 server-defaults-file)
     printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "${CORVENDA_SERVER_SOCKET:?}" >my.cnf
     run 0 --server --defaults-file my.cnf -D corvenda_test country -o out
-    has out.txt "1 file written to out/, 0 tables failed"
+    has out.txt "1 file written to out/, 0 unchanged, 0 tables failed"
     compile_all out 1
     # The [client] group of the usual option files, here ~/.my.cnf.
     mkdir home
@@ -225,7 +226,7 @@ server-prompt)
     [ "$got" -eq 0 ] || { cat out.txt err.txt >&2; fail "exit status $got"; }
     has err.txt "Enter password: "
     lacks err.txt corvenda-test
-    has out.txt "1 file written to out/, 0 tables failed"
+    has out.txt "1 file written to out/, 0 unchanged, 0 tables failed"
     ;;
 *)
     fail "unknown case $case"
