@@ -60,7 +60,9 @@ int TavrinBase::track_name_width(IColumn* column) {
 // ---------------------------------------------------------------------------
 // Output file placement
 
-int TavrinBase::open_output_file(ITable* table) {
+int TavrinBase::open_output_file(ITable* table) { return open_output_file(table, ".c"); }
+
+int TavrinBase::open_output_file(ITable* table, const char* extension) {
     std::string path = host->output_dir();
     const std::string folder = table->folder();
     if (!folder.empty()) {
@@ -73,12 +75,15 @@ int TavrinBase::open_output_file(ITable* table) {
     if (inside_root && make_directories(path) != 0) return -1;
 
     path += name;
-    path += ".c";
+    path += extension;
     if (out != nullptr) {
         std::fclose(out);
         out = nullptr;
     }
-    if (inside_root) out = platform::open_text_file(path);
+    if (inside_root) {
+        if (!out_buffer) out_buffer.reset(new char[platform::output_buffer_size]);
+        out = platform::open_text_file(path, out_buffer.get());
+    }
     if (out == nullptr) {
         char message[300];
         std::memset(message, 0, sizeof(message));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     // Places and opens <output_dir><folder>\<name>.c into `out`, creating the
     // directories on the way.  0 when `out` holds the new file, -1 otherwise.
     int open_output_file(ITable* table);
+    // The same for <name><extension>, e.g. ".h".
+    int open_output_file(ITable* table, const char* extension);
 
     // Creates every missing directory named before a separator ("\" or "/")
     // in `path`.  Roots that cannot be directories are passed over: the empty
@@ -84,6 +87,9 @@ public:
     std::uint32_t name_width = 0;
     // The path of the file open in `out`, for the report of a failed write.
     std::string out_path;
+    // The stream buffer of `out` (platform::output_buffer_size bytes), made
+    // with the first file and used for every later one.
+    std::unique_ptr<char[]> out_buffer;
 };
 
 }  // namespace tavrin

@@ -37,7 +37,8 @@ constexpr TypeRow type_row(int code) {
     using namespace type_code;
     using C = Conversion;
     switch (code) {
-        case tiny: return {"char", "unsigned char", -1, "MYSQL_TYPE_TINY", C::to_int, C::to_int};
+        // Signed, whatever the target: plain char is unsigned on ARM Linux.
+        case tiny: return {"signed char", "unsigned char", -1, "MYSQL_TYPE_TINY", C::to_int, C::to_int};
         case fixed_text: case varying_text: case value_text:
             return {"char", nullptr, 0, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case small: return {"short", "unsigned short", -1, "MYSQL_TYPE_SHORT", C::to_int, C::to_int};
@@ -49,7 +50,8 @@ constexpr TypeRow type_row(int code) {
         case single: return {"float", nullptr, -1, "MYSQL_TYPE_FLOAT", C::to_double, C::to_double};
         case real: case real_alias: return {"double", nullptr, -1, "MYSQL_TYPE_DOUBLE", C::to_double, C::to_double};
         case date: return {"char", nullptr, 10, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
-        case time_of_day: return {"char", nullptr, 8, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
+        // A TIME runs from -838:59:59 to 838:59:59.
+        case time_of_day: return {"char", nullptr, 10, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case date_time: return {"char", nullptr, 19, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case fraction_time: return {"char", nullptr, 30, "MYSQL_TYPE_STRING", C::copy_text, C::copy_text};
         case year: return {"short", nullptr, -1, "MYSQL_TYPE_SHORT", C::to_int, C::to_int};
@@ -242,8 +244,6 @@ void TavrinCode::write_banner(ITable* table) {
 // ...
 // #define PAGE_SIZE 30
 void TavrinCode::write_prologue() {
-    // MySQL 8 removed my_bool, which the select function declares; MariaDB
-    // Connector/C and MySQL 5.7 still have it.
     write_lines(R"c(
 #include "stdio.h"
 #include "stdlib.h"
@@ -251,12 +251,27 @@ void TavrinCode::write_prologue() {
 #include "mysql.h"
 #include "time.h"
 
+)c");
+    write_my_bool_guard();
+    write_result_codes();
+}
+
+// MySQL 8 removed my_bool, which the select function declares; MariaDB
+// Connector/C and MySQL 5.7 still have it.
+void TavrinCode::write_my_bool_guard() {
+    write_lines(R"c(
 /* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */
 #if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001
 typedef bool my_bool;
 #endif
 
 )c");
+}
+
+// /* Function executed successfully */
+// #define FUNC_SUCCESS 0
+// ...
+void TavrinCode::write_result_codes() {
     const bool chinese = host->language() == "Chinese";
     write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6 */\n"  // /* 函数执行成功 */
                   : "/* Function executed successfully */\n");
@@ -469,6 +484,9 @@ int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefi
         if (role == BindRole::parameter) {
             // The parameter sends the text, not the whole buffer behind it.
             format("%s[%d].buffer_length = strlen(%s%s);\n", array, index, prefix, member.c_str());
+        } else if (role == BindRole::bounded_parameter) {
+            format("%s[%d].buffer_length = text_length(%s%s, sizeof(%s%s));\n", array, index, prefix,
+                   member.c_str(), prefix, member.c_str());
         } else {
             format("%s[%d].buffer_length = %d;\n", array, index, string_buffer_size(column));
         }
