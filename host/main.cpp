@@ -120,7 +120,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
             std::string left_out = table.name + ": " + problem + "; left out";
             if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
                 left_out += ", and as it is NOT NULL without a default, insert_" +
-                            corvenda::c_identifier(table.name) + " will fail on the server";
+                            corvenda::c_identifier(table.name) + " will fail on a server in strict SQL mode (the default)";
             warning(left_out);
             continue;
         }
