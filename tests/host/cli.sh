@@ -71,6 +71,19 @@ ddl | json)
     run 0 "$other" -o other
     diff -r out other >&2 || fail "$input and $other give different files"
     ;;
+extended)
+    # The extended form: a header and a source per table, every source
+    # compiled on its own; no header without the option.
+    run 0 --extended "$src/examples/shop.sql" -o ext
+    has out.txt "5 files written to ext/, 0 tables failed"
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
+    for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
+    compile_all ext 5
+    run 0 "$src/examples/shop.sql" -o plain
+    [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
+    run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
+    has err.txt "error: --plugin excludes --extended"
+    ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
     has out.txt "2 files written to out/, 0 tables failed"
@@ -79,6 +92,32 @@ filter)
     run 2 "$src/examples/shop.sql" orders no_such_table -o none
     has err.txt "error: $src/examples/shop.sql: no table named no_such_table"
     [ ! -e none ] || fail "files written for a bad table name"
+    # Patterns choose tables in the input's order, each once; --exclude
+    # (repeatable, patterns too) takes tables out again.
+    # arguments | the files written, in out/
+    while IFS='|' read -r args files; do
+        rm -rf out
+        # shellcheck disable=SC2086
+        run 0 "$src/examples/shop.sql" $args -o out
+        [ "$(cd out && find . -name '*.c' | sed 's|^\./||' | sort | tr '\n' ' ')" = "$files" ] ||
+            { ls -R out >&2; fail "$args: not the files $files"; }
+        [ ! -s err.txt ] || { cat err.txt >&2; fail "$args: messages on standard error"; }
+    done <<'EOF'
+order*|order_items.c orders.c 
+order* orders *s|customers.c order_items.c orders.c products.c 
+--exclude order*|audit_log.c customers.c products.c 
+--exclude orders --exclude *_log|customers.c order_items.c products.c 
+*_* --exclude audit?log|order_items.c 
+c?stomers products --exclude products|customers.c 
+EOF
+    run 0 "$src/examples/shop.sql" --exclude nothing_like_it -o out
+    has err.txt "warning: $src/examples/shop.sql: --exclude nothing_like_it matches no table"
+    has out.txt "5 files written to out/, 0 tables failed"
+    run 2 "$src/examples/shop.sql" --exclude '*' -o none
+    has err.txt "error: $src/examples/shop.sql: no tables left after --exclude"
+    run 2 "$src/examples/shop.sql" 'zz*' -o none
+    has err.txt "error: $src/examples/shop.sql: no table matches zz*"
+    [ ! -e none ] || fail "files written when no table is left"
     # The default output directory is generated/.
     run 0 "$src/examples/shop.json" customers
     [ -f generated/customers.c ] || fail "no generated/customers.c"
@@ -112,6 +151,10 @@ bad-input)
 2|empty.sql|error: empty.sql: no tables
 2||error: no INPUT given
 2|--frobnicate shop.sql|error: The following argument was not expected: --frobnicate
+2|blob.sql --outptu x|--outptu: did you mean --output?
+2|blob.sql --exlcude=t --hsot h|--exlcude=t: did you mean --exclude?
+2|blob.sql --exlcude=t --hsot h|--hsot: did you mean --host?
+2|blob.sql --skip-unsuported|--skip-unsuported: did you mean --skip-unsupported?
 2|blob.sql --language French|error: --language: French not in {English,Chinese}
 2|blob.sql -u root|error: --user needs --server
 2|--server|error: --server needs -D/--database
@@ -124,6 +167,16 @@ bad-input)
 1|binary-key.sql|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form; a key column cannot be left out
 1|binary-key.sql --skip-unsupported|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form; a key column cannot be left out
 EOF
+    run 2 --frobnicate shop.sql
+    lacks err.txt "did you mean"
+    # A column whose name is not plain ASCII has no member: told, not dropped
+    # without a word.  The others are generated as usual.
+    printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10));\n' >non-ascii.sql
+    run 0 non-ascii.sql -o non-ascii
+    has err.txt "warning: t: column größe has a name that is not plain ASCII, which no C member can carry; left out"
+    lacks non-ascii/t.c "größe"
+    has non-ascii/t.c "char Name[41];"
+    compile_all non-ascii 1
     # A failed table writes nothing and stops no other table.
     run 1 blob.sql -o out
     has out.txt "1 file written to out/, 1 table failed"
@@ -189,11 +242,27 @@ boundary)
     has err.txt "error: cannot load the plug-in elsewhere/libcorvenda.so:"
     run 2 "$src/examples/shop.sql" customers -o none --plugin libcorvenda.so
     has err.txt "error: cannot load the plug-in libcorvenda.so:"
-    "$work/elsewhere/$(basename "$gen")" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran without a plug-in"
-    has err.txt "error: cannot load the plug-in $work/elsewhere/libcorvenda.so:"
+    moved=$work/elsewhere/$(basename "$gen")
+    "$moved" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran without a plug-in"
+    # The places looked in, and the way out.
+    has err.txt "error: cannot load the plug-in libcorvenda.so, looked for beside corvenda-gen and in ../lib/corvenda/:"
+    has err.txt "  $work/elsewhere/libcorvenda.so: "
+    has err.txt "  $work/lib/corvenda/libcorvenda.so: "
+    has err.txt "--plugin PATH names the plug-in to load"
     [ ! -e none ] || fail "files written without a plug-in"
+    # Installed: bin/corvenda-gen and lib/corvenda/libcorvenda.so.
+    mkdir -p lib/corvenda
+    cp "$(dirname "$gen")/libcorvenda.so" lib/corvenda/
+    "$moved" "$src/examples/shop.sql" customers -o installed >out.txt 2>err.txt ||
+        { cat err.txt >&2; fail "the plug-in in ../lib/corvenda/ not found"; }
+    # The one beside the program comes first.
+    echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
+    cc -shared -fPIC -o elsewhere/libcorvenda.so nothing.c
+    "$moved" "$src/examples/shop.sql" customers -o none >out.txt 2>err.txt && fail "ran with a plug-in without registGenerate"
+    has err.txt "error: the plug-in $work/elsewhere/libcorvenda.so has no function registGenerate"
     cp "$(dirname "$gen")/libcorvenda.so" elsewhere/
-    "$work/elsewhere/$(basename "$gen")" "$src/examples/shop.sql" customers -o beside >out.txt 2>err.txt
+    "$moved" "$src/examples/shop.sql" customers -o beside >out.txt 2>err.txt
+    cmp beside/customers.c installed/customers.c || fail "the plug-in beside and in ../lib/corvenda/ differ in output"
     cp elsewhere/libcorvenda.so plugin-copy.so
     run 0 "$src/examples/shop.sql" customers -o copy --plugin plugin-copy.so
     cmp beside/customers.c copy/customers.c || fail "the two plug-in copies differ in output"
@@ -228,6 +297,13 @@ password)
     [ ! -e out ] || fail "files written without a server"
     run 2 --server -h 127.0.0.1 -P 1 -D shop -o out
     has err.txt "error: cannot connect to the server:"
+    # -p alone on a terminal: the prompt, and the password not echoed.  (The
+    # password comes a moment later: the prompt drops what was typed ahead.)
+    (sleep 1; printf 'TopSecret3\n') | script -qec "'$gen' --server -S '$work/no-server.sock' -p -D shop -o out" \
+        /dev/null >tty.txt || true
+    has tty.txt "Enter password: "
+    has tty.txt "error: cannot connect to the server:"
+    lacks tty.txt TopSecret3
     ;;
 server-generate)
     db=corvenda_host_cli
@@ -338,13 +414,14 @@ server-defaults-file)
     has err.txt "Access denied for user 'nobody'"
     ;;
 server-prompt)
-    # Without a terminal the password asked for by -p is read from standard input.
+    # Without a terminal the password asked for by -p is the first line of
+    # standard input, read without a prompt.
     echo corvenda-test >pw.txt
     got=0
     setsid -w "$gen" --server -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -p -D corvenda_test country -o out \
         <pw.txt >out.txt 2>err.txt || got=$?
     [ "$got" -eq 0 ] || { cat out.txt err.txt >&2; fail "exit status $got"; }
-    has err.txt "Enter password: "
+    lacks err.txt "Enter password"
     lacks err.txt corvenda-test
     has out.txt "1 file written to out/, 0 tables failed"
     ;;
