@@ -121,11 +121,13 @@ std::string prepare(Table& table, bool skip_unsupported) {
     std::vector<Column> kept;
     for (Column& c : table.columns) {
         // The plug-in leaves out a column whose name no C member can carry;
-        // it stays in the table, where it still counts for the layout.  A key
-        // column fails its table in the plug-in.
+        // it stays in the table, where it still counts for the layout.  The
+        // by-key functions cannot do without a key column's member.
         const bool plain = std::all_of(c.name.begin(), c.name.end(),
                                        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-        if (!plain && !c.is_key && !c.is_auto_increment && !c.is_generated) {
+        if (!plain) {
+            if (c.is_key || c.is_auto_increment || c.is_generated)
+                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
             warning(table.name + ": column " + c.name +
                     " has a name that is not plain ASCII, which no C member can carry; left out" +
                     insert_failure(table, c));
