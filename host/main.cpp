@@ -126,6 +126,14 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// What the warning about a column left out adds when the server needs a
+// value for it in every insert.
+std::string insert_failure(const Table& table, const Column& c) {
+    if (c.is_nullable || c.has_default || c.is_auto_increment || c.is_generated) return "";
+    return ", and as it is NOT NULL without a default, insert_" + corvenda::c_identifier(table.name) +
+           " will fail on a server in strict SQL mode (the default)";
+}
+
 // The host's own checks before a table goes to the plug-in, so that a table
 // that cannot be generated is refused with a reason.  Empty when the table
 // may go.
@@ -149,7 +157,8 @@ std::string prepare(Table& table, bool skip_unsupported) {
             if (c.is_key || c.is_auto_increment || c.is_generated)
                 return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
             warning(table.name + ": column " + c.name +
-                    " has a name that is not plain ASCII, which no C member can carry; left out");
+                    " has a name that is not plain ASCII, which no C member can carry; left out" +
+                    insert_failure(table, c));
             kept.push_back(std::move(c));
             continue;
         }
@@ -163,11 +172,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
                        ", which has no C form; a key column cannot be left out";
             const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
             if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
-            std::string left_out = table.name + ": " + problem + "; left out";
-            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
-                left_out += ", and as it is NOT NULL without a default, insert_" +
-                            corvenda::c_identifier(table.name) + " will fail on the server";
-            warning(left_out);
+            warning(table.name + ": " + problem + "; left out" + insert_failure(table, c));
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
