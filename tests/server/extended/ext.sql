@@ -1,7 +1,8 @@
 -- Tables of the server test of the extended form (corvenda-gen --extended):
--- generated from this file by the DDL reader, loaded into corvenda_test, and
--- linked into one program with test_extended.c.  latin1 throughout, so a
--- declared text length is its byte length.
+-- generated from this file by the DDL reader, loaded into the database
+-- corvenda_extended of the test server, and linked into one program with
+-- test_extended.c.  latin1 throughout, so a declared text length is its byte
+-- length.
 DROP TABLE IF EXISTS ext_types, ext_account, ext_note;
 
 -- A nullable column of every supported type, without defaults.

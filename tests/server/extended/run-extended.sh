@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The server test of the extended form: generates the files of every table of
-# SCHEMA with corvenda-gen --extended, loads SCHEMA into the test database,
+# SCHEMA with corvenda-gen --extended, loads SCHEMA into the database
+# corvenda_extended of the test server,
 # compiles each generated source on its own (C99, warnings as errors, against
 # Connector/C), links them all with the test program and runs it.
 #
@@ -21,7 +22,11 @@ rm -rf "$work"
 mkdir -p "$work/generated"
 SOURCE_DATE_EPOCH=1798761600 "$gen" --extended "$schema" -o "$work/generated/" >"$work/gen.txt" 2>&1 ||
     { cat "$work/gen.txt" >&2; echo "corvenda-gen --extended $schema failed" >&2; exit 1; }
-mariadb --no-defaults --socket="$socket" --user=corvenda --password=corvenda-test corvenda_test <"$schema"
+# A database of its own: the other server tests compare corvenda_test with
+# their schema.
+client=(mariadb --no-defaults --socket="$socket" --user=corvenda --password=corvenda-test)
+"${client[@]}" -e "CREATE DATABASE IF NOT EXISTS corvenda_extended"
+"${client[@]}" corvenda_extended <"$schema"
 
 objects=()
 for file in "$work"/generated/*.c; do

@@ -380,6 +380,7 @@ int main(int argc, char **argv)
     MYSQL *db;
     start(argc, argv);
     db = connect_db(0);
+    if (mysql_select_db(db, "corvenda_extended")) fatal("no database corvenda_extended: %s", mysql_error(db));
     test_types(db);
     test_account(db);
     test_paging(db);
