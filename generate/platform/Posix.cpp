@@ -24,12 +24,17 @@ bool path_exists(const std::string& path) { return access(native(path).c_str(), 
 
 bool make_directory(const std::string& path) { return mkdir(native(path).c_str(), 0777) == 0; }
 
-std::FILE* open_text_file(const std::string& path) {
+std::FILE* open_text_file(const std::string& path, char* buffer) {
     std::FILE* file = std::fopen(native(path).c_str(), "w+");
-    // A whole file of a few hundred columns in a handful of writes.
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
+    // glibc passes over the size when it is to allocate the buffer itself
+    // and keeps one of st_blksize (4 KiB): the buffer must be given.
+    if (file != nullptr) std::setvbuf(file, buffer, _IOFBF, output_buffer_size);
     return file;
 }
+
+bool utc_time(std::time_t when, std::tm& calendar) { return gmtime_r(&when, &calendar) != nullptr; }
+
+bool local_time(std::time_t when, std::tm& calendar) { return localtime_r(&when, &calendar) != nullptr; }
 
 // No window system is assumed: the warning goes to standard error.
 void show_warning(const char* text) { std::fprintf(stderr, "Message: %s\n", text); }

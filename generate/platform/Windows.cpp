@@ -15,13 +15,16 @@ bool path_exists(const std::string& path) { return _access(path.c_str(), 0) == 0
 bool make_directory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
 
 // Text mode: every "\n" written lands in the file as CR LF.
-std::FILE* open_text_file(const std::string& path) {
+std::FILE* open_text_file(const std::string& path, char* buffer) {
     std::FILE* file = nullptr;
     if (fopen_s(&file, path.c_str(), "wt+") != 0) return nullptr;
-    // A whole file of a few hundred columns in a handful of writes.
-    std::setvbuf(file, nullptr, _IOFBF, output_buffer_size);
+    std::setvbuf(file, buffer, _IOFBF, output_buffer_size);
     return file;
 }
+
+bool utc_time(std::time_t when, std::tm& calendar) { return gmtime_s(&calendar, &when) == 0; }
+
+bool local_time(std::time_t when, std::tm& calendar) { return localtime_s(&calendar, &when) == 0; }
 
 void show_warning(const char* text) { MessageBoxA(nullptr, text, "Message", MB_OK | MB_ICONWARNING); }
 

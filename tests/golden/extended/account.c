@@ -323,7 +323,7 @@ static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long 
     /* start_time time */
     result[16].buffer_type   = MYSQL_TYPE_STRING;
     result[16].buffer        = (char *)par->StartTime;
-    result[16].buffer_length = 8;
+    result[16].buffer_length = 10;
     result[16].is_null = &is_null[16];
     result[16].length = &length[16];
 
@@ -397,7 +397,7 @@ static void finish_result_row(ST_Account *par, const my_bool *is_null)
     par->RealValueIsNull = is_null[14] != 0;
     if (is_null[15]) par->BirthDate[0] = '\0'; else par->BirthDate[10] = '\0';
     par->BirthDateIsNull = is_null[15] != 0;
-    if (is_null[16]) par->StartTime[0] = '\0'; else par->StartTime[8] = '\0';
+    if (is_null[16]) par->StartTime[0] = '\0'; else par->StartTime[10] = '\0';
     par->StartTimeIsNull = is_null[16] != 0;
     if (is_null[17]) par->CreatedAt[0] = '\0'; else par->CreatedAt[19] = '\0';
     par->CreatedAtIsNull = is_null[17] != 0;

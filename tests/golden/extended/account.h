@@ -74,7 +74,7 @@ typedef struct {
     char Nickname[21];
     char NicknameIsNull;
     /*  */
-    char TinyS;
+    signed char TinyS;
     char TinySIsNull;
     /*  */
     unsigned char TinyU;
@@ -113,7 +113,7 @@ typedef struct {
     char BirthDate[11];
     char BirthDateIsNull;
     /*  */
-    char StartTime[9];
+    char StartTime[11];
     char StartTimeIsNull;
     /* Created */
     char CreatedAt[20];
