@@ -79,6 +79,9 @@ extended)
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
     compile_all ext 5
+    # The README's example program builds against them.
+    cc -std=c99 -Wall -Wextra -Werror -Iext $(mariadb_config --cflags) "$src/examples/extended.c" ext/customers.c \
+        $(mariadb_config --libs) -o extended || fail "examples/extended.c does not build"
     run 0 "$src/examples/shop.sql" -o plain
     [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
     run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
