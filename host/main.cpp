@@ -20,6 +20,7 @@
 #include "Model.h"
 #include "Names.h"
 #include "Platform.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -47,9 +48,12 @@ struct Options {
     std::string password;
     std::string output = "generated/";
     std::string language, folder, plugin;
+    std::string charset = corvenda::default_text_charset;
+    bool charset_given = false;
     std::vector<std::string> exclude;
     bool skip_unsupported = false;
     bool print_model = false;
+    bool extended = false;
     bool version = false;
 };
 
@@ -124,10 +128,18 @@ std::string prepare(Table& table, bool skip_unsupported) {
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
         if (!tavrin::is_supported_code(c.type)) {
-            if (!skip_unsupported)
-                return "column " + c.name + " has the type " + type +
-                       ", which has no C form; --skip-unsupported leaves such columns out";
-            warning(table.name + ": column " + c.name + " has the type " + type + ", which has no C form; left out");
+            // Without a key column the functions by key would find every row
+            // that shares the other key columns.
+            if (c.is_key)
+                return "column " + c.name + " of the primary key has the type " + type +
+                       ", which has no C form; a key column cannot be left out";
+            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
+            std::string left_out = table.name + ": " + problem + "; left out";
+            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
+                left_out += ", and as it is NOT NULL without a default, insert_" +
+                            corvenda::c_identifier(table.name) + " will fail on the server";
+            warning(left_out);
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
@@ -347,6 +359,18 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_option("--language", o.language, "Language of the comments: English or Chinese (default: the "
                                              "model's, else English)")
         ->check(CLI::IsMember({"English", "Chinese"}));
+    app.add_option("--charset", o.charset,
+                   std::string("Character set the generated programs connect with; sizes their texts (default ") +
+                       corvenda::default_text_charset + ")")
+        ->type_name("NAME")
+        ->transform([](std::string name) {
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (corvenda::connection_char_bytes(name) == 0)
+                throw CLI::ValidationError(name + " is no character set of a connection; one of " +
+                                           corvenda::connection_charset_names());
+            return name;
+        });
     app.add_option("--exclude", o.exclude,
                    "Leave out the tables that TABLE matches (a name, or a pattern with * and ?); repeatable")
         ->type_name("TABLE")
@@ -357,8 +381,13 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                              corvenda::platform::plugin_file_name() +
                                              " beside corvenda-gen, else in ../lib/corvenda/ from there)");
     app.add_flag("--skip-unsupported", o.skip_unsupported,
-                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table");
+                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
+                 "never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
+    auto* extended = app.add_flag("--extended", o.extended,
+                                  "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
+                                  "new key, delete by key, error records, linear paging (built in, no plug-in)");
+    extended->excludes(app.get_option("--plugin"));
     app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage or unreadable input.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
@@ -378,6 +407,7 @@ int parse_command_line(int argc, char** argv, Options& o) {
         std::fputs("Run corvenda-gen --help for the options.\n", stderr);
         return exit_usage;
     }
+    o.charset_given = app.count("--charset") > 0;
     if (o.version) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;
@@ -419,6 +449,7 @@ int read_input(Options& o, Model& model, std::string& source) {
             s.port = o.port;
             s.has_password = o.password_given;
             s.password.swap(o.password);
+            s.text_charset = o.charset;
             model = corvenda::read_server(s);
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
@@ -434,8 +465,10 @@ int read_input(Options& o, Model& model, std::string& source) {
             source = o.positionals[0];
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source);
+                if (o.charset_given)
+                    warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
-                model = corvenda::read_ddl_file(source);
+                model = corvenda::read_ddl_file(source, o.charset);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
                 return exit_usage;
@@ -478,7 +511,16 @@ int generate_from_command_line(int argc, char** argv) {
     if (language.empty()) language = "English";
 
     corvenda::HostContext host(output, language);
-    tavrin::IGenerate* generator = load_generator(o.plugin, host);
+    // The extended form is built in: it needs the columns' NULL and default
+    // flags, which only corvenda-gen hands out.
+    std::unique_ptr<tavrin::ExtendedGenerate> extended;
+    tavrin::IGenerate* generator = nullptr;
+    if (o.extended) {
+        extended = std::make_unique<tavrin::ExtendedGenerate>(&host);
+        generator = extended.get();
+    } else {
+        generator = load_generator(o.plugin, host);
+    }
     if (generator == nullptr) return exit_usage;
     return generate_tables(*generator, host, model, problems, output);
 }

@@ -58,6 +58,19 @@ ddl | json)
     run 0 "$other" -o other
     diff -r out other >&2 || fail "$input and $other give different files"
     ;;
+extended)
+    # The extended form: a header and a source per table, every source
+    # compiled on its own; no header without the option.
+    run 0 --extended "$src/examples/shop.sql" -o ext
+    has out.txt "5 files written to ext/, 0 tables failed"
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
+    for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
+    compile_all ext 5
+    run 0 "$src/examples/shop.sql" -o plain
+    [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
+    run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
+    has err.txt "error: --plugin excludes --extended"
+    ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
     has out.txt "2 files written to out/, 0 tables failed"
@@ -102,6 +115,7 @@ bad-input)
     printf 'CREATE TABLE t (\n  a INT,\n  b FROB\n);\n' >unknown-type.sql
     printf 'CREATE TABLE t (a INT,, b INT);\n' >syntax.sql
     printf 'CREATE TABLE t (a INT PRIMARY KEY, p BLOB, n VARCHAR(3));\nCREATE TABLE u (b INT);\n' >blob.sql
+    printf 'CREATE TABLE cat_link (f INT, t VARBINARY(8), n INT, PRIMARY KEY (f, t));\n' >binary-key.sql
     printf 'CREATE TABLE t (a INT);\n' >model.txt
     printf -- '-- nothing but comments\n' >empty.sql
     echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
@@ -133,8 +147,12 @@ bad-input)
 2|--server|error: --server needs -D/--database
 2|blob.sql --plugin /nonexistent/libcorvenda.so|error: cannot load the plug-in /nonexistent/libcorvenda.so:
 2|blob.sql --plugin nothing.so|error: the plug-in nothing.so has no function registGenerate
+2|blob.sql --charset ucs2|error: --charset: ucs2 is no character set of a connection; one of armscii8, ascii,
+2|blob.sql --charset klingon|error: --charset: klingon is no character set of a connection
 1|badcode.json|error: t: column a has the type of code 99, which has no C form; --skip-unsupported leaves such columns out
 1|blob.sql|error: t: column p has the type blob (code 0), which has no C form; --skip-unsupported leaves such columns out
+1|binary-key.sql|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form; a key column cannot be left out
+1|binary-key.sql --skip-unsupported|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form; a key column cannot be left out
 EOF
     run 2 --frobnicate shop.sql
     lacks err.txt "did you mean"
@@ -157,9 +175,50 @@ EOF
     [ -f out/u.c ] && [ ! -e out/t.c ] || fail "wrong files after a failed table"
     run 0 blob.sql --skip-unsupported -o out
     has err.txt "warning: t: column p has the type blob (code 0), which has no C form; left out"
+    lacks err.txt "insert_T will fail"
     has out.txt "2 files written to out/, 0 tables failed"
     compile_all out 2
     lacks out/t.c "p;"
+    # A key column is never left out: the table fails whatever the option.
+    rm -rf out
+    run 1 binary-key.sql --skip-unsupported -o out
+    has out.txt "0 files written to out/, 1 table failed"
+    [ ! -e out ] || fail "files written for a table without its key"
+    # A column left out that the server needs a value for makes the insert fail.
+    printf 'CREATE TABLE order_note (id INT PRIMARY KEY, body BLOB NOT NULL, opt BLOB NOT NULL DEFAULT %s, pic BLOB);\n' "'x'" >not-null.sql
+    run 0 not-null.sql --skip-unsupported -o out
+    has err.txt "warning: order_note: column body has the type blob (code 0), which has no C form; left out, and as it is NOT NULL without a default, insert_OrderNote will fail on the server"
+    grep -qxF "warning: order_note: column opt has the type blob (code 0), which has no C form; left out" err.txt ||
+        { cat err.txt >&2; fail "no plain warning for opt"; }
+    grep -qxF "warning: order_note: column pic has the type blob (code 0), which has no C form; left out" err.txt ||
+        { cat err.txt >&2; fail "no plain warning for pic"; }
+    ;;
+charset)
+    # Texts are sized for the connection's character set, whatever the
+    # column's; a JSON model keeps its own lengths.
+    printf 'CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(10) CHARACTER SET latin1,\n  tag ENUM('"'a','bcd'"') CHARACTER SET gbk) DEFAULT CHARSET=latin1;\n' >t.sql
+    # options | length of name | length of tag
+    while IFS='|' read -r options name tag; do
+        # shellcheck disable=SC2086
+        run 0 t.sql $options --print-model
+        has out.txt "\"type_name\": \"varchar(10)\", \"type\": 7, \"length\": $name,"
+        has out.txt "\"type_name\": \"enum('a','bcd')\", \"type\": 8, \"length\": $tag,"
+        cp out.txt "model$name.json"
+        # shellcheck disable=SC2086
+        run 0 t.sql $options -o "out$name"
+        has "out$name/t.c" "    char Name[$((name + 1))];"
+    done <<EOF
+|40|12
+--charset utf8mb4|40|12
+--charset latin1|10|3
+--charset GBK|20|6
+--charset utf8|30|9
+EOF
+    run 0 model10.json -o json
+    cmp json/t.c out10/t.c || fail "the JSON model's lengths were not kept"
+    run 0 model10.json --charset utf8mb4 -o json-utf8mb4
+    has err.txt "warning: --charset does not change a JSON model: its text lengths are used as they are"
+    cmp json/t.c json-utf8mb4/t.c || fail "--charset changed a JSON model's lengths"
     ;;
 boundary)
     # The program does not link the plug-in: it finds it at run time, by
