@@ -110,6 +110,14 @@ std::string plural(std::size_t n, const char* word) {
 // that cannot be generated leaves no half-written file.  Empty when the table
 // may go.
 std::string prepare(Table& table, bool skip_unsupported) {
+    // The warning for a column left out of the generated code.
+    const auto left_out = [&table](const Column& c, const std::string& problem) {
+        std::string warning = table.name + ": " + problem + "; left out";
+        if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
+            warning += ", and as it is NOT NULL without a default, insert_" + corvenda::c_identifier(table.name) +
+                       " will fail on the server";
+        return warning;
+    };
     std::vector<Column> kept;
     for (Column& c : table.columns) {
         // The plug-in leaves out a column whose name no C member can carry;
@@ -120,8 +128,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
         if (!plain) {
             if (c.is_key || c.is_auto_increment || c.is_generated)
                 return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
-            warning(table.name + ": column " + c.name +
-                    " has a name that is not plain ASCII, which no C member can carry; left out");
+            warning(left_out(c, "column " + c.name + " has a name that is not plain ASCII, which no C member can carry"));
             kept.push_back(std::move(c));
             continue;
         }
@@ -135,11 +142,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
                        ", which has no C form; a key column cannot be left out";
             const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
             if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
-            std::string left_out = table.name + ": " + problem + "; left out";
-            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
-                left_out += ", and as it is NOT NULL without a default, insert_" +
-                            corvenda::c_identifier(table.name) + " will fail on the server";
-            warning(left_out);
+            warning(left_out(c, problem));
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)

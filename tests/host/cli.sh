@@ -158,9 +158,9 @@ EOF
     lacks err.txt "did you mean"
     # A column whose name is not plain ASCII has no member: told, not dropped
     # without a word.  The others are generated as usual.
-    printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10));\n' >non-ascii.sql
+    printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT NOT NULL, name VARCHAR(10));\n' >non-ascii.sql
     run 0 non-ascii.sql -o non-ascii
-    has err.txt "warning: t: column größe has a name that is not plain ASCII, which no C member can carry; left out"
+    has err.txt "warning: t: column größe has a name that is not plain ASCII, which no C member can carry; left out, and as it is NOT NULL without a default, insert_T will fail on the server"
     lacks non-ascii/t.c "größe"
     has non-ascii/t.c "char Name[41];"
     compile_all non-ascii 1
