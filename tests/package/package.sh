@@ -165,6 +165,24 @@ EOF
     quiet some.log cmake --build some-build
     [ "$(cd some-build/corvenda-generated/some && ls)" = "$(printf 'added_later.c\norder_items.c')" ] ||
         fail "patterns and --exclude: other files"
+    # The extended form: headers to include, sources built with the target.
+    mkdir ext
+    cp all/schema.sql ext/
+    cat >ext/CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(extended LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(ext main.c)
+target_compile_options(ext PRIVATE -std=c99 -Wall -Wextra -Werror)
+corvenda_generate(TARGET ext SCHEMA schema.sql TABLES customers orders OPTIONS --extended)
+EOF
+    printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
+    configure ext ext-build -DCMAKE_PREFIX_PATH="$prefix"
+    quiet ext.log cmake --build ext-build
+    has ext.log "corvenda-gen: 2 C files of schema.sql in corvenda-generated/ext/"
+    [ "$(cd ext-build/corvenda-generated/ext && ls | tr '\n' ' ')" = "customers.c customers.h orders.c orders.h " ] ||
+        fail "--extended: other files"
+    ext-build/ext || fail "the program on the extended form does not run"
     for changed in lib/corvenda/libcorvenda.so bin/corvenda-gen; do
         sleep 1
         touch "$prefix/$changed"
