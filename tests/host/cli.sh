@@ -16,8 +16,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 export SOURCE_DATE_EPOCH=1798761600
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=../support/checks.sh
+. "$src/tests/support/checks.sh"
 
 # run EXPECTED_STATUS ARGS...: runs corvenda-gen, output in out.txt / err.txt.
 run() {
@@ -29,19 +29,6 @@ run() {
         cat out.txt err.txt >&2
         fail "exit status $got, expected $want"
     fi
-}
-
-has() { grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 lacks: $2"; }; }
-lacks() { ! grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 has: $2"; }; }
-
-compile_all() {
-    local dir=$1 want=$2 n=0 f
-    for f in $(find "$dir" -name '*.c' | sort); do
-        cc -std=c99 -Wall -Wextra -Werror $(mariadb_config --cflags) -c "$f" -o "$work/check.o" ||
-            fail "$f does not compile"
-        n=$((n + 1))
-    done
-    [ "$n" -eq "$want" ] || fail "$n files in $dir, expected $want"
 }
 
 shop_tables="audit_log customers order_items orders products"
