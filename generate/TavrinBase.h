@@ -34,6 +34,8 @@ public:
     // Places and opens <output_dir><folder>\<name>.c into `out`, creating the
     // directories on the way.  0 when `out` holds the new file, -1 otherwise.
     int open_output_file(ITable* table);
+    // The same for <name><extension>, e.g. ".h".
+    int open_output_file(ITable* table, const char* extension);
 
     // Creates every missing directory named before a separator ("\" or "/")
     // in `path`.  Roots that cannot be directories are passed over: the empty

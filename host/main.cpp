@@ -3,21 +3,36 @@
 // per table.
 //
 // Exit status: 0 every table generated, 1 some table failed, 2 bad usage,
-// unreadable input or no plug-in.
+// unreadable input, no plug-in or two tables for one file.  With --check:
+// 0 when no file would change, 1 when one would.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "DdlReader.h"
+#include "Files.h"
 #include "Host.h"
+#include "Identifiers.h"
 #include "JsonModel.h"
 #include "Model.h"
+#include "Names.h"
+#include "Output.h"
 #include "Platform.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -47,9 +62,16 @@ struct Options {
     std::string language, folder, plugin;
     std::string charset = corvenda::default_text_charset;
     bool charset_given = false;
+    std::vector<std::string> exclude;
     bool skip_unsupported = false;
     bool print_model = false;
+    bool extended = false;
     bool version = false;
+    bool check = false;
+    bool keep_partial = false;
+    unsigned jobs = 0;  // 0: one per CPU
+    std::uint64_t max_input_size = std::uint64_t(1) << 30;
+    unsigned timeout = 30;
 };
 
 void error(const std::string& message) { std::fprintf(stderr, "error: %s\n", message.c_str()); }
@@ -102,11 +124,32 @@ std::string plural(std::size_t n, const char* word) {
 }
 
 // The host's own checks before a table goes to the plug-in, so that a table
-// that cannot be generated leaves no half-written file.  Empty when the table
+// that cannot be generated is refused with a reason.  Empty when the table
 // may go.
 std::string prepare(Table& table, bool skip_unsupported) {
+    std::string problem = corvenda::placement_problem(table);
+    if (problem.empty()) {
+        problem = corvenda::identifier_problem(table.name);
+        if (!problem.empty()) problem = "the table name cannot be used: " + problem;
+    }
+    if (!problem.empty()) return problem;
     std::vector<Column> kept;
     for (Column& c : table.columns) {
+        problem = corvenda::identifier_problem(c.name);
+        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
+        // The plug-in leaves out a column whose name no C member can carry;
+        // it stays in the table, where it still counts for the layout.  The
+        // by-key functions cannot do without a key column's member.
+        const bool plain = std::all_of(c.name.begin(), c.name.end(),
+                                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        if (!plain) {
+            if (c.is_key || c.is_auto_increment || c.is_generated)
+                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
+            warning(table.name + ": column " + c.name +
+                    " has a name that is not plain ASCII, which no C member can carry; left out");
+            kept.push_back(std::move(c));
+            continue;
+        }
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
         if (!tavrin::is_supported_code(c.type)) {
@@ -133,56 +176,100 @@ std::string prepare(Table& table, bool skip_unsupported) {
     return "";
 }
 
+// Whether the table `name` is chosen: it matches a TABLE pattern (or none is
+// given) and no --exclude pattern.
+bool is_chosen(const std::vector<std::string>& include, const std::vector<std::string>& exclude,
+               const std::string& name) {
+    bool chosen = include.empty();
+    for (const std::string& p : include) chosen = chosen || corvenda::matches_pattern(p, name);
+    for (const std::string& p : exclude) chosen = chosen && !corvenda::matches_pattern(p, name);
+    return chosen;
+}
+
 // Keeps the tables named on the command line, in the order given (all when
-// none is named), shows the warnings of the input about them, and puts them
-// in the folder of --folder.  go_on, or exit_usage when a named table is
-// missing or no table is left.
+// none is named): a name is its table, a pattern (* and ?) the tables it
+// matches in the input's order, each table once; then takes out those that
+// --exclude matches.  Shows the warnings of the input about the tables kept
+// and puts them in the folder of --folder.  go_on, or exit_usage when a name
+// or pattern finds no table or no table is left.
 int choose_tables(const Options& o, Model& model, const std::string& source) {
     const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
-    if (!names.empty()) {
-        std::vector<Table> chosen;
-        for (const std::string& n : names) {
-            bool found = false;
-            for (const Table& t : model.tables)
-                if (t.name == n) {
-                    chosen.push_back(t);
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                error(source + ": no table named " + n);
-                return exit_usage;
-            }
-        }
-        model.tables = std::move(chosen);
-    }
     if (model.tables.empty()) {
         error(source + ": no tables");
         return exit_usage;
     }
+    std::vector<const Table*> chosen;
+    for (const std::string& n : names) {
+        bool found = false;
+        for (const Table& t : model.tables)
+            if (corvenda::matches_pattern(n, t.name)) {
+                found = true;
+                if (std::find(chosen.begin(), chosen.end(), &t) == chosen.end()) chosen.push_back(&t);
+            }
+        if (!found) {
+            error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
+            return exit_usage;
+        }
+    }
+    if (names.empty())
+        for (const Table& t : model.tables) chosen.push_back(&t);
+    for (const std::string& x : o.exclude)
+        if (std::none_of(model.tables.begin(), model.tables.end(),
+                         [&](const Table& t) { return corvenda::matches_pattern(x, t.name); }))
+            warning(source + ": --exclude " + x + " matches no table");
+    std::vector<Table> kept;
+    for (const Table* t : chosen)
+        if (is_chosen({}, o.exclude, t->name)) kept.push_back(*t);
+    if (kept.empty()) {
+        error(source + ": no tables left after --exclude");
+        return exit_usage;
+    }
+    model.tables = std::move(kept);
     for (const std::string& w : model.warnings) {
         const std::size_t colon = w.find(": ");
-        bool wanted = names.empty();
-        for (const std::string& n : names) wanted = wanted || (colon != std::string::npos && w.compare(0, colon, n) == 0);
-        if (wanted) warning(w);
+        if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
     }
     if (!o.folder.empty())
         for (Table& t : model.tables) t.folder = o.folder;
     return go_on;
 }
 
-// Loads the plug-in and registers `host` with it.  Null, with the error
-// shown, when the plug-in cannot be loaded or gives no generator.  The
-// plug-in offers no way to destroy its generator: it lives as long as the
-// process, held in `generators` so that leak checkers see it kept on purpose.
-tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostContext& host) {
-    std::string why;
-    void* library = corvenda::platform::load_library(plugin, why);
-    if (library == nullptr) {
-        error("cannot load the plug-in " + plugin + ": " + why);
-        return nullptr;
+// The plug-in named by --plugin; else the first that loads of the one beside
+// the program and the one in ../lib/corvenda/ from there (where an installed
+// corvenda keeps it).  Its registGenerate; null, with the places tried told,
+// when none loads or it has no registGenerate.
+RegistGenerateFunction load_plugin(const std::string& named) {
+    namespace platform = corvenda::platform;
+    std::string why, plugin;
+    void* library = nullptr;
+    if (!named.empty()) {
+        plugin = named;
+        library = platform::load_library(plugin, why);
+        if (library == nullptr) {
+            error("cannot load the plug-in " + plugin + ": " + why);
+            return nullptr;
+        }
+    } else {
+        const char separator = platform::path_separator();
+        const std::string beside = platform::executable_directory();
+        std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
+        const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
+        parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
+        const std::string file = platform::plugin_file_name();
+        std::string tried;
+        for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
+            plugin = dir + file;
+            library = platform::load_library(plugin, why);
+            if (library != nullptr) break;
+            tried += "\n  " + plugin + ": " + why;
+        }
+        if (library == nullptr) {
+            error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" +
+                  tried + "\n--plugin PATH names the plug-in to load");
+            return nullptr;
+        }
     }
-    void* entry = corvenda::platform::find_function(library, "registGenerate");
+    void* entry = platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
         return nullptr;
@@ -190,51 +277,202 @@ tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostConte
     RegistGenerateFunction regist = nullptr;
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
-    tavrin::IGenerate* generator = regist(&host);
-    if (generator == nullptr) {
-        error("the plug-in " + plugin + " gave no generator");
-        return nullptr;
-    }
-    static std::vector<tavrin::IGenerate*>& generators = *new std::vector<tavrin::IGenerate*>;
-    generators.push_back(generator);
-    return generator;
+    return regist;
 }
 
-// Has the generator write the file of every table that passed the host's
-// checks (`problems` holds what was wrong with each table, empty when
-// nothing), with a progress line per table on a terminal and a summary.
-// The exit status.
-int generate_tables(tavrin::IGenerate& generator, corvenda::HostContext& host, const Model& model,
-                    const std::vector<std::string>& problems, const std::string& output) {
-    const char separator = corvenda::platform::path_separator();
-    const bool terminal = corvenda::platform::is_terminal(stdout);
-    std::size_t written = 0, failed = 0;
-    const std::size_t total = model.tables.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const Table& t = model.tables[i];
-        const std::string file = output + (t.folder.empty() ? "" : t.folder + separator) + t.name + ".c";
-        bool ok = false;
-        if (!problems[i].empty()) {
-            error(t.name + ": " + problems[i]);
-        } else {
-            host.begin_table(t.name);
-            corvenda::TableView view(t);
-            try {
-                ok = generator.generate(&view) == 0;
-            } catch (const std::exception& e) {
-                error(t.name + ": " + e.what());
-            }
-            if (!ok && host.reports() == 0) error(t.name + ": " + file + " was not generated completely");
-        }
-        if (ok) ++written;
-        else ++failed;
-        if (terminal)
-            std::printf("[%zu/%zu] %s %s\n", i + 1, total, t.name.c_str(), ok ? ("-> " + file).c_str() : "failed");
-        std::fflush(stdout);
+// Makes a generator registered with `host`: the plug-in's, or the built-in
+// extended form's.
+using GeneratorFactory = std::function<tavrin::IGenerate*(corvenda::HostContext* host)>;
+
+// One generator with the host context it was registered with.  The plug-in
+// offers no way to destroy a generator: it lives as long as the process, and
+// so does its host (kept in generate_tables' `kept`, where leak checkers see
+// them held on purpose).
+struct Worker {
+    corvenda::HostContext* host;
+    tavrin::IGenerate* generator;
+};
+
+// What became of one table, for the report in the order of the input.
+struct TableRun {
+    bool generated = false;
+    int reports = 0;
+    std::string reports_text;
+    std::string exception;
+    corvenda::Settled settled;
+};
+
+// Generates one table into the staging directory and settles its files:
+// `relative` (ending in ".c") and, for every other of `suffixes`, the file
+// of the same name with that suffix.  The table counts as what its ".c" file
+// became, and as failed when any of its files failed.
+void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
+               const std::string& relative, const std::vector<std::string>& suffixes, const Options& o,
+               TableRun& run) {
+    worker.host->begin_table(t.name);
+    corvenda::TableView view(t);
+    try {
+        run.generated = worker.generator->generate(&view) == 0;
+    } catch (const std::exception& e) {
+        run.exception = e.what();
     }
-    std::printf("%s written to %s, %s failed\n", plural(written, "file").c_str(),
-                output.empty() ? "the current directory" : output.c_str(), plural(failed, "table").c_str());
-    return failed == 0 ? 0 : exit_failed;
+    run.reports = worker.host->reports();
+    run.reports_text = worker.host->reports_text();
+#if defined(SIGKILL)
+    // The test of a killed run: killed with the file of this table staged.
+    const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
+    if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
+#endif
+    const std::string stem = relative.substr(0, relative.size() - 2);
+    bool any_failed = false;
+    std::string first_error;
+    for (const std::string& suffix : suffixes) {
+        const corvenda::Settled settled =
+            corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
+        if (suffix == ".c") run.settled = settled;
+        any_failed = any_failed || settled.kind == corvenda::Settled::failed;
+        if (first_error.empty()) first_error = settled.error;
+    }
+    if (any_failed) run.settled.kind = corvenda::Settled::failed;
+    if (run.settled.error.empty()) run.settled.error = first_error;
+}
+
+// Counts of the summary.
+struct Tally {
+    std::size_t written = 0, unchanged = 0, failed = 0;
+};
+
+// Shows what became of one table: the errors, the lines of --check, the
+// progress line on a terminal.
+void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, const TableRun& run,
+                  const std::string& file, const Options& o, bool terminal, Tally& tally) {
+    const std::string name = corvenda::printable_name(t.name);
+    using corvenda::Settled;
+    Settled::Kind kind = Settled::failed;
+    if (!problem.empty()) {
+        error(name + ": " + problem);
+    } else {
+        std::fputs(run.reports_text.c_str(), stderr);
+        if (!run.exception.empty()) error(name + ": " + run.exception);
+        kind = run.settled.kind;
+        if (!run.settled.error.empty()) error(name + ": " + run.settled.error);
+        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() &&
+            (run.settled.error.empty() || !run.generated))
+            error(name + ": " + file + " was not generated completely");
+    }
+    if (kind == Settled::failed) ++tally.failed;
+    else if (kind == Settled::unchanged) ++tally.unchanged;
+    else ++tally.written;
+    if (o.check) {
+        if (kind == Settled::created) std::printf("%s would be created\n", file.c_str());
+        if (kind == Settled::changed) std::printf("%s would change\n", file.c_str());
+        if (kind == Settled::failed) std::printf("%s would fail\n", name.c_str());
+    } else if (terminal) {
+        std::printf("[%zu/%zu] %s %s\n", i + 1, total, name.c_str(),
+                    kind == Settled::failed      ? "failed"
+                    : kind == Settled::unchanged ? ("-> " + file + " (unchanged)").c_str()
+                                                 : ("-> " + file).c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Has the plug-in write the file of every table that passed the host's
+// checks (`problems` holds what was wrong with each table, empty when
+// nothing) into a staging directory, with `o.jobs` generators at once, and
+// moves each finished file into place.  Everything is reported in the order
+// of the input, as one generator would.  The exit status.
+int generate_tables(const GeneratorFactory& make_generator, const std::vector<std::string>& suffixes,
+                    const Model& model, const std::vector<std::string>& problems, const std::string& output,
+                    const std::string& language, const Options& o) {
+    const std::size_t total = model.tables.size();
+    std::vector<std::string> relative(total);
+    std::vector<bool> left_out(total);
+    std::vector<std::string> staged_files;
+    for (std::size_t i = 0; i < total; ++i) {
+        relative[i] = corvenda::relative_file(model.tables[i]);
+        left_out[i] = !problems[i].empty();
+        if (!left_out[i]) staged_files.push_back(relative[i]);
+    }
+    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, left_out, output);
+    for (const std::string& c : collisions) error(c);
+    if (!collisions.empty()) return exit_usage;
+
+    // The staging directory lies in the output root, on its file system, so
+    // that a rename moves a file into place; --check stages elsewhere and
+    // writes nothing into the tree.
+    std::unique_ptr<corvenda::StagingRoot> staging;
+    if (!staged_files.empty()) {
+        try {
+            staging.reset(new corvenda::StagingRoot(o.check ? corvenda::files::temp_directory() : output));
+        } catch (const corvenda::OutputError& e) {
+            error(e.what());
+            return exit_failed;
+        }
+        std::string why;
+        if (!staging->make_folders(staged_files, why)) {
+            error(why);
+            return exit_failed;
+        }
+    }
+    const std::string staging_path = staging ? staging->path() : "";
+
+    unsigned count = o.jobs != 0 ? o.jobs : std::thread::hardware_concurrency();
+    if (count == 0) count = 1;
+    if (count > staged_files.size()) count = static_cast<unsigned>(staged_files.empty() ? 1 : staged_files.size());
+    static std::vector<Worker>& kept = *new std::vector<Worker>;
+    std::vector<Worker> workers;
+    for (unsigned w = 0; w < count && !staged_files.empty(); ++w) {
+        std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path, language, output));
+        tavrin::IGenerate* generator = make_generator(host.get());
+        if (generator == nullptr) {
+            error("the plug-in gave no generator");
+            return exit_usage;
+        }
+        workers.push_back(Worker{host.release(), generator});
+        kept.push_back(workers.back());
+    }
+
+    std::vector<TableRun> runs(total);
+    std::vector<char> done(total, 0);
+    std::mutex lock;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](const Worker& worker) {
+        for (std::size_t i; (i = next++) < total;) {
+            if (left_out[i] == false)
+                run_table(model.tables[i], worker, staging_path, output, relative[i], suffixes, o, runs[i]);
+            std::lock_guard<std::mutex> hold(lock);
+            done[i] = 1;
+            finished.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    if (workers.size() > 1)
+        for (const Worker& worker : workers) threads.emplace_back(work, worker);
+
+    const bool terminal = corvenda::platform::is_terminal(stdout);
+    Tally tally;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (threads.empty()) {
+            if (!left_out[i])
+                run_table(model.tables[i], workers[0], staging_path, output, relative[i], suffixes, o, runs[i]);
+        } else {
+            std::unique_lock<std::mutex> hold(lock);
+            finished.wait(hold, [&] { return done[i] != 0; });
+        }
+        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], o, terminal, tally);
+    }
+    for (std::thread& t : threads) t.join();
+
+    const std::string where = output.empty() ? "the current directory" : output;
+    if (o.check) {
+        std::printf("%s would be written to %s, %zu unchanged, %s would fail\n", plural(tally.written, "file").c_str(),
+                    where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str());
+        return tally.written == 0 && tally.failed == 0 ? 0 : exit_failed;
+    }
+    std::printf("%s written to %s, %zu unchanged, %s failed\n", plural(tally.written, "file").c_str(), where.c_str(),
+                tally.unchanged, plural(tally.failed, "table").c_str());
+    return tally.failed == 0 ? 0 : exit_failed;
 }
 
 // The usage line tells the two ways to call the program.
@@ -245,6 +483,21 @@ public:
                "       corvenda-gen [OPTIONS] --server -D DATABASE [TABLE...]\n";
     }
 };
+
+// For every unknown --option of the command line that is close to a known
+// one: "did you mean --known?".
+void suggest_option(const CLI::App& app) {
+    std::vector<std::string> known;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) known.push_back(name);
+    for (const std::string& extra : app.remaining()) {
+        if (extra.compare(0, 2, "--") != 0) continue;
+        const std::string typed = extra.substr(2, extra.find('=') == std::string::npos ? std::string::npos
+                                                                                      : extra.find('=') - 2);
+        const std::string meant = corvenda::closest_name(typed, known);
+        if (!meant.empty()) std::fprintf(stderr, "%s: did you mean --%s?\n", extra.c_str(), meant.c_str());
+    }
+}
 
 // Reads the command line into `o`.  go_on, or the exit status when help or
 // the version was asked for or the usage is wrong.
@@ -260,7 +513,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_flag("--version", o.version, "Show the version and exit");
     app.add_option("INPUT", o.positionals,
                    "INPUT [TABLE...]: a JSON model (*.json) or a MySQL DDL file (*.sql), then the tables to "
-                   "generate (all when none is named); with --server only the tables");
+                   "generate, names or patterns with * and ? (all when none is named); with --server only the "
+                   "tables");
     app.add_flag("--server", o.server, "Read the tables from a live server (information_schema)");
     std::vector<CLI::Option*> connection;
     connection.push_back(app.add_option("-h,--host", o.host, "Server host"));
@@ -268,8 +522,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
     connection.push_back(app.add_option("-S,--socket", o.socket, "Server Unix socket or named pipe"));
     connection.push_back(app.add_option("-u,--user", o.user, "User name"));
     connection.push_back(app.add_flag("-p,--password", o.password_flag,
-                                      "Password: -pSECRET or --password=SECRET; asked on the terminal when "
-                                      "given without a value"));
+                                      "Password: -pSECRET or --password=SECRET; without a value asked on "
+                                      "the terminal, else read from standard input"));
     connection.push_back(app.add_option("--defaults-file", o.defaults_file,
                                         "Option file read instead of the usual ones ([client] group)"));
     connection.push_back(app.add_option("-D,--database", o.database, "Database whose tables are read"));
@@ -289,14 +543,40 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                            corvenda::connection_charset_names());
             return name;
         });
+    app.add_option("--exclude", o.exclude,
+                   "Leave out the tables that TABLE matches (a name, or a pattern with * and ?); repeatable")
+        ->type_name("TABLE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--folder", o.folder, "Sub-directory of every table, instead of the model's");
     app.add_option("--plugin", o.plugin, std::string("The plug-in library (default: ") +
-                                             corvenda::platform::plugin_file_name() + " beside corvenda-gen)");
+                                             corvenda::platform::plugin_file_name() +
+                                             " beside corvenda-gen, else in ../lib/corvenda/ from there)");
     app.add_flag("--skip-unsupported", o.skip_unsupported,
                  "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
                  "never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
-    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage or unreadable input.");
+    auto* extended = app.add_flag("--extended", o.extended,
+                                  "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
+                                  "new key, delete by key, error records, linear paging (built in, no plug-in)");
+    extended->excludes(app.get_option("--plugin"));
+    app.add_flag("--check", o.check,
+                 "Write nothing; list the files that would be created or would change, and the tables that "
+                 "would fail; exit 1 when there is any");
+    app.add_flag("--keep-partial", o.keep_partial,
+                 "Keep what was written of a failed table beside its file, as <name>.c.partial");
+    app.add_option("-j,--jobs", o.jobs, "Tables generated at once (default: the number of CPUs; 1: one after "
+                                        "the other)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_option("--max-input-size", o.max_input_size,
+                   "Largest input file read, in bytes, or with a unit such as 64MiB (default 1GiB)")
+        ->transform(CLI::AsSizeValue(false));
+    connection.push_back(app.add_option("--timeout", o.timeout,
+                                        "Seconds to wait for the server to connect, answer or take a request "
+                                        "(default 30)")
+                             ->check(CLI::Range(1u, 86400u)));
+    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input or two "
+               "tables for one file.  With --check: 0 nothing would change, 1 something would.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
     for (const std::string& a : args) cargs.push_back(a.c_str());
@@ -305,6 +585,11 @@ int parse_command_line(int argc, char** argv, Options& o) {
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
+    } catch (const CLI::ExtrasError& e) {
+        error(e.what());
+        suggest_option(app);
+        std::fputs("Run corvenda-gen --help for the options.\n", stderr);
+        return exit_usage;
     } catch (const CLI::ParseError& e) {
         error(e.what());
         std::fputs("Run corvenda-gen --help for the options.\n", stderr);
@@ -350,6 +635,7 @@ int read_input(Options& o, Model& model, std::string& source) {
             s.defaults_file = o.defaults_file;
             s.database = o.database;
             s.port = o.port;
+            s.timeout = o.timeout;
             s.has_password = o.password_given;
             s.password.swap(o.password);
             s.text_charset = o.charset;
@@ -366,6 +652,17 @@ int read_input(Options& o, Model& model, std::string& source) {
                 return exit_usage;
             }
             source = o.positionals[0];
+            std::uint64_t size = 0;
+            std::string why;
+            if (!corvenda::files::regular_file_size(source, size, why)) {
+                error(source + ": cannot be read: " + why);
+                return exit_usage;
+            }
+            if (size > o.max_input_size) {
+                error(source + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
+                      " of --max-input-size");
+                return exit_usage;
+            }
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source);
                 if (o.charset_given)
@@ -407,19 +704,25 @@ int generate_from_command_line(int argc, char** argv) {
     std::vector<std::string> problems;
     for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
 
-    const std::string plugin = o.plugin.empty()
-                                   ? corvenda::platform::executable_directory() + corvenda::platform::plugin_file_name()
-                                   : o.plugin;
     std::string output = o.output;
     const char separator = corvenda::platform::path_separator();
     if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
     std::string language = !o.language.empty() ? o.language : model.language;
     if (language.empty()) language = "English";
 
-    corvenda::HostContext host(output, language);
-    tavrin::IGenerate* generator = load_generator(plugin, host);
-    if (generator == nullptr) return exit_usage;
-    return generate_tables(*generator, host, model, problems, output);
+    // The extended form is built in: it needs the columns' NULL and default
+    // flags, which only corvenda-gen hands out.  It writes <table>.h beside
+    // <table>.c.
+    if (o.extended) {
+        const auto extended = [](corvenda::HostContext* host) -> tavrin::IGenerate* {
+            return new tavrin::ExtendedGenerate(host);
+        };
+        return generate_tables(extended, {".h", ".c"}, model, problems, output, language, o);
+    }
+    RegistGenerateFunction regist = load_plugin(o.plugin);
+    if (regist == nullptr) return exit_usage;
+    const auto plugin = [regist](corvenda::HostContext* host) { return regist(host); };
+    return generate_tables(plugin, {".c"}, model, problems, output, language, o);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 
 #include "../../interface/TypeCodes.h"
 #include "../Escape.h"
+#include "../Platform.h"
 
-#ifndef CORVENDA_HOME_PAGE
-#define CORVENDA_HOME_PAGE "https://quarnix.example/kodrel"
-#endif
-#ifndef CORVENDA_CONTACT_EMAIL
-#define CORVENDA_CONTACT_EMAIL "support@quarnix.example"
+// The maker's addresses in the banner are build settings, with their
+// defaults in CMakeLists.txt.
+#if !defined(CORVENDA_HOME_PAGE) || !defined(CORVENDA_CONTACT_EMAIL)
+#error "CORVENDA_HOME_PAGE and CORVENDA_CONTACT_EMAIL are set by the build (CMakeLists.txt)"
 #endif
 
 namespace tavrin {
@@ -95,20 +95,11 @@ std::tm creation_time() {
         char* end = nullptr;
         const unsigned long long seconds = std::strtoull(epoch, &end, 10);
         const std::time_t fixed = static_cast<std::time_t>(seconds);
-        if (errno == 0 && static_cast<unsigned long long>(fixed) == seconds) {
-#if defined(_WIN32)
-            if (gmtime_s(&when, &fixed) == 0) return when;
-#else
-            if (gmtime_r(&fixed, &when) != nullptr) return when;
-#endif
+        if (errno == 0 && static_cast<unsigned long long>(fixed) == seconds && platform::utc_time(fixed, when)) {
+            return when;
         }
     }
-    const std::time_t now = std::time(nullptr);
-#if defined(_WIN32)
-    localtime_s(&when, &now);
-#else
-    localtime_r(&now, &when);
-#endif
+    platform::local_time(std::time(nullptr), when);
     return when;
 }
 
@@ -253,8 +244,6 @@ void TavrinCode::write_banner(ITable* table) {
 // ...
 // #define PAGE_SIZE 30
 void TavrinCode::write_prologue() {
-    // MySQL 8 removed my_bool, which the select function declares; MariaDB
-    // Connector/C and MySQL 5.7 still have it.
     write_lines(R"c(
 #include "stdio.h"
 #include "stdlib.h"
@@ -262,12 +251,27 @@ void TavrinCode::write_prologue() {
 #include "mysql.h"
 #include "time.h"
 
+)c");
+    write_my_bool_guard();
+    write_result_codes();
+}
+
+// MySQL 8 removed my_bool, which the select function declares; MariaDB
+// Connector/C and MySQL 5.7 still have it.
+void TavrinCode::write_my_bool_guard() {
+    write_lines(R"c(
 /* MySQL 8.0.1 and later declare the flags of MYSQL_BIND as bool */
 #if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001
 typedef bool my_bool;
 #endif
 
 )c");
+}
+
+// /* Function executed successfully */
+// #define FUNC_SUCCESS 0
+// ...
+void TavrinCode::write_result_codes() {
     const bool chinese = host->language() == "Chinese";
     write(chinese ? "/* \xBA\xAF\xCA\xFD\xD6\xB4\xD0\xD0\xB3\xC9\xB9\xA6 */\n"  // /* 函数执行成功 */
                   : "/* Function executed successfully */\n");
@@ -362,6 +366,37 @@ void TavrinCode::write_column_list_item(IColumn* column) {
     }
 }
 
+// The key columns of the update and the select: their items of the WHERE
+// clause, and their parameters, which follow the item_count ones before
+// them.  key_count counts the key columns written.
+//
+//         " Where id        = ?"
+//         "   And version   = ?"
+int TavrinCode::key_where_item(IColumn* column) {
+    if (!is_key_column(column)) return 0;
+    const std::string name = column->name();
+    if (key_count == 0) {
+        format("%s", sql_name_literal(name).c_str());
+    } else {
+        format(R"c(        "   And %s)c", sql_name_literal(name).c_str());
+    }
+    write_alignment(name);
+    write(R"c( = ?")c" "\n");
+    ++key_count;
+    return 0;
+}
+
+//     /* Identifier int */
+//     params[2].buffer_type   = MYSQL_TYPE_LONG;
+//     params[2].buffer        = &par->Id;
+int TavrinCode::key_param_bind(IColumn* column) {
+    if (!is_key_column(column)) return 0;
+    if (write_bind(column, "params", "par->", item_count + key_count, 4, BindRole::parameter) != 0) return -1;
+    write("\n");
+    ++key_count;
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Record structure
 //
@@ -449,6 +484,9 @@ int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefi
         if (role == BindRole::parameter) {
             // The parameter sends the text, not the whole buffer behind it.
             format("%s[%d].buffer_length = strlen(%s%s);\n", array, index, prefix, member.c_str());
+        } else if (role == BindRole::bounded_parameter) {
+            format("%s[%d].buffer_length = text_length(%s%s, sizeof(%s%s));\n", array, index, prefix,
+                   member.c_str(), prefix, member.c_str());
         } else {
             format("%s[%d].buffer_length = %d;\n", array, index, string_buffer_size(column));
         }
