@@ -1,7 +1,6 @@
-// Wine's eh.h, and the two handler queries of Visual C++'s that it lacks.
-// Visual C++'s runtime (ucrtbase.dll) exports terminate, set_terminate and
-// the others with C linkage; wine's header, written for msvcrt.dll, declares
-// them as C++ functions, whose names ucrtbase.dll does not export.
+// Wine's eh.h, with C linkage for its functions as the UCRT declares them
+// (ucrtbase.dll exports terminate, set_terminate, ... under their C names),
+// and the two handler queries of Visual C++'s that it lacks.
 #pragma once
 
 #include <corecrt.h>
