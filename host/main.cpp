@@ -268,10 +268,12 @@ tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContex
 
 // Has the generator write the file of every table that passed the host's
 // checks (`problems` holds what was wrong with each table, empty when
-// nothing), with a progress line per table on a terminal and a summary.
-// The exit status.
+// nothing), with a progress line per table on a terminal and a summary
+// that counts `files_per_table` files for each table written.  The exit
+// status.
 int generate_tables(tavrin::IGenerate& generator, corvenda::HostContext& host, const Model& model,
-                    const std::vector<std::string>& problems, const std::string& output) {
+                    const std::vector<std::string>& problems, const std::string& output,
+                    std::size_t files_per_table) {
     const char separator = corvenda::platform::path_separator();
     const bool terminal = corvenda::platform::is_terminal(stdout);
     std::size_t written = 0, failed = 0;
@@ -298,7 +300,7 @@ int generate_tables(tavrin::IGenerate& generator, corvenda::HostContext& host, c
             std::printf("[%zu/%zu] %s %s\n", i + 1, total, t.name.c_str(), ok ? ("-> " + file).c_str() : "failed");
         std::fflush(stdout);
     }
-    std::printf("%s written to %s, %s failed\n", plural(written, "file").c_str(),
+    std::printf("%s written to %s, %s failed\n", plural(written * files_per_table, "file").c_str(),
                 output.empty() ? "the current directory" : output.c_str(), plural(failed, "table").c_str());
     return failed == 0 ? 0 : exit_failed;
 }
@@ -522,7 +524,8 @@ int generate_from_command_line(int argc, char** argv) {
         generator = load_generator(o.plugin, host);
     }
     if (generator == nullptr) return exit_usage;
-    return generate_tables(*generator, host, model, problems, output);
+    // The extended form writes a header beside every source.
+    return generate_tables(*generator, host, model, problems, output, o.extended ? 2 : 1);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ extended)
     # The extended form: a header and a source per table, every source
     # compiled on its own; no header without the option.
     run 0 --extended "$src/examples/shop.sql" -o ext
-    has out.txt "5 files written to ext/, 0 tables failed"
+    has out.txt "10 files written to ext/, 0 tables failed"
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
     compile_all ext 5
