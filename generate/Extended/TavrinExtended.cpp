@@ -39,7 +39,6 @@ int TavrinExtended::generate_files(ITable* table) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    select_text = "Select " + select_text + " From " + sql_identifier(name);
 
     if (open_output_file(table, ".h") != 0) return -1;
     write_banner(table);
@@ -87,7 +86,7 @@ int TavrinExtended::count_column(IColumn* column) {
     if (is_left_out(column)) return 0;
     const std::string name = sql_identifier(column->name());
     const int length = static_cast<int>(name.size());
-    select_text += (listed == 0 ? "" : ", ") + name;
+    select_text += "    \"" + c_literal((listed == 0 ? " " : ", ") + name) + "\"\n";
     ++listed;
     if (string_buffer_size(column) > 0) ++texts;
     if (is_key_column(column)) {
@@ -392,7 +391,10 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
     }
 }
 
-// static const char select_text[] = "Select id, user_name From user_info";
+// static const char select_text[] = "Select"
+//     " id"
+//     ", user_name"
+//     " From user_info";
 //
 // /* Binds every member of the record par as a statement parameter */
 // static void bind_record(MYSQL_BIND *all, ST_UserInfo *par)
@@ -407,7 +409,9 @@ int TavrinExtended::write_record_helpers(ITable* table) {
     const std::string identifier = member_name(table->name());
     const char* t = identifier.c_str();
     format("/* Every column of %s */\n", comment_text(table->name()).c_str());
-    format("static const char select_text[] = \"%s\";\n\n", c_literal(select_text).c_str());
+    write("static const char select_text[] = \"Select\"\n");
+    write(select_text);
+    format("    \" From %s\";\n\n", sql_name_literal(table->name()).c_str());
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_%s *par)
 {

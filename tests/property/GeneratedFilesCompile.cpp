@@ -1,6 +1,6 @@
 // Random tables with ASCII names (a fixed seed, a few hundred tables): every
-// file that generate completes must compile as C99 with warnings as errors
-// against the Connector/C headers.
+// file that generate completes, the plug-in's and the extended form's, must
+// compile as C99 with warnings as errors against the Connector/C headers.
 #include <gtest/gtest.h>
 
 #include <ftw.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generate/Extended/TavrinExtended.h"
 #include "support/FakeHost.h"
 
 using corvenda_test::Column;
@@ -108,46 +109,49 @@ Table random_table(Random& random, int index) {
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
-}  // namespace
-
-TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+// A fresh directory for the files of one test.
+std::string make_root() {
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvenda-property-XXXXXX";
-    ASSERT_NE(mkdtemp(root.data()), nullptr);
-    const std::string dir = root + "/";
+    if (mkdtemp(root.data()) == nullptr) return "";
+    return root;
+}
 
+// Generates 400 random tables into `dir`, with `generators` in turn, after
+// `adjust` has had its say on each table.  The C files of the tables that
+// were generated in full; the files of the others are removed.
+std::vector<std::string> generate_tables(const std::string& dir, tavrin::IGenerate* const* generators, int count,
+                                         void (*adjust)(Table&, Random&), const std::vector<const char*>& extensions) {
     Random random(20261222);
-    // The generators live until the process ends, as with any host; being
-    // static, they stay reachable for the leak checker.
-    static Host english(dir, "English");
-    static Host chinese(dir, "Chinese");
-    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    Random flags(4242);
     const int tables = 400;
-    int completed = 0;
     std::vector<std::string> files;
     for (int i = 0; i < tables; ++i) {
         Table table = random_table(random, i);
-        const int result = generators[i % 2]->generate(&table);
-        ASSERT_TRUE(result == 0 || result == -1) << "generate returned " << result;
-        const std::string file = table.name_ + ".c";
+        if (adjust != nullptr) adjust(table, flags);
+        const int result = generators[i % count]->generate(&table);
+        EXPECT_TRUE(result == 0 || result == -1) << "generate returned " << result;
         if (result == 0) {
-            ++completed;
-            files.push_back(file);
+            files.push_back(table.name_ + ".c");
         } else {
-            std::remove((dir + file).c_str());
-
+            for (const char* extension : extensions) std::remove((dir + table.name_ + extension).c_str());
         }
     }
-    std::printf("%d of %d tables generated in full\n", completed, tables);
+    std::printf("%zu of %d tables generated in full\n", files.size(), tables);
     // The tables must exercise the whole file, not only the failure paths.
-    EXPECT_GE(completed, tables / 4) << "too few tables were generated in full";
+    EXPECT_GE(static_cast<int>(files.size()), tables / 4) << "too few tables were generated in full";
+    return files;
+}
 
+// Every file compiles as C99 with warnings as errors against Connector/C
+// and, when they are there, the MySQL 8 client headers; the directory is
+// removed when they all do.
+void expect_compiles(const std::string& root, const std::vector<std::string>& files) {
+    const std::string dir = root + "/";
     // Many files per compiler run, several runs at once.
     std::ofstream list(dir + "files.list", std::ios::binary);
     for (const std::string& file : files) list << file << '\0';
     list.close();
-    // Against MariaDB Connector/C, then against the MySQL 8 client headers
-    // when they are there.
     const auto compile = [&](const std::string& cflags) {
         const std::string command = "cd '" + dir + "' && xargs -0 -n 40 -P 6 " CORVENDA_C_COMPILER
                                     " -std=c99 -Wall -Wextra -Werror " + cflags + " -c < files.list";
@@ -164,5 +168,37 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
     } else {
         std::printf("not compiled against MySQL 8: no mysql.h in '%s' (set CORVENDA_MYSQL8_INCLUDE)\n", headers.c_str());
     }
-    if (status == 0 && !HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    if (status == 0 && !::testing::Test::HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Columns nullable, with a default, both or neither.
+void random_flags(Table& table, Random& random) {
+    for (Column& column : table.columns) {
+        column.nullable_ = !column.key_ && random.chance(50);
+        column.default_ = random.chance(30);
+    }
+}
+
+}  // namespace
+
+TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+    const std::string root = make_root();
+    ASSERT_FALSE(root.empty());
+    // The generators live until the process ends, as with any host; being
+    // static, they stay reachable for the leak checker.
+    static Host english(root + "/", "English");
+    static Host chinese(root + "/", "Chinese");
+    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    expect_compiles(root, generate_tables(root + "/", generators, 2, nullptr, {".c"}));
+}
+
+// The extended form (corvenda-gen --extended): each source, which includes
+// its header, on its own.
+TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
+    const std::string root = make_root();
+    ASSERT_FALSE(root.empty());
+    Host host(root + "/");
+    tavrin::ExtendedGenerate extended(&host);
+    tavrin::IGenerate* const generators[] = {&extended};
+    expect_compiles(root, generate_tables(root + "/", generators, 1, random_flags, {".h", ".c"}));
 }
