@@ -3,8 +3,8 @@
 // (DROP TABLE aside, which forgets a table read before) is passed over.
 //
 // The reader works in two steps, both without recursion, so that no input
-// can exhaust the stack: the lexer (DdlLexer.cpp) cuts the whole text into
-// tokens and statement delimiters, the parser here walks the tokens.
+// can exhaust the stack: the lexer (DdlLexer.cpp) cuts the text into tokens
+// one statement at a time, the parser here walks the tokens of each.
 #include "DdlReader.h"
 
 #include <cstdint>
@@ -47,15 +47,22 @@ struct PendingColumn {
 class Parser {
 public:
     Parser(std::vector<Token> tokens, const std::string& file) : t_(std::move(tokens)), file_(file) {}
+    explicit Parser(const std::string& file) : file_(file) {}
 
-    Model read_model() {
-        while (peek().kind != Token::End) {
-            if (peek().kind == Token::Delimiter) {
-                ++i_;
-                continue;
+    // The tables of the statements that `lexer` cuts, one statement at a
+    // time.  A fault of the lexer anywhere in the text is the one reported,
+    // as if the whole text had been cut first.
+    Model read_model(ddl::Lexer& lexer) {
+        do {
+            lexer.next_statement(t_);
+            i_ = 0;
+            try {
+                while (!at_end(peek())) statement();
+            } catch (const ReadError&) {
+                lexer.check_rest();
+                throw;
             }
-            statement();
-        }
+        } while (peek().kind != Token::End);
         return std::move(model_);
     }
 
@@ -592,8 +599,8 @@ private:
 }  // namespace
 
 Model read_ddl(const std::string& text, const std::string& file_name) {
-    Parser parser(ddl::tokenize(text, file_name), file_name);
-    return parser.read_model();
+    ddl::Lexer lexer(text, file_name);
+    return Parser(file_name).read_model(lexer);
 }
 
 Model read_ddl_file(const std::string& path) { return read_ddl(read_file(path), path); }
