@@ -1,6 +1,9 @@
 // Arbitrary bytes as a JSON model.  The reader either returns a model or
 // throws ReadError; any other exception, a crash or a sanitizer report is a
-// fault.  A model it returns must read back unchanged from its own JSON form.
+// fault.  The reader that builds the model as the parser goes must agree
+// with the reading through a whole document: the same model or the same
+// message.  A model it returns must read back unchanged from its own JSON
+// form.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +11,32 @@
 
 #include "JsonModel.h"
 
+namespace {
+
+// The model of `text`, or the message of its ReadError in `error`.
+corvenda::Model read(corvenda::Model (*reader)(const std::string&, const std::string&), const std::string& text,
+                     std::string& error) {
+    try {
+        return reader(text, "fuzz.json");
+    } catch (const corvenda::ReadError& e) {
+        error = e.what();
+        return corvenda::Model();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    corvenda::Model model;
-    try {
-        model = corvenda::parse_json_model(text, "fuzz.json");
-    } catch (const corvenda::ReadError&) {
-        return 0;
+    std::string error, document_error;
+    const corvenda::Model model = read(corvenda::parse_json_model, text, error);
+    const corvenda::Model document = read(corvenda::parse_json_document, text, document_error);
+    if (error != document_error || model.language != document.language || model.tables != document.tables) {
+        std::fprintf(stderr, "the two readings differ: \"%s\" against \"%s\"\n", error.c_str(),
+                     document_error.c_str());
+        std::abort();
     }
+    if (!error.empty()) return 0;
     corvenda::Model again;
     try {
         again = corvenda::parse_json_model(corvenda::to_json(model), "again.json");

@@ -16,13 +16,15 @@ bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// One pass over the text, keeping the position for the tokens and messages.
-class Lexer {
-public:
-    Lexer(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+}  // namespace
 
-    std::vector<Token> all_tokens() {
-        std::vector<Token> tokens;
+// One pass over the text, keeping the position for the tokens and messages.
+class Cutter {
+public:
+    Cutter(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+
+    // The next token; a Delimiter ends a statement, the End the text.
+    Token next() {
         for (;;) {
             skip_blanks();
             Token t;
@@ -30,15 +32,13 @@ public:
             t.column = column();
             if (pos_ >= s_.size()) {
                 t.kind = Token::End;
-                tokens.push_back(t);
-                return tokens;
+                return t;
             }
             if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
                 advance(delimiter_.size());
                 t.kind = Token::Delimiter;
-                tokens.push_back(t);
                 statement_start_ = true;
-                continue;
+                return t;
             }
             if (statement_start_ && delimiter_command()) continue;
             statement_start_ = false;
@@ -62,7 +62,7 @@ public:
                 t.text = std::string(1, static_cast<char>(c));
                 advance(1);
             }
-            tokens.push_back(std::move(t));
+            return t;
         }
     }
 
@@ -228,10 +228,31 @@ private:
     bool statement_start_ = true;
 };
 
-}  // namespace
+Lexer::Lexer(const std::string& text, const std::string& file) : cutter_(new Cutter(text, file)) {}
+
+Lexer::~Lexer() = default;
+
+void Lexer::next_statement(std::vector<Token>& tokens) {
+    tokens.clear();
+    do {
+        tokens.push_back(cutter_->next());
+    } while (tokens.back().kind != Token::Delimiter && tokens.back().kind != Token::End);
+}
+
+void Lexer::check_rest() {
+    std::vector<Token> tokens;
+    do {
+        next_statement(tokens);
+    } while (tokens.back().kind != Token::End);
+}
 
 std::vector<Token> tokenize(const std::string& text, const std::string& file) {
-    return Lexer(text, file).all_tokens();
+    Cutter cutter(text, file);
+    std::vector<Token> tokens;
+    do {
+        tokens.push_back(cutter.next());
+    } while (tokens.back().kind != Token::End);
+    return tokens;
 }
 
 std::string lower(std::string text) {

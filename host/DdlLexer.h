@@ -1,10 +1,11 @@
-// The lexer of the DDL reader: cuts a whole script into tokens and
-// statement delimiters, without recursion.  Blanks and comments are passed
+// The lexer of the DDL reader: cuts a script into tokens and statement
+// delimiters, without recursion.  Blanks and comments are passed
 // over; the text of the conditional comments "/*!40101 ... */" and
 // "/*M!100100 ... */" is read as statements, as the server reads it; a
 // DELIMITER line, a command of the mysql client, changes the delimiter.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,28 @@ struct Token {
     int line = 1;
     int column = 1;
     char quote = 0;  // ' or " for strings
+};
+
+class Cutter;
+
+// Cuts `text` into tokens one statement at a time, so that only the tokens
+// of one statement are held at once.  The texts must outlive the lexer.
+class Lexer {
+public:
+    Lexer(const std::string& text, const std::string& file);
+    ~Lexer();
+    Lexer(const Lexer&) = delete;
+    Lexer& operator=(const Lexer&) = delete;
+
+    // The tokens of the next statement into `tokens`, the last one its
+    // Delimiter, or the End after the last statement (and after it).
+    // ReadError as for tokenize().
+    void next_statement(std::vector<Token>& tokens);
+    // Cuts the rest of the text: ReadError when it makes no tokens.
+    void check_rest();
+
+private:
+    std::unique_ptr<Cutter> cutter_;
 };
 
 // The tokens of `text`, the last one of kind End.  ReadError, naming `file`

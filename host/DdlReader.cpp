@@ -3,8 +3,8 @@
 // (DROP TABLE aside, which forgets a table read before) is passed over.
 //
 // The reader works in two steps, both without recursion, so that no input
-// can exhaust the stack: the lexer (DdlLexer.cpp) cuts the whole text into
-// tokens and statement delimiters, the parser here walks the tokens.
+// can exhaust the stack: the lexer (DdlLexer.cpp) cuts the text into tokens
+// one statement at a time, the parser here walks the tokens of each.
 #include "DdlReader.h"
 
 #include <cstdint>
@@ -50,15 +50,22 @@ public:
     // program's buffers (connection_char_bytes).
     Parser(std::vector<Token> tokens, const std::string& file, int text_bytes)
         : t_(std::move(tokens)), file_(file), text_bytes_(text_bytes) {}
+    Parser(const std::string& file, int text_bytes) : file_(file), text_bytes_(text_bytes) {}
 
-    Model read_model() {
-        while (peek().kind != Token::End) {
-            if (peek().kind == Token::Delimiter) {
-                ++i_;
-                continue;
+    // The tables of the statements that `lexer` cuts, one statement at a
+    // time.  A fault of the lexer anywhere in the text is the one reported,
+    // as if the whole text had been cut first.
+    Model read_model(ddl::Lexer& lexer) {
+        do {
+            lexer.next_statement(t_);
+            i_ = 0;
+            try {
+                while (!at_end(peek())) statement();
+            } catch (const ReadError&) {
+                lexer.check_rest();
+                throw;
             }
-            statement();
-        }
+        } while (peek().kind != Token::End);
         return std::move(model_);
     }
 
@@ -598,8 +605,8 @@ private:
 Model read_ddl(const std::string& text, const std::string& file_name, const std::string& text_charset) {
     const int text_bytes = connection_char_bytes(text_charset);
     if (text_bytes == 0) throw std::invalid_argument(text_charset + " is no character set of a connection");
-    Parser parser(ddl::tokenize(text, file_name), file_name, text_bytes);
-    return parser.read_model();
+    ddl::Lexer lexer(text, file_name);
+    return Parser(file_name, text_bytes).read_model(lexer);
 }
 
 Model read_ddl_file(const std::string& path, const std::string& text_charset) {

@@ -2,6 +2,7 @@
 #include "JsonModel.h"
 
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -176,7 +177,7 @@ std::string reason(const json::parse_error& e) {
 
 }  // namespace
 
-Model parse_json_model(const std::string& text, const std::string& file_name) {
+Model parse_json_document(const std::string& text, const std::string& file_name) {
     json document;
     try {
         document = json::parse(text);
@@ -193,7 +194,198 @@ Model parse_json_model(const std::string& text, const std::string& file_name) {
     return JsonReader(file_name).read(document);
 }
 
-Model read_json_model(const std::string& path) { return parse_json_model(read_file(path), path); }
+namespace {
+
+// Builds the model from the parser's events as they come, without a
+// document: the model is the only copy of the tables in memory.  It takes
+// only a well-formed model with every key at most once and declines
+// anything else, which parse_json_document then reads again and explains.
+class ModelBuilder {
+public:
+    Model model;
+
+    bool null() { return false; }
+    bool number_float(double, const std::string&) { return false; }
+    bool binary(json::binary_t&) { return false; }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+    bool boolean(bool value) {
+        if (field_ < is_key || field_ > has_default) return false;
+        Column& c = column();
+        bool* const flags[] = {&c.is_key,      &c.is_auto_increment, &c.is_generated,
+                               &c.is_unsigned, &c.is_nullable,       &c.has_default};
+        *flags[field_ - is_key] = value;
+        return done();
+    }
+
+    bool number_integer(std::int64_t value) {
+        return value >= INT32_MIN && value <= INT32_MAX && number(static_cast<int>(value));
+    }
+    bool number_unsigned(std::uint64_t value) { return value <= INT32_MAX && number(static_cast<int>(value)); }
+
+    bool string(std::string& value) {
+        std::string* target = nullptr;
+        switch (field_) {
+            case language:
+                if (value != "English" && value != "Chinese" && !value.empty()) return false;
+                target = &model.language;
+                break;
+            case table_name:
+            case column_name:
+                if (value.empty()) return false;
+                target = field_ == table_name ? &table().name : &column().name;
+                break;
+            case table_comment: target = &table().comment; break;
+            case folder: target = &table().folder; break;
+            case column_comment: target = &column().comment; break;
+            case type_name: target = &column().type_name; break;
+            default: return false;
+        }
+        // A copy of the exact size; the parser's buffer serves the next string.
+        target->assign(value);
+        return done();
+    }
+
+    bool start_object(std::size_t) {
+        if (field_ != element) return false;
+        if (level_ == top) {
+            level_ = in_model;
+        } else if (level_ == in_tables) {
+            model.tables.emplace_back();
+            level_ = in_table;
+            seen_ &= ~(bits(table_name, columns) | bits(column_name, has_default));
+        } else {
+            table().columns.emplace_back();
+            level_ = in_column;
+            seen_ &= ~bits(column_name, has_default);
+        }
+        field_ = none;
+        return true;
+    }
+
+    bool key(std::string& name) {
+        static const std::string names[] = {"language", "tables",    "name",    "comment",
+                                            "folder",   "columns",   "name",    "comment",
+                                            "type_name", "type",     "length",  "is_key",
+                                            "is_auto_increment", "is_generated", "is_unsigned",
+                                            "is_nullable", "has_default"};
+        if (level_ != in_model && level_ != in_table && level_ != in_column) return false;
+        const Field first = level_ == in_model ? language : level_ == in_table ? table_name : column_name;
+        const Field last = level_ == in_model ? tables : level_ == in_table ? columns : has_default;
+        for (int f = first; f <= last; ++f) {
+            if (name != names[f]) continue;
+            const std::uint32_t bit = 1u << f;
+            if ((seen_ & bit) != 0) return false;  // the document keeps the last one
+            seen_ |= bit;
+            field_ = static_cast<Field>(f);
+            return true;
+        }
+        return false;
+    }
+
+    bool end_object() {
+        if (level_ == in_column) {
+            if ((seen_ & bits(column_name, column_name)) == 0 || (seen_ & bits(type, type)) == 0) return false;
+            level_ = in_columns;
+        } else if (level_ == in_table) {
+            if ((seen_ & bits(table_name, table_name)) == 0) return false;
+            level_ = in_tables;
+        } else {
+            level_ = finished;
+        }
+        field_ = level_ == finished ? none : element;
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (field_ == tables) {
+            level_ = in_tables;
+        } else if (field_ == columns) {
+            level_ = in_columns;
+        } else {
+            return false;
+        }
+        field_ = element;
+        return true;
+    }
+
+    bool end_array() {
+        if (field_ != element) return false;
+        level_ = level_ == in_tables ? in_model : in_table;
+        return done();
+    }
+
+    // True when no table or column name appears twice.
+    bool names_are_unique() const {
+        std::set<std::pair<std::string, std::string>> seen;
+        for (const Table& t : model.tables) {
+            if (!seen.emplace(t.folder, t.name).second) return false;
+            std::set<std::string> names;
+            for (const Column& c : t.columns)
+                if (!names.insert(c.name).second) return false;
+        }
+        return true;
+    }
+
+private:
+    // What the next value is: one of the keys, in the order of the names in
+    // key(), or an element of the tables or the columns.
+    enum Field {
+        language, tables,
+        table_name, table_comment, folder, columns,
+        column_name, column_comment, type_name, type, length,
+        is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default,
+        none, element
+    };
+    enum Level { top, in_model, in_tables, in_table, in_columns, in_column, finished };
+
+    // The keys from `first` to `last` as bits of seen_.
+    static std::uint32_t bits(Field first, Field last) { return (2u << last) - (1u << first); }
+
+    Table& table() { return model.tables.back(); }
+    Column& column() { return model.tables.back().columns.back(); }
+
+    bool number(int value) {
+        if (field_ == type) {
+            column().type = value;
+        } else if (field_ == length) {
+            column().length = value;
+        } else {
+            return false;
+        }
+        return done();
+    }
+
+    // After a value (every value is one of a key): a key comes next.
+    bool done() {
+        field_ = none;
+        return true;
+    }
+
+    Level level_ = top;
+    Field field_ = element;
+    // The keys of the objects open now (the model, a table, a column).
+    std::uint32_t seen_ = 0;
+};
+
+}  // namespace
+
+Model parse_json_model(const std::string& text, const std::string& file_name) {
+    ModelBuilder builder;
+    if (json::sax_parse(text, &builder) && builder.names_are_unique()) return std::move(builder.model);
+    return parse_json_document(text, file_name);
+}
+
+Model read_json_model(const std::string& path) {
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            ModelBuilder builder;
+            if (json::sax_parse(in, &builder) && builder.names_are_unique()) return std::move(builder.model);
+        }
+    }
+    return parse_json_document(read_file(path), path);
+}
 
 namespace {
 

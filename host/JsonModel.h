@@ -8,9 +8,16 @@
 namespace corvenda {
 
 // The tables of a JSON model; `file_name` only names the input in messages.
-// ReadError for a model that cannot be read.
+// ReadError for a model that cannot be read.  A well-formed model is read
+// as the parser goes, so that the tables are the only copy in memory (a
+// file is read in pieces); a faulty one is read again as a whole document
+// (parse_json_document) to tell what is wrong and where.
 Model parse_json_model(const std::string& text, const std::string& file_name);
 Model read_json_model(const std::string& path);
+
+// The same reading through a whole document: the same model or the same
+// ReadError for every text, at several times the memory.
+Model parse_json_document(const std::string& text, const std::string& file_name);
 
 // The model as JSON, in the form parse_json_model reads.
 std::string to_json(const Model& model);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace corvenda {
 
@@ -38,10 +37,17 @@ ReadError::ReadError(std::string file, int line, int column, const std::string& 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ReadError(path, 0, 0, std::string("cannot be read: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
+    // One string of the file's size where the size is known (not for a pipe).
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size > 0) text.reserve(static_cast<std::size_t>(size));
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw ReadError(path, 0, 0, "cannot be read");
-    return text.str();
+    return text;
 }
 
 std::string c_identifier(const std::string& name) {

@@ -372,6 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "expected a column attribute, found the end of the statement"},
         ErrorCase{"CREATE TABLE t (a INT COMMENT 'x)", 1, 31, "unterminated string"},
         ErrorCase{"CREATE TABLE `t (a INT)", 1, 14, "unterminated quoted name"},
+        // A text that cannot be cut is the fault told, wherever it stands.
+        ErrorCase{"CREATE TABLE t (b FROB);\nCREATE TABLE u (a INT COMMENT 'x);", 2, 31, "unterminated string"},
         ErrorCase{"/* never closed\nCREATE TABLE t (a INT);", 1, 1, "unterminated comment"},
         ErrorCase{"CREATE TABLE t (a INT NOT 5)", 1, 27, "expected NULL, found '5'"},
         ErrorCase{"CREATE TABLE t (a INT, b INT) ; CREATE TABLE t (c INT);", 1, 46, "table t is defined twice"},
@@ -471,6 +473,23 @@ TEST(JsonModel, KeysLeftOutAreEmptyZeroAndFalse) {
     EXPECT_EQ(c.length, 0);
     EXPECT_FALSE(c.is_key || c.is_auto_increment || c.is_generated || c.is_unsigned);
     EXPECT_TRUE(m.tables[1].columns.empty());
+}
+
+// A key given twice in one object: the last one counts, a first one of the
+// wrong type included.
+TEST(JsonModel, KeyGivenTwiceKeepsTheLast) {
+    const Model m = corvenda::parse_json_model(
+        "{\"language\": \"Chinese\", \"language\": \"English\", \"tables\": [{\"name\": 1, \"comment\": \"x\", "
+        "\"name\": \"b\", \"columns\": [{\"name\": \"c\", \"type\": 7, \"is_key\": 0, \"type\": 11, \"is_key\": "
+        "true}], \"comment\": \"y\"}]}",
+        "m.json");
+    EXPECT_EQ(m.language, "English");
+    ASSERT_EQ(m.tables.size(), 1u);
+    EXPECT_EQ(m.tables[0].name, "b");
+    EXPECT_EQ(m.tables[0].comment, "y");
+    ASSERT_EQ(m.tables[0].columns.size(), 1u);
+    EXPECT_EQ(m.tables[0].columns[0].type, 11);
+    EXPECT_TRUE(m.tables[0].columns[0].is_key);
 }
 
 // Every cut of the example files either reads or gives a ReadError: no
