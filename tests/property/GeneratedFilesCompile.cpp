@@ -1,6 +1,8 @@
-// Random tables with ASCII names (a fixed seed, a few hundred tables): every
-// file that generate completes must compile as C99 with warnings as errors
-// against the Connector/C headers.
+// Random tables (a fixed seed, a few hundred tables): every file that
+// generate completes must compile as C99 with warnings as errors against the
+// Connector/C headers.  With ASCII names through the plug-in alone; with
+// names of any bytes through the host's check of names first, as
+// corvenda-gen hands them over.
 #include <gtest/gtest.h>
 
 #include <ftw.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Identifiers.h"
 #include "support/FakeHost.h"
 
 using corvenda_test::Column;
@@ -57,6 +60,26 @@ std::string random_name(Random& random) {
     return name;
 }
 
+// Pieces of names beyond ASCII: UTF-8 letters that C takes in identifiers,
+// and what it does not take: a no-break space, bidirectional controls, a
+// zero-width joiner, GBK and other bytes that are not UTF-8, controls.
+const std::vector<std::string> foreign = {
+    "\xc3\xa9", "\xe5\xae\xa2\xe6\x88\xb7", "gr\xc3\xb6\xc3\x9f", "\xce\xb1", "\xd0\xb4", "\xe3\x81\x82",
+    "\xc2\xa0", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\x8d", "\xbf\xcd", "\xff", "\x01", "\n", "\xc3",
+    "\xe0\x80\xaf"};
+
+// An ASCII name with, now and then, one of the pieces above: table names
+// more often than column names, since the plug-in leaves out a non-key
+// column whose name is not ASCII.
+std::string with_foreign_piece(Random& random, int percent) {
+    std::string name = random_name(random);
+    if (random.chance(percent))
+        name.insert(static_cast<std::size_t>(random.below(static_cast<int>(name.size()) + 1)), random.pick(foreign));
+    return name;
+}
+std::string random_foreign_table_name(Random& random) { return with_foreign_piece(random, 30); }
+std::string random_foreign_column_name(Random& random) { return with_foreign_piece(random, 8); }
+
 std::string random_text(Random& random, int max) {
     static const std::vector<std::string> tricky = {"*/", "/*", "\\", "\"", "?\?/", "?\?=", "%s", "%d", "'", "\n",
                                                     "\t", "`", "?", "//", "\\\n"};
@@ -77,16 +100,18 @@ int random_length(Random& random) {
     return random.chance(70) ? 1 + random.below(300) : random.pick(lengths);
 }
 
-Table random_table(Random& random, int index) {
+using NameMaker = std::string (*)(Random&);
+
+Table random_table(Random& random, int index, NameMaker make_table_name, NameMaker make_column_name) {
     Table table;
     // The index keeps the file names apart: a later table of the same name
     // would overwrite the file of an earlier one.
-    table.name_ = random_name(random) + "_" + std::to_string(index);
+    table.name_ = make_table_name(random) + "_" + std::to_string(index);
     table.comment_ = random.chance(30) ? "" : random_text(random, 30);
     const int columns = random.below(26);
     for (int c = 0; c < columns; ++c) {
         Column column;
-        column.name_ = random_name(random);
+        column.name_ = make_column_name(random);
         column.comment_ = random.chance(20) ? "" : random_text(random, 24);
         column.type_name_ = random_text(random, 12);
         // Mostly supported codes: one unsupported column ends most files.
@@ -108,39 +133,38 @@ Table random_table(Random& random, int index) {
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
-}  // namespace
-
-TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+// Hands `tables` random tables to the plug-in, those that `accept` takes,
+// and compiles every file that generate completes.  The number of files.
+int generate_and_compile(Random& random, NameMaker make_table_name, NameMaker make_column_name, bool (*accept)(Table&),
+                         int tables) {
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvenda-property-XXXXXX";
-    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    EXPECT_NE(mkdtemp(root.data()), nullptr);
     const std::string dir = root + "/";
 
-    Random random(20261222);
     // The generators live until the process ends, as with any host; being
     // static, they stay reachable for the leak checker.
-    static Host english(dir, "English");
-    static Host chinese(dir, "Chinese");
+    static Host english("", "English");
+    static Host chinese("", "Chinese");
+    english.output_dir_ = dir;
+    chinese.output_dir_ = dir;
     static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
-    const int tables = 400;
     int completed = 0;
     std::vector<std::string> files;
     for (int i = 0; i < tables; ++i) {
-        Table table = random_table(random, i);
+        Table table = random_table(random, i, make_table_name, make_column_name);
+        if (!accept(table)) continue;
         const int result = generators[i % 2]->generate(&table);
-        ASSERT_TRUE(result == 0 || result == -1) << "generate returned " << result;
+        EXPECT_TRUE(result == 0 || result == -1) << "generate returned " << result;
         const std::string file = table.name_ + ".c";
         if (result == 0) {
             ++completed;
             files.push_back(file);
         } else {
             std::remove((dir + file).c_str());
-
         }
     }
     std::printf("%d of %d tables generated in full\n", completed, tables);
-    // The tables must exercise the whole file, not only the failure paths.
-    EXPECT_GE(completed, tables / 4) << "too few tables were generated in full";
 
     // Many files per compiler run, several runs at once.
     std::ofstream list(dir + "files.list", std::ios::binary);
@@ -164,5 +188,46 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
     } else {
         std::printf("not compiled against MySQL 8: no mysql.h in '%s' (set CORVENDA_MYSQL8_INCLUDE)\n", headers.c_str());
     }
-    if (status == 0 && !HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    if (status == 0 && !::testing::Test::HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    return completed;
+}
+
+bool any_table(Table&) { return true; }
+
+bool has_foreign_byte(const std::string& name) {
+    for (const unsigned char c : name)
+        if (c >= 0x80) return true;
+    return false;
+}
+
+// corvenda-gen's check: every name of the table must be fit for C.  Counts
+// the tables it takes whose name is not ASCII.
+int foreign_accepted = 0;
+bool names_fit_for_c(Table& table) {
+    if (!corvenda::identifier_problem(table.name_).empty()) return false;
+    for (const Column& column : table.columns)
+        if (!corvenda::identifier_problem(column.name_).empty()) return false;
+    if (has_foreign_byte(table.name_)) ++foreign_accepted;
+    return true;
+}
+
+}  // namespace
+
+TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+    Random random(20261222);
+    const int tables = 400;
+    // The tables must exercise the whole file, not only the failure paths.
+    EXPECT_GE(generate_and_compile(random, random_name, random_name, any_table, tables), tables / 4)
+        << "too few tables were generated in full";
+}
+
+TEST(GeneratedFiles, CompileAsC99ForRandomNamesTheHostAccepts) {
+    Random random(20261223);
+    const int tables = 600;
+    EXPECT_GE(generate_and_compile(random, random_foreign_table_name, random_foreign_column_name, names_fit_for_c,
+                                   tables),
+              tables / 10)
+        << "too few tables were generated in full";
+    // Letters beyond ASCII must get through, not only plain names.
+    EXPECT_GE(foreign_accepted, 20);
 }
