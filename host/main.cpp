@@ -229,17 +229,18 @@ void run_table(const Table& t, const Worker& worker, const std::string& staging,
     corvenda::TableView view(t);
     try {
         run.generated = worker.generator->generate(&view) == 0;
+        run.reports = worker.host->reports();
+        run.reports_text = worker.host->reports_text();
+#if defined(SIGKILL)
+        // The test of a killed run: killed with the file of this table staged.
+        const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
+        if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
+#endif
+        run.settled = corvenda::settle_file(staging, output, relative, run.generated, o.check, o.keep_partial);
     } catch (const std::exception& e) {
+        run.generated = false;
         run.exception = e.what();
     }
-    run.reports = worker.host->reports();
-    run.reports_text = worker.host->reports_text();
-#if defined(SIGKILL)
-    // The test of a killed run: killed with the file of this table staged.
-    const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
-    if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
-#endif
-    run.settled = corvenda::settle_file(staging, output, relative, run.generated, o.check, o.keep_partial);
 }
 
 // Counts of the summary.
@@ -323,7 +324,10 @@ int generate_tables(RegistGenerateFunction regist, const Model& model, const std
     unsigned count = o.jobs != 0 ? o.jobs : std::thread::hardware_concurrency();
     if (count == 0) count = 1;
     if (count > staged_files.size()) count = static_cast<unsigned>(staged_files.empty() ? 1 : staged_files.size());
-    std::vector<Worker> workers;
+    // Kept for the rest of the process, as the plug-in's generators are
+    // (never destroyed, so that they stay reachable to the end).
+    static std::vector<Worker>& workers = *new std::vector<Worker>;
+    workers.clear();
     for (unsigned w = 0; w < count && !staged_files.empty(); ++w) {
         corvenda::HostContext* host = new corvenda::HostContext(staging_path, language, output);
         tavrin::IGenerate* generator = regist(host);
@@ -507,21 +511,20 @@ int read_input(Options& o, Model& model, std::string& source) {
                 return exit_usage;
             }
             source = o.positionals[0];
-            std::uint64_t size = 0;
-            std::string why;
-            if (!corvenda::files::regular_file_size(source, size, why)) {
-                error(source + ": cannot be read: " + why);
-                return exit_usage;
-            }
-            if (size > o.max_input_size) {
-                error(source + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
-                      " of --max-input-size");
-                return exit_usage;
-            }
-            if (ends_with(source, ".json")) {
-                model = corvenda::read_json_model(source);
-            } else if (ends_with(source, ".sql")) {
-                model = corvenda::read_ddl_file(source);
+            const bool json = ends_with(source, ".json");
+            if (json || ends_with(source, ".sql")) {
+                std::uint64_t size = 0;
+                std::string why;
+                if (!corvenda::files::regular_file_size(source, size, why)) {
+                    error(source + ": cannot be read: " + why);
+                    return exit_usage;
+                }
+                if (size > o.max_input_size) {
+                    error(source + ": " + std::to_string(size) + " bytes, more than the " +
+                          std::to_string(o.max_input_size) + " of --max-input-size");
+                    return exit_usage;
+                }
+                model = json ? corvenda::read_json_model(source) : corvenda::read_ddl_file(source);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
                 return exit_usage;
