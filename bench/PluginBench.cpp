@@ -1,7 +1,6 @@
 // The plug-in driven in process through its export (registGenerate and
 // IGenerate::generate) over synthetic tables of 10, 100 and 1,000 columns,
-// against a baseline that writes the very same bytes with one plain buffered
-// loop.  The figure that matters is the ratio of the two, printed at the end
+// against a baseline that writes the very same bytes with one write(2).  The figure that matters is the ratio of the two, printed at the end
 // together with the cost per column.
 //
 //   corvenda_bench [--benchmark_filter=...] [other Google Benchmark options]
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "Synthetic.h"
@@ -53,8 +53,7 @@ struct Case {
     Table table;
     tavrin::IGenerate* generator = nullptr;
     std::string path;
-    std::string content;             // the file the plug-in writes
-    std::vector<std::string> lines;  // the same bytes, line by line
+    std::string content;  // the file the plug-in writes
 
     Case(const std::string& root, int columns) : host(root) {
         table.name_ = "bench_table_" + std::to_string(columns);
@@ -75,13 +74,6 @@ struct Case {
             std::exit(1);
         }
         content = read_file(path);
-        std::size_t start = 0;
-        while (start < content.size()) {
-            std::size_t end = content.find('\n', start);
-            end = end == std::string::npos ? content.size() : end + 1;
-            lines.push_back(content.substr(start, end - start));
-            start = end;
-        }
     }
 };
 
@@ -117,19 +109,18 @@ void plugin(benchmark::State& state) {
     report(state, c, columns);
 }
 
-// The physical limit: the same file opened, written line by line through
-// one buffered stream, and closed.
+// The physical limit: the same file opened, written with one write(2), and
+// closed.
 void baseline(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     Case& c = case_of(columns);
     for (auto _ : state) {
-        std::FILE* out = std::fopen(c.path.c_str(), "w");
-        if (out == nullptr) {
-            state.SkipWithError("cannot open the output file");
+        const int out = open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || write(out, c.content.data(), c.content.size()) != static_cast<ssize_t>(c.content.size())) {
+            state.SkipWithError("cannot write the output file");
             break;
         }
-        for (const std::string& line : c.lines) std::fwrite(line.data(), 1, line.size(), out);
-        std::fclose(out);
+        close(out);
     }
     report(state, c, columns);
 }

@@ -19,12 +19,15 @@ bool path_exists(const std::string& path);
 // Creates one directory; true on success.
 bool make_directory(const std::string& path);
 
-// The stream buffer of an output file.
+// The stream buffer of an output file: a whole file of a few hundred
+// columns reaches the system in a handful of writes.
 constexpr std::size_t output_buffer_size = 64 * 1024;
 
 // Opens `path` for writing and reading in text mode, created if missing and
-// truncated if present ("wt+").  Null when the file cannot be opened.
-std::FILE* open_text_file(const std::string& path);
+// truncated if present ("wt+"), with `buffer` (output_buffer_size bytes,
+// owned by the caller and kept until the stream is closed) as its stream
+// buffer.  Null when the file cannot be opened.
+std::FILE* open_text_file(const std::string& path, char* buffer);
 
 // Shows the warning box of the plug-in (caption "Message", an OK button and
 // the warning icon) and returns when it has been dismissed.

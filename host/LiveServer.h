@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Model.h"
+#include "TypeMap.h"
 
 namespace corvenda {
 
@@ -19,6 +20,9 @@ struct ServerOptions {
     unsigned timeout = 30;      // seconds for connecting, and for every read and write
     bool has_password = false;
     std::string password;       // wiped by read_server once it has connected
+    // The connection character set of the generated program, which sizes its
+    // texts (connection_char_bytes in TypeMap.h).
+    std::string text_charset = default_text_charset;
 };
 
 // The server could not be reached or refused us.

@@ -51,11 +51,11 @@ constexpr std::size_t longest_name = 255 - 8;
 
 }  // namespace
 
-std::string relative_file(const Table& table) {
+std::string relative_file(const Table& table, const std::string& extension) {
     const char separator = platform::path_separator();
     std::string path;
     for (const std::string& component : folder_components(table.folder)) path += component + separator;
-    return path + table.name + ".c";
+    return path + table.name + extension;
 }
 
 std::string placement_problem(const Table& table) {

@@ -29,8 +29,8 @@ extern const char* const staging_prefix;
 
 // The file of a table relative to the output root: the folder's components
 // (empty ones and "." left out, "/" and "\" both separators) joined by the
-// platform's separator, then the name and ".c".
-std::string relative_file(const Table& table);
+// platform's separator, then the name and `extension`.
+std::string relative_file(const Table& table, const std::string& extension = ".c");
 
 // Why a table's file could not be placed inside the output root (a name with
 // a separator, a folder with "..", a name that the platform reserves, ...);

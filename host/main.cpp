@@ -5,6 +5,7 @@
 // Exit status: 0 every table generated, 1 some table failed, 2 bad usage,
 // unreadable input, no plug-in or two tables for one file.  With --check:
 // 0 when no file would change, 1 when one would.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +29,10 @@
 #include "Identifiers.h"
 #include "JsonModel.h"
 #include "Model.h"
+#include "Names.h"
 #include "Output.h"
 #include "Platform.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -56,8 +60,12 @@ struct Options {
     std::string password;
     std::string output = "generated/";
     std::string language, folder, plugin;
+    std::string charset = corvenda::default_text_charset;
+    bool charset_given = false;
+    std::vector<std::string> exclude;
     bool skip_unsupported = false;
     bool print_model = false;
+    bool extended = false;
     bool version = false;
     bool check = false;
     bool keep_partial = false;
@@ -127,19 +135,39 @@ std::string prepare(Table& table, bool skip_unsupported) {
     if (!problem.empty()) return problem;
     std::vector<Column> kept;
     for (Column& c : table.columns) {
+        // The plug-in leaves out a column whose name no C member can carry;
+        // it stays in the table, where it still counts for the layout.  A key
+        // column fails its table in the plug-in.
+        const bool plain = std::all_of(c.name.begin(), c.name.end(),
+                                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        if (!plain && !c.is_key && !c.is_auto_increment && !c.is_generated) {
+            warning(table.name + ": column " + c.name +
+                    " has a name that is not plain ASCII, which no C member can carry; left out");
+            kept.push_back(std::move(c));
+            continue;
+        }
+        // What goes into C as a member, into comments and string literals.
+        problem = corvenda::identifier_problem(c.name);
+        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
         if (!tavrin::is_supported_code(c.type)) {
-            if (!skip_unsupported)
-                return "column " + c.name + " has the type " + type +
-                       ", which has no C form; --skip-unsupported leaves such columns out";
-            warning(table.name + ": column " + c.name + " has the type " + type + ", which has no C form; left out");
+            // Without a key column the functions by key would find every row
+            // that shares the other key columns.
+            if (c.is_key)
+                return "column " + c.name + " of the primary key has the type " + type +
+                       ", which has no C form; a key column cannot be left out";
+            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
+            std::string left_out = table.name + ": " + problem + "; left out";
+            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
+                left_out += ", and as it is NOT NULL without a default, insert_" +
+                            corvenda::c_identifier(table.name) + " will fail on the server";
+            warning(left_out);
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
             return "column " + c.name + " has the text type " + type + " but no positive length";
-        problem = corvenda::identifier_problem(c.name);
-        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
         kept.push_back(std::move(c));
     }
     table.columns = std::move(kept);
@@ -147,53 +175,101 @@ std::string prepare(Table& table, bool skip_unsupported) {
     return "";
 }
 
+// Whether the table `name` is chosen: it matches a TABLE pattern (or none is
+// given) and no --exclude pattern.
+bool is_chosen(const std::vector<std::string>& include, const std::vector<std::string>& exclude,
+               const std::string& name) {
+    bool chosen = include.empty();
+    for (const std::string& p : include) chosen = chosen || corvenda::matches_pattern(p, name);
+    for (const std::string& p : exclude) chosen = chosen && !corvenda::matches_pattern(p, name);
+    return chosen;
+}
+
 // Keeps the tables named on the command line, in the order given (all when
-// none is named), shows the warnings of the input about them, and puts them
-// in the folder of --folder.  go_on, or exit_usage when a named table is
-// missing or no table is left.
+// none is named): a name is its table, a pattern (* and ?) the tables it
+// matches in the input's order, each table once; then takes out those that
+// --exclude matches.  Shows the warnings of the input about the tables kept
+// and puts them in the folder of --folder.  go_on, or exit_usage when a name
+// or pattern finds no table or no table is left.
 int choose_tables(const Options& o, Model& model, const std::string& source) {
     const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
-    if (!names.empty()) {
-        std::vector<Table> chosen;
-        for (const std::string& n : names) {
-            bool found = false;
-            for (const Table& t : model.tables)
-                if (t.name == n) {
-                    chosen.push_back(t);
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                error(source + ": no table named " + n);
-                return exit_usage;
-            }
-        }
-        model.tables = std::move(chosen);
-    }
     if (model.tables.empty()) {
         error(source + ": no tables");
         return exit_usage;
     }
+    std::vector<const Table*> chosen;
+    for (const std::string& n : names) {
+        bool found = false;
+        for (const Table& t : model.tables)
+            if (corvenda::matches_pattern(n, t.name)) {
+                found = true;
+                if (std::find(chosen.begin(), chosen.end(), &t) == chosen.end()) chosen.push_back(&t);
+            }
+        if (!found) {
+            error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
+            return exit_usage;
+        }
+    }
+    if (names.empty())
+        for (const Table& t : model.tables) chosen.push_back(&t);
+    for (const std::string& x : o.exclude)
+        if (std::none_of(model.tables.begin(), model.tables.end(),
+                         [&](const Table& t) { return corvenda::matches_pattern(x, t.name); }))
+            warning(source + ": --exclude " + x + " matches no table");
+    std::vector<Table> kept;
+    for (const Table* t : chosen)
+        if (is_chosen({}, o.exclude, t->name)) kept.push_back(*t);
+    if (kept.empty()) {
+        error(source + ": no tables left after --exclude");
+        return exit_usage;
+    }
+    model.tables = std::move(kept);
     for (const std::string& w : model.warnings) {
         const std::size_t colon = w.find(": ");
-        bool wanted = names.empty();
-        for (const std::string& n : names) wanted = wanted || (colon != std::string::npos && w.compare(0, colon, n) == 0);
-        if (wanted) warning(w);
+        if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
     }
     if (!o.folder.empty())
         for (Table& t : model.tables) t.folder = o.folder;
     return go_on;
 }
 
-// Loads the plug-in and finds its entry.  Null, with the error shown, when
-// the plug-in cannot be loaded or has no registGenerate.
-RegistGenerateFunction load_plugin(const std::string& plugin) {
+// The plug-in named by --plugin; else the first that loads of the one beside
+// the program and the one in ../lib/corvenda/ from there (where an installed
+// corvenda keeps it).  Null, with the places tried told, when none loads.
+void* load_plugin(const std::string& named, std::string& plugin) {
+    namespace platform = corvenda::platform;
     std::string why;
-    void* library = corvenda::platform::load_library(plugin, why);
-    if (library == nullptr) {
-        error("cannot load the plug-in " + plugin + ": " + why);
-        return nullptr;
+    if (!named.empty()) {
+        plugin = named;
+        void* library = platform::load_library(plugin, why);
+        if (library == nullptr) error("cannot load the plug-in " + plugin + ": " + why);
+        return library;
     }
+    const char separator = platform::path_separator();
+    const std::string beside = platform::executable_directory();
+    std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
+    const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
+    parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
+    const std::string file = platform::plugin_file_name();
+    std::string tried;
+    for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
+        plugin = dir + file;
+        void* library = platform::load_library(plugin, why);
+        if (library != nullptr) return library;
+        tried += "\n  " + plugin + ": " + why;
+    }
+    error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" + tried +
+          "\n--plugin PATH names the plug-in to load");
+    return nullptr;
+}
+
+// Loads the plug-in (`named` by --plugin, else found as load_plugin tells)
+// and finds its entry.  Null, with the error shown, when the plug-in cannot
+// be loaded or has no registGenerate.
+RegistGenerateFunction load_entry(const std::string& named) {
+    std::string plugin;
+    void* library = load_plugin(named, plugin);
+    if (library == nullptr) return nullptr;
     void* entry = corvenda::platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
@@ -204,6 +280,10 @@ RegistGenerateFunction load_plugin(const std::string& plugin) {
     std::memcpy(&regist, &entry, sizeof(regist));
     return regist;
 }
+
+// Makes a generator for a host: the plug-in's registGenerate, or the built-in
+// extended form.  Null when the plug-in gives none.
+using MakeGenerator = std::function<tavrin::IGenerate*(corvenda::HostContext*)>;
 
 // One generator of the plug-in with the host context it was registered
 // with.  The plug-in offers no way to destroy a generator: it lives as long
@@ -219,12 +299,28 @@ struct TableRun {
     int reports = 0;
     std::string reports_text;
     std::string exception;
-    corvenda::Settled settled;
+    std::vector<corvenda::Settled> settled;  // one for each of the table's files
+
+    // What became of the table as a whole: failed when one of its files
+    // failed, unchanged when all are.
+    corvenda::Settled::Kind kind() const {
+        using corvenda::Settled;
+        if (settled.empty()) return Settled::failed;
+        bool all_unchanged = true, any_changed = false;
+        for (const Settled& s : settled) {
+            if (s.kind == Settled::failed) return Settled::failed;
+            all_unchanged = all_unchanged && s.kind == Settled::unchanged;
+            any_changed = any_changed || s.kind == Settled::changed;
+        }
+        return all_unchanged ? Settled::unchanged : any_changed ? Settled::changed : Settled::created;
+    }
 };
 
-// Generates one table into the staging directory and settles its file.
+// Generates one table into the staging directory and settles its files
+// (`relative` with each of `extensions`).
 void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
-               const std::string& relative, const Options& o, TableRun& run) {
+               const std::string& relative, const std::vector<std::string>& extensions, const Options& o,
+               TableRun& run) {
     worker.host->begin_table(t.name);
     corvenda::TableView view(t);
     try {
@@ -236,7 +332,9 @@ void run_table(const Table& t, const Worker& worker, const std::string& staging,
         const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
         if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
 #endif
-        run.settled = corvenda::settle_file(staging, output, relative, run.generated, o.check, o.keep_partial);
+        for (const std::string& extension : extensions)
+            run.settled.push_back(corvenda::settle_file(staging, output, relative + extension, run.generated, o.check,
+                                                        o.keep_partial));
     } catch (const std::exception& e) {
         run.generated = false;
         run.exception = e.what();
@@ -251,7 +349,8 @@ struct Tally {
 // Shows what became of one table: the errors, the lines of --check, the
 // progress line on a terminal.
 void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, const TableRun& run,
-                  const std::string& file, const Options& o, bool terminal, Tally& tally) {
+                  const std::string& file, const std::vector<std::string>& extensions, const Options& o,
+                  bool terminal, Tally& tally) {
     const std::string name = corvenda::printable_name(t.name);
     using corvenda::Settled;
     Settled::Kind kind = Settled::failed;
@@ -260,24 +359,31 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
     } else {
         std::fputs(run.reports_text.c_str(), stderr);
         if (!run.exception.empty()) error(name + ": " + run.exception);
-        kind = run.settled.kind;
-        if (!run.settled.error.empty()) error(name + ": " + run.settled.error);
-        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() &&
-            (run.settled.error.empty() || !run.generated))
-            error(name + ": " + file + " was not generated completely");
+        kind = run.kind();
+        bool said = false;
+        for (const Settled& s : run.settled) {
+            if (s.error.empty()) continue;
+            error(name + ": " + s.error);
+            said = said || run.generated;
+        }
+        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() && !said)
+            error(name + ": " + file + extensions.back() + " was not generated completely");
     }
     if (kind == Settled::failed) ++tally.failed;
     else if (kind == Settled::unchanged) ++tally.unchanged;
     else ++tally.written;
     if (o.check) {
-        if (kind == Settled::created) std::printf("%s would be created\n", file.c_str());
-        if (kind == Settled::changed) std::printf("%s would change\n", file.c_str());
+        for (std::size_t f = 0; f < run.settled.size(); ++f) {
+            const std::string path = file + extensions[f];
+            if (run.settled[f].kind == Settled::created) std::printf("%s would be created\n", path.c_str());
+            if (run.settled[f].kind == Settled::changed) std::printf("%s would change\n", path.c_str());
+        }
         if (kind == Settled::failed) std::printf("%s would fail\n", name.c_str());
     } else if (terminal) {
         std::printf("[%zu/%zu] %s %s\n", i + 1, total, name.c_str(),
                     kind == Settled::failed      ? "failed"
-                    : kind == Settled::unchanged ? ("-> " + file + " (unchanged)").c_str()
-                                                 : ("-> " + file).c_str());
+                    : kind == Settled::unchanged ? ("-> " + file + extensions.back() + " (unchanged)").c_str()
+                                                 : ("-> " + file + extensions.back()).c_str());
     }
     std::fflush(stdout);
 }
@@ -287,14 +393,17 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
 // nothing) into a staging directory, with `o.jobs` generators at once, and
 // moves each finished file into place.  Everything is reported in the order
 // of the input, as one generator would.  The exit status.
-int generate_tables(RegistGenerateFunction regist, const Model& model, const std::vector<std::string>& problems,
+int generate_tables(const MakeGenerator& make_generator, const Model& model, const std::vector<std::string>& problems,
                     const std::string& output, const std::string& language, const Options& o) {
+    // The extended form writes a header beside every source.
+    const std::vector<std::string> extensions =
+        o.extended ? std::vector<std::string>{".h", ".c"} : std::vector<std::string>{".c"};
     const std::size_t total = model.tables.size();
-    std::vector<std::string> relative(total);
+    std::vector<std::string> relative(total);  // without the extension
     std::vector<bool> left_out(total);
     std::vector<std::string> staged_files;
     for (std::size_t i = 0; i < total; ++i) {
-        relative[i] = corvenda::relative_file(model.tables[i]);
+        relative[i] = corvenda::relative_file(model.tables[i], "");
         left_out[i] = !problems[i].empty();
         if (!left_out[i]) staged_files.push_back(relative[i]);
     }
@@ -330,7 +439,7 @@ int generate_tables(RegistGenerateFunction regist, const Model& model, const std
     workers.clear();
     for (unsigned w = 0; w < count && !staged_files.empty(); ++w) {
         corvenda::HostContext* host = new corvenda::HostContext(staging_path, language, output);
-        tavrin::IGenerate* generator = regist(host);
+        tavrin::IGenerate* generator = make_generator(host);
         if (generator == nullptr) {
             error("the plug-in gave no generator");
             return exit_usage;
@@ -346,7 +455,7 @@ int generate_tables(RegistGenerateFunction regist, const Model& model, const std
     const auto work = [&](const Worker& worker) {
         for (std::size_t i; (i = next++) < total;) {
             if (left_out[i] == false)
-                run_table(model.tables[i], worker, staging_path, output, relative[i], o, runs[i]);
+                run_table(model.tables[i], worker, staging_path, output, relative[i], extensions, o, runs[i]);
             std::lock_guard<std::mutex> hold(lock);
             done[i] = 1;
             finished.notify_all();
@@ -360,12 +469,14 @@ int generate_tables(RegistGenerateFunction regist, const Model& model, const std
     Tally tally;
     for (std::size_t i = 0; i < total; ++i) {
         if (threads.empty()) {
-            if (!left_out[i]) run_table(model.tables[i], workers[0], staging_path, output, relative[i], o, runs[i]);
+            if (!left_out[i])
+                run_table(model.tables[i], workers[0], staging_path, output, relative[i], extensions, o, runs[i]);
         } else {
             std::unique_lock<std::mutex> hold(lock);
             finished.wait(hold, [&] { return done[i] != 0; });
         }
-        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], o, terminal, tally);
+        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], extensions, o, terminal,
+                     tally);
     }
     for (std::thread& t : threads) t.join();
 
@@ -389,6 +500,21 @@ public:
     }
 };
 
+// For every unknown --option of the command line that is close to a known
+// one: "did you mean --known?".
+void suggest_option(const CLI::App& app) {
+    std::vector<std::string> known;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) known.push_back(name);
+    for (const std::string& extra : app.remaining()) {
+        if (extra.compare(0, 2, "--") != 0) continue;
+        const std::string typed = extra.substr(2, extra.find('=') == std::string::npos ? std::string::npos
+                                                                                      : extra.find('=') - 2);
+        const std::string meant = corvenda::closest_name(typed, known);
+        if (!meant.empty()) std::fprintf(stderr, "%s: did you mean --%s?\n", extra.c_str(), meant.c_str());
+    }
+}
+
 // Reads the command line into `o`.  go_on, or the exit status when help or
 // the version was asked for or the usage is wrong.
 int parse_command_line(int argc, char** argv, Options& o) {
@@ -403,7 +529,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_flag("--version", o.version, "Show the version and exit");
     app.add_option("INPUT", o.positionals,
                    "INPUT [TABLE...]: a JSON model (*.json) or a MySQL DDL file (*.sql), then the tables to "
-                   "generate (all when none is named); with --server only the tables");
+                   "generate, names or patterns with * and ? (all when none is named); with --server only the "
+                   "tables");
     app.add_flag("--server", o.server, "Read the tables from a live server (information_schema)");
     std::vector<CLI::Option*> connection;
     connection.push_back(app.add_option("-h,--host", o.host, "Server host"));
@@ -411,8 +538,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
     connection.push_back(app.add_option("-S,--socket", o.socket, "Server Unix socket or named pipe"));
     connection.push_back(app.add_option("-u,--user", o.user, "User name"));
     connection.push_back(app.add_flag("-p,--password", o.password_flag,
-                                      "Password: -pSECRET or --password=SECRET; asked on the terminal when "
-                                      "given without a value"));
+                                      "Password: -pSECRET or --password=SECRET; without a value asked on "
+                                      "the terminal, else read from standard input"));
     connection.push_back(app.add_option("--defaults-file", o.defaults_file,
                                         "Option file read instead of the usual ones ([client] group)"));
     connection.push_back(app.add_option("-D,--database", o.database, "Database whose tables are read"));
@@ -420,12 +547,35 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_option("--language", o.language, "Language of the comments: English or Chinese (default: the "
                                              "model's, else English)")
         ->check(CLI::IsMember({"English", "Chinese"}));
+    app.add_option("--charset", o.charset,
+                   std::string("Character set the generated programs connect with; sizes their texts (default ") +
+                       corvenda::default_text_charset + ")")
+        ->type_name("NAME")
+        ->transform([](std::string name) {
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (corvenda::connection_char_bytes(name) == 0)
+                throw CLI::ValidationError(name + " is no character set of a connection; one of " +
+                                           corvenda::connection_charset_names());
+            return name;
+        });
+    app.add_option("--exclude", o.exclude,
+                   "Leave out the tables that TABLE matches (a name, or a pattern with * and ?); repeatable")
+        ->type_name("TABLE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--folder", o.folder, "Sub-directory of every table, instead of the model's");
     app.add_option("--plugin", o.plugin, std::string("The plug-in library (default: ") +
-                                             corvenda::platform::plugin_file_name() + " beside corvenda-gen)");
+                                             corvenda::platform::plugin_file_name() +
+                                             " beside corvenda-gen, else in ../lib/corvenda/ from there)");
     app.add_flag("--skip-unsupported", o.skip_unsupported,
-                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table");
+                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
+                 "never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
+    auto* extended = app.add_flag("--extended", o.extended,
+                                  "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
+                                  "new key, delete by key, error records, linear paging (built in, no plug-in)");
+    extended->excludes(app.get_option("--plugin"));
     app.add_flag("--check", o.check,
                  "Write nothing; list the files that would be created or would change, and the tables that "
                  "would fail; exit 1 when there is any");
@@ -451,11 +601,17 @@ int parse_command_line(int argc, char** argv, Options& o) {
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
+    } catch (const CLI::ExtrasError& e) {
+        error(e.what());
+        suggest_option(app);
+        std::fputs("Run corvenda-gen --help for the options.\n", stderr);
+        return exit_usage;
     } catch (const CLI::ParseError& e) {
         error(e.what());
         std::fputs("Run corvenda-gen --help for the options.\n", stderr);
         return exit_usage;
     }
+    o.charset_given = app.count("--charset") > 0;
     if (o.version) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;
@@ -498,6 +654,7 @@ int read_input(Options& o, Model& model, std::string& source) {
             s.timeout = o.timeout;
             s.has_password = o.password_given;
             s.password.swap(o.password);
+            s.text_charset = o.charset;
             model = corvenda::read_server(s);
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
@@ -524,7 +681,13 @@ int read_input(Options& o, Model& model, std::string& source) {
                           std::to_string(o.max_input_size) + " of --max-input-size");
                     return exit_usage;
                 }
-                model = json ? corvenda::read_json_model(source) : corvenda::read_ddl_file(source);
+            }
+            if (json) {
+                model = corvenda::read_json_model(source);
+                if (o.charset_given)
+                    warning("--charset does not change a JSON model: its text lengths are used as they are");
+            } else if (ends_with(source, ".sql")) {
+                model = corvenda::read_ddl_file(source, o.charset);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
                 return exit_usage;
@@ -560,18 +723,24 @@ int generate_from_command_line(int argc, char** argv) {
     std::vector<std::string> problems;
     for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
 
-    const std::string plugin = o.plugin.empty()
-                                   ? corvenda::platform::executable_directory() + corvenda::platform::plugin_file_name()
-                                   : o.plugin;
     std::string output = o.output;
     const char separator = corvenda::platform::path_separator();
     if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
     std::string language = !o.language.empty() ? o.language : model.language;
     if (language.empty()) language = "English";
 
-    RegistGenerateFunction regist = load_plugin(plugin);
-    if (regist == nullptr) return exit_usage;
-    return generate_tables(regist, model, problems, output, language, o);
+    // The extended form is built in: it needs the columns' NULL and default
+    // flags, which only corvenda-gen hands out.  Its generators, like the
+    // plug-in's, live as long as the process.
+    MakeGenerator make_generator = [](corvenda::HostContext* host) -> tavrin::IGenerate* {
+        return new tavrin::ExtendedGenerate(host);
+    };
+    if (!o.extended) {
+        const RegistGenerateFunction regist = load_entry(o.plugin);
+        if (regist == nullptr) return exit_usage;
+        make_generator = [regist](corvenda::HostContext* host) { return regist(host); };
+    }
+    return generate_tables(make_generator, model, problems, output, language, o);
 }
 
 }  // namespace

@@ -35,18 +35,21 @@ int TavrinCode::write_update(ITable* table) {
 
     format("/* Update data to %s */\n", heading_text(table).c_str());
     format("int update_%s_ByKey(MYSQL *hMysql, ST_%s *par)\n{\n", identifier.c_str(), identifier.c_str());
-    format("    char *sql = \"Update %s Set\"\n", sql_name_literal(name).c_str());
+    format(R"c(    char *sql = "Update %s Set")c" "\n", sql_name_literal(name).c_str());
 
     item_count = 0;
     key_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::update_set_item)) != 0 || item_count == 0) return -1;
     if (key_count != 0) {
-        write("        \" Where ");
+        write(R"c(        " Where )c");
         key_count = 0;
         if (table->for_column(ColumnVisitor(this, &TavrinCode::key_where_item)) != 0 || key_count == 0) return -1;
     }
 
-    write("        \";\";\n\n");
+    write_lines(R"c(
+        ";";
+
+)c");
     write_prepare("UPDATE");
     write("    /* Bind the data for all parameters */\n");
     format("    MYSQL_BIND params[%d];\n", key_count + item_count);
@@ -86,12 +89,12 @@ int TavrinCode::update_set_item(IColumn* column) {
     format("                /* %s */\n", comment_text(column->comment()).c_str());
     const std::string name = column->name();
     if (item_count == 0) {
-        format("                \"  %s", sql_name_literal(name).c_str());
+        format(R"c(                "  %s)c", sql_name_literal(name).c_str());
     } else {
-        format("                \", %s", sql_name_literal(name).c_str());
+        format(R"c(                ", %s)c", sql_name_literal(name).c_str());
     }
     write_alignment(name);
-    write(" = ?\"\n");
+    write(R"c( = ?")c" "\n");
     ++item_count;
     return 0;
 }
@@ -104,10 +107,10 @@ int TavrinCode::key_where_item(IColumn* column) {
     if (key_count == 0) {
         format("%s", sql_name_literal(name).c_str());
     } else {
-        format("        \"   And %s", sql_name_literal(name).c_str());
+        format(R"c(        "   And %s)c", sql_name_literal(name).c_str());
     }
     write_alignment(name);
-    write(" = ?\"\n");
+    write(R"c( = ?")c" "\n");
     ++key_count;
     return 0;
 }

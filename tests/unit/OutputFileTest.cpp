@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UnitSupport.h"
+#include "generate/Platform.h"
 
 namespace {
 
@@ -92,6 +93,24 @@ TEST(OutputFile, ExistingFileIsTruncated) {
     Placement placement;
     ASSERT_EQ(placement.open(dir.path + "/", "", "t"), 0);
     EXPECT_EQ(read_output(dir / "t.c"), "new\n");
+}
+
+// The stream holds a file of up to its buffer's size until it is closed, so
+// that such a file reaches the system in one write; the buffer serves every
+// later file too.
+TEST(OutputFile, StreamBufferHoldsAWholeFile) {
+    TempDir dir;
+    Placement placement;
+    placement.host.output_dir_ = dir.path + "/";
+    const std::string text(tavrin::platform::output_buffer_size - 1, 'x');
+    for (const char* name : {"first", "second"}) {
+        placement.table.name_ = name;
+        ASSERT_EQ(placement.base.open_output_file(&placement.table), 0);
+        placement.base.write(text);
+        EXPECT_EQ(fs::file_size(dir / (std::string(name) + ".c")), 0u) << name;
+        EXPECT_EQ(placement.base.close_output_file(), 0);
+        EXPECT_EQ(read_file(dir / (std::string(name) + ".c")), text);
+    }
 }
 
 // A stream still held from before is closed, not lost: what was buffered in
