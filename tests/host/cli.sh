@@ -83,6 +83,16 @@ extended)
     [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
     run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
     has err.txt "error: --plugin excludes --extended"
+    # Both files of a table are staged and compared: a header changed by
+    # hand is found and put back, its source left alone.
+    echo '/* edited */' >>ext/orders.h
+    run 1 --extended "$src/examples/shop.sql" -o ext --check
+    has out.txt "ext/orders.h would change"
+    lacks out.txt "ext/orders.c would"
+    has out.txt "1 file would be written to ext/, 4 unchanged, 0 tables would fail"
+    run 0 --extended "$src/examples/shop.sql" -o ext -j 3
+    has out.txt "1 file written to ext/, 4 unchanged, 0 tables failed"
+    lacks ext/orders.h "/* edited */"
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
