@@ -238,10 +238,8 @@ Settled settle_file(const std::string& staging, const std::string& root, const s
             if (!why.empty()) result.error = "cannot create " + root + relative + ": " + why;
         } else if (keep_partial && !check) {
             std::string why;
-            if (place_file(staged, root, relative + ".partial", why))
-                result.error = "what was written is kept in " + root + relative + ".partial";
-            else
-                result.error = why;
+            result.note = place_file(staged, root, relative + ".partial", why);
+            result.error = result.note ? "what was written is kept in " + root + relative + ".partial" : why;
         }
         files::remove_file(staged);
         return result;

@@ -95,6 +95,7 @@ std::string why_not_creatable(const std::string& path);
 struct Settled {
     enum Kind { created, changed, unchanged, failed } kind = failed;
     std::string error;  // for `failed`, when there is more to say than the plug-in said
+    bool note = false;  // `error` only tells where the partial text was kept
 };
 
 // After the plug-in has written (or failed to write) a table's file at

@@ -364,7 +364,7 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
         for (const Settled& s : run.settled) {
             if (s.error.empty()) continue;
             error(name + ": " + s.error);
-            said = said || run.generated;
+            said = said || !s.note;
         }
         if (kind == Settled::failed && run.reports == 0 && run.exception.empty() && !said)
             error(name + ": " + file + extensions.back() + " was not generated completely");

@@ -491,7 +491,11 @@ full-disk)
         echo $? >status2.txt
         ls -a disk/out >listing.txt
         diff -r first disk/out >diff.txt
-        echo $? >diffstatus.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
+        echo $? >diffstatus.txt
+        # No inode left for a file: the system says so.
+        mount -t tmpfs -o size=1m,nr_inodes=5 tmpfs disk || exit 77
+        "$1" "$2" -o disk/out -j 1 >out3.txt 2>err3.txt
+        echo $? >status3.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
     [ "$(cat status1.txt)" -eq 1 ] || fail "the run on the full disk did not fail"
     has err1.txt "No space left on device"
     has out1.txt "tables failed"
@@ -500,6 +504,9 @@ full-disk)
     [ "$(find first -name '*.c' | wc -l)" -ge 1 ] || fail "no file fits"
     [ "$(cat diffstatus.txt)" -eq 0 ] || { cat diff.txt >&2; fail "the second run on the full disk changed a file"; }
     lacks listing.txt .corvenda-
+    [ "$(cat status3.txt)" -eq 1 ] || fail "the run without inodes did not fail"
+    has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
+    lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
 jobs)
     # Any number of workers: the same files, and the same lines in the same
