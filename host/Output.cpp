@@ -121,8 +121,12 @@ bool same_apart_from_date(const std::string& a, const std::string& b) {
 StagingRoot::StagingRoot(const std::string& parent) {
     // The parent and the directories above it, as the user named them.
     std::string why;
+    // "\\server\share" is no directory to make: begin after it.
+    const bool network = parent.size() >= 2 && is_separator(parent[0]) && is_separator(parent[1]);
+    int separators = 0;
     for (std::size_t i = 1; i < parent.size(); ++i) {
-        if (!is_separator(parent[i]) || is_separator(parent[i - 1])) continue;
+        if (!is_separator(parent[i])) continue;
+        if (++separators <= (network ? 3 : 0) || is_separator(parent[i - 1])) continue;
         const std::string prefix = parent.substr(0, i);
         if (prefix.size() == 2 && prefix[1] == ':') continue;  // a drive
         const files::Kind kind = files::kind_of(prefix);
