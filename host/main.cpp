@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -135,20 +136,21 @@ std::string prepare(Table& table, bool skip_unsupported) {
     if (!problem.empty()) return problem;
     std::vector<Column> kept;
     for (Column& c : table.columns) {
+        problem = corvenda::identifier_problem(c.name);
+        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
         // The plug-in leaves out a column whose name no C member can carry;
-        // it stays in the table, where it still counts for the layout.  A key
-        // column fails its table in the plug-in.
+        // it stays in the table, where it still counts for the layout.  The
+        // by-key functions cannot do without a key column's member.
         const bool plain = std::all_of(c.name.begin(), c.name.end(),
                                        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-        if (!plain && !c.is_key && !c.is_auto_increment && !c.is_generated) {
+        if (!plain) {
+            if (c.is_key || c.is_auto_increment || c.is_generated)
+                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
             warning(table.name + ": column " + c.name +
                     " has a name that is not plain ASCII, which no C member can carry; left out");
             kept.push_back(std::move(c));
             continue;
         }
-        // What goes into C as a member, into comments and string literals.
-        problem = corvenda::identifier_problem(c.name);
-        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
         if (!tavrin::is_supported_code(c.type)) {
@@ -235,42 +237,40 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
 
 // The plug-in named by --plugin; else the first that loads of the one beside
 // the program and the one in ../lib/corvenda/ from there (where an installed
-// corvenda keeps it).  Null, with the places tried told, when none loads.
-void* load_plugin(const std::string& named, std::string& plugin) {
+// corvenda keeps it).  Its registGenerate; null, with the places tried told,
+// when none loads or it has no registGenerate.
+RegistGenerateFunction load_plugin(const std::string& named) {
     namespace platform = corvenda::platform;
-    std::string why;
+    std::string why, plugin;
+    void* library = nullptr;
     if (!named.empty()) {
         plugin = named;
-        void* library = platform::load_library(plugin, why);
-        if (library == nullptr) error("cannot load the plug-in " + plugin + ": " + why);
-        return library;
+        library = platform::load_library(plugin, why);
+        if (library == nullptr) {
+            error("cannot load the plug-in " + plugin + ": " + why);
+            return nullptr;
+        }
+    } else {
+        const char separator = platform::path_separator();
+        const std::string beside = platform::executable_directory();
+        std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
+        const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
+        parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
+        const std::string file = platform::plugin_file_name();
+        std::string tried;
+        for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
+            plugin = dir + file;
+            library = platform::load_library(plugin, why);
+            if (library != nullptr) break;
+            tried += "\n  " + plugin + ": " + why;
+        }
+        if (library == nullptr) {
+            error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" +
+                  tried + "\n--plugin PATH names the plug-in to load");
+            return nullptr;
+        }
     }
-    const char separator = platform::path_separator();
-    const std::string beside = platform::executable_directory();
-    std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
-    const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
-    parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
-    const std::string file = platform::plugin_file_name();
-    std::string tried;
-    for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
-        plugin = dir + file;
-        void* library = platform::load_library(plugin, why);
-        if (library != nullptr) return library;
-        tried += "\n  " + plugin + ": " + why;
-    }
-    error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" + tried +
-          "\n--plugin PATH names the plug-in to load");
-    return nullptr;
-}
-
-// Loads the plug-in (`named` by --plugin, else found as load_plugin tells)
-// and finds its entry.  Null, with the error shown, when the plug-in cannot
-// be loaded or has no registGenerate.
-RegistGenerateFunction load_entry(const std::string& named) {
-    std::string plugin;
-    void* library = load_plugin(named, plugin);
-    if (library == nullptr) return nullptr;
-    void* entry = corvenda::platform::find_function(library, "registGenerate");
+    void* entry = platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
         return nullptr;
@@ -281,13 +281,14 @@ RegistGenerateFunction load_entry(const std::string& named) {
     return regist;
 }
 
-// Makes a generator for a host: the plug-in's registGenerate, or the built-in
-// extended form.  Null when the plug-in gives none.
-using MakeGenerator = std::function<tavrin::IGenerate*(corvenda::HostContext*)>;
+// Makes a generator registered with `host`: the plug-in's, or the built-in
+// extended form's.
+using GeneratorFactory = std::function<tavrin::IGenerate*(corvenda::HostContext* host)>;
 
-// One generator of the plug-in with the host context it was registered
-// with.  The plug-in offers no way to destroy a generator: it lives as long
-// as the process, and so does its host.
+// One generator with the host context it was registered with.  The plug-in
+// offers no way to destroy a generator: it lives as long as the process, and
+// so does its host (kept in generate_tables' `kept`, where leak checkers see
+// them held on purpose).
 struct Worker {
     corvenda::HostContext* host;
     tavrin::IGenerate* generator;
@@ -299,32 +300,29 @@ struct TableRun {
     int reports = 0;
     std::string reports_text;
     std::string exception;
-    std::vector<corvenda::Settled> settled;  // one for each of the table's files
-
-    // What became of the table as a whole: failed when one of its files
-    // failed, unchanged when all are.
-    corvenda::Settled::Kind kind() const {
-        using corvenda::Settled;
-        if (settled.empty()) return Settled::failed;
-        bool all_unchanged = true, any_changed = false;
-        for (const Settled& s : settled) {
-            if (s.kind == Settled::failed) return Settled::failed;
-            all_unchanged = all_unchanged && s.kind == Settled::unchanged;
-            any_changed = any_changed || s.kind == Settled::changed;
-        }
-        return all_unchanged ? Settled::unchanged : any_changed ? Settled::changed : Settled::created;
-    }
+    corvenda::Settled settled;
+    // The files that would be created or would change (for --check), each
+    // with what would become of it.
+    std::vector<std::pair<std::string, corvenda::Settled::Kind>> changes;
 };
 
-// Generates one table into the staging directory and settles its files
-// (`relative` with each of `extensions`).
+// Generates one table into the staging directory and settles its files:
+// `relative` (ending in ".c") and, for every other of `suffixes`, the file
+// of the same name with that suffix.  The table counts as what its ".c" file
+// became, and as failed when any of its files failed.
 void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
-               const std::string& relative, const std::vector<std::string>& extensions, const Options& o,
+               const std::string& relative, const std::vector<std::string>& suffixes, const Options& o,
                TableRun& run) {
+    using corvenda::Settled;
     worker.host->begin_table(t.name);
     corvenda::TableView view(t);
+    // Nothing may escape a worker thread.
     try {
-        run.generated = worker.generator->generate(&view) == 0;
+        try {
+            run.generated = worker.generator->generate(&view) == 0;
+        } catch (const std::exception& e) {
+            run.exception = e.what();
+        }
         run.reports = worker.host->reports();
         run.reports_text = worker.host->reports_text();
 #if defined(SIGKILL)
@@ -332,11 +330,24 @@ void run_table(const Table& t, const Worker& worker, const std::string& staging,
         const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
         if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
 #endif
-        for (const std::string& extension : extensions)
-            run.settled.push_back(corvenda::settle_file(staging, output, relative + extension, run.generated, o.check,
-                                                        o.keep_partial));
+        const std::string stem = relative.substr(0, relative.size() - 2);
+        bool any_failed = false;
+        std::string first_error;
+        for (const std::string& suffix : suffixes) {
+            const Settled settled =
+                corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
+            if (suffix == ".c") run.settled = settled;
+            any_failed = any_failed || settled.kind == Settled::failed;
+            if (settled.kind == Settled::created || settled.kind == Settled::changed)
+                run.changes.emplace_back(output + stem + suffix, settled.kind);
+            if (first_error.empty()) first_error = settled.error;
+        }
+        if (any_failed) run.settled.kind = Settled::failed;
+        // A header changed by hand beside an unchanged source: the table changes.
+        else if (run.settled.kind == Settled::unchanged && !run.changes.empty()) run.settled.kind = Settled::changed;
+        if (run.settled.error.empty()) run.settled.error = first_error;
     } catch (const std::exception& e) {
-        run.generated = false;
+        run.settled.kind = Settled::failed;
         run.exception = e.what();
     }
 }
@@ -349,8 +360,7 @@ struct Tally {
 // Shows what became of one table: the errors, the lines of --check, the
 // progress line on a terminal.
 void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, const TableRun& run,
-                  const std::string& file, const std::vector<std::string>& extensions, const Options& o,
-                  bool terminal, Tally& tally) {
+                  const std::string& file, const Options& o, bool terminal, Tally& tally) {
     const std::string name = corvenda::printable_name(t.name);
     using corvenda::Settled;
     Settled::Kind kind = Settled::failed;
@@ -359,31 +369,26 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
     } else {
         std::fputs(run.reports_text.c_str(), stderr);
         if (!run.exception.empty()) error(name + ": " + run.exception);
-        kind = run.kind();
-        bool said = false;
-        for (const Settled& s : run.settled) {
-            if (s.error.empty()) continue;
-            error(name + ": " + s.error);
-            said = said || !s.note;
-        }
-        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() && !said)
-            error(name + ": " + file + extensions.back() + " was not generated completely");
+        kind = run.settled.kind;
+        if (!run.settled.error.empty()) error(name + ": " + run.settled.error);
+        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() &&
+            (run.settled.error.empty() || run.settled.note))
+            error(name + ": " + file + " was not generated completely");
     }
     if (kind == Settled::failed) ++tally.failed;
     else if (kind == Settled::unchanged) ++tally.unchanged;
     else ++tally.written;
     if (o.check) {
-        for (std::size_t f = 0; f < run.settled.size(); ++f) {
-            const std::string path = file + extensions[f];
-            if (run.settled[f].kind == Settled::created) std::printf("%s would be created\n", path.c_str());
-            if (run.settled[f].kind == Settled::changed) std::printf("%s would change\n", path.c_str());
-        }
+        for (const auto& change : run.changes)
+            if (kind != Settled::failed)
+                std::printf(change.second == Settled::created ? "%s would be created\n" : "%s would change\n",
+                            change.first.c_str());
         if (kind == Settled::failed) std::printf("%s would fail\n", name.c_str());
     } else if (terminal) {
         std::printf("[%zu/%zu] %s %s\n", i + 1, total, name.c_str(),
                     kind == Settled::failed      ? "failed"
-                    : kind == Settled::unchanged ? ("-> " + file + extensions.back() + " (unchanged)").c_str()
-                                                 : ("-> " + file + extensions.back()).c_str());
+                    : kind == Settled::unchanged ? ("-> " + file + " (unchanged)").c_str()
+                                                 : ("-> " + file).c_str());
     }
     std::fflush(stdout);
 }
@@ -393,17 +398,15 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
 // nothing) into a staging directory, with `o.jobs` generators at once, and
 // moves each finished file into place.  Everything is reported in the order
 // of the input, as one generator would.  The exit status.
-int generate_tables(const MakeGenerator& make_generator, const Model& model, const std::vector<std::string>& problems,
-                    const std::string& output, const std::string& language, const Options& o) {
-    // The extended form writes a header beside every source.
-    const std::vector<std::string> extensions =
-        o.extended ? std::vector<std::string>{".h", ".c"} : std::vector<std::string>{".c"};
+int generate_tables(const GeneratorFactory& make_generator, const std::vector<std::string>& suffixes,
+                    const Model& model, const std::vector<std::string>& problems, const std::string& output,
+                    const std::string& language, const Options& o) {
     const std::size_t total = model.tables.size();
-    std::vector<std::string> relative(total);  // without the extension
+    std::vector<std::string> relative(total);
     std::vector<bool> left_out(total);
     std::vector<std::string> staged_files;
     for (std::size_t i = 0; i < total; ++i) {
-        relative[i] = corvenda::relative_file(model.tables[i], "");
+        relative[i] = corvenda::relative_file(model.tables[i]);
         left_out[i] = !problems[i].empty();
         if (!left_out[i]) staged_files.push_back(relative[i]);
     }
@@ -433,18 +436,17 @@ int generate_tables(const MakeGenerator& make_generator, const Model& model, con
     unsigned count = o.jobs != 0 ? o.jobs : std::thread::hardware_concurrency();
     if (count == 0) count = 1;
     if (count > staged_files.size()) count = static_cast<unsigned>(staged_files.empty() ? 1 : staged_files.size());
-    // Kept for the rest of the process, as the plug-in's generators are
-    // (never destroyed, so that they stay reachable to the end).
-    static std::vector<Worker>& workers = *new std::vector<Worker>;
-    workers.clear();
+    static std::vector<Worker>& kept = *new std::vector<Worker>;
+    std::vector<Worker> workers;
     for (unsigned w = 0; w < count && !staged_files.empty(); ++w) {
-        corvenda::HostContext* host = new corvenda::HostContext(staging_path, language, output);
-        tavrin::IGenerate* generator = make_generator(host);
+        std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path, language, output));
+        tavrin::IGenerate* generator = make_generator(host.get());
         if (generator == nullptr) {
             error("the plug-in gave no generator");
             return exit_usage;
         }
-        workers.push_back(Worker{host, generator});
+        workers.push_back(Worker{host.release(), generator});
+        kept.push_back(workers.back());
     }
 
     std::vector<TableRun> runs(total);
@@ -455,7 +457,7 @@ int generate_tables(const MakeGenerator& make_generator, const Model& model, con
     const auto work = [&](const Worker& worker) {
         for (std::size_t i; (i = next++) < total;) {
             if (left_out[i] == false)
-                run_table(model.tables[i], worker, staging_path, output, relative[i], extensions, o, runs[i]);
+                run_table(model.tables[i], worker, staging_path, output, relative[i], suffixes, o, runs[i]);
             std::lock_guard<std::mutex> hold(lock);
             done[i] = 1;
             finished.notify_all();
@@ -470,13 +472,12 @@ int generate_tables(const MakeGenerator& make_generator, const Model& model, con
     for (std::size_t i = 0; i < total; ++i) {
         if (threads.empty()) {
             if (!left_out[i])
-                run_table(model.tables[i], workers[0], staging_path, output, relative[i], extensions, o, runs[i]);
+                run_table(model.tables[i], workers[0], staging_path, output, relative[i], suffixes, o, runs[i]);
         } else {
             std::unique_lock<std::mutex> hold(lock);
             finished.wait(hold, [&] { return done[i] != 0; });
         }
-        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], extensions, o, terminal,
-                     tally);
+        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], o, terminal, tally);
     }
     for (std::thread& t : threads) t.join();
 
@@ -668,21 +669,18 @@ int read_input(Options& o, Model& model, std::string& source) {
                 return exit_usage;
             }
             source = o.positionals[0];
-            const bool json = ends_with(source, ".json");
-            if (json || ends_with(source, ".sql")) {
-                std::uint64_t size = 0;
-                std::string why;
-                if (!corvenda::files::regular_file_size(source, size, why)) {
-                    error(source + ": cannot be read: " + why);
-                    return exit_usage;
-                }
-                if (size > o.max_input_size) {
-                    error(source + ": " + std::to_string(size) + " bytes, more than the " +
-                          std::to_string(o.max_input_size) + " of --max-input-size");
-                    return exit_usage;
-                }
+            std::uint64_t size = 0;
+            std::string why;
+            if (!corvenda::files::regular_file_size(source, size, why)) {
+                error(source + ": cannot be read: " + why);
+                return exit_usage;
             }
-            if (json) {
+            if (size > o.max_input_size) {
+                error(source + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
+                      " of --max-input-size");
+                return exit_usage;
+            }
+            if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source);
                 if (o.charset_given)
                     warning("--charset does not change a JSON model: its text lengths are used as they are");
@@ -730,17 +728,18 @@ int generate_from_command_line(int argc, char** argv) {
     if (language.empty()) language = "English";
 
     // The extended form is built in: it needs the columns' NULL and default
-    // flags, which only corvenda-gen hands out.  Its generators, like the
-    // plug-in's, live as long as the process.
-    MakeGenerator make_generator = [](corvenda::HostContext* host) -> tavrin::IGenerate* {
-        return new tavrin::ExtendedGenerate(host);
-    };
-    if (!o.extended) {
-        const RegistGenerateFunction regist = load_entry(o.plugin);
-        if (regist == nullptr) return exit_usage;
-        make_generator = [regist](corvenda::HostContext* host) { return regist(host); };
+    // flags, which only corvenda-gen hands out.  It writes <table>.h beside
+    // <table>.c.
+    if (o.extended) {
+        const auto extended = [](corvenda::HostContext* host) -> tavrin::IGenerate* {
+            return new tavrin::ExtendedGenerate(host);
+        };
+        return generate_tables(extended, {".h", ".c"}, model, problems, output, language, o);
     }
-    return generate_tables(make_generator, model, problems, output, language, o);
+    RegistGenerateFunction regist = load_plugin(o.plugin);
+    if (regist == nullptr) return exit_usage;
+    const auto plugin = [regist](corvenda::HostContext* host) { return regist(host); };
+    return generate_tables(plugin, {".c"}, model, problems, output, language, o);
 }
 
 }  // namespace

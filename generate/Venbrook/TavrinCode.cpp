@@ -11,12 +11,12 @@
 
 #include "../../interface/TypeCodes.h"
 #include "../Escape.h"
+#include "../Platform.h"
 
-#ifndef CORVENDA_HOME_PAGE
-#define CORVENDA_HOME_PAGE "https://quarnix.example/kodrel"
-#endif
-#ifndef CORVENDA_CONTACT_EMAIL
-#define CORVENDA_CONTACT_EMAIL "support@quarnix.example"
+// The maker's addresses in the banner are build settings, with their
+// defaults in CMakeLists.txt.
+#if !defined(CORVENDA_HOME_PAGE) || !defined(CORVENDA_CONTACT_EMAIL)
+#error "CORVENDA_HOME_PAGE and CORVENDA_CONTACT_EMAIL are set by the build (CMakeLists.txt)"
 #endif
 
 namespace tavrin {
@@ -95,20 +95,11 @@ std::tm creation_time() {
         char* end = nullptr;
         const unsigned long long seconds = std::strtoull(epoch, &end, 10);
         const std::time_t fixed = static_cast<std::time_t>(seconds);
-        if (errno == 0 && static_cast<unsigned long long>(fixed) == seconds) {
-#if defined(_WIN32)
-            if (gmtime_s(&when, &fixed) == 0) return when;
-#else
-            if (gmtime_r(&fixed, &when) != nullptr) return when;
-#endif
+        if (errno == 0 && static_cast<unsigned long long>(fixed) == seconds && platform::utc_time(fixed, when)) {
+            return when;
         }
     }
-    const std::time_t now = std::time(nullptr);
-#if defined(_WIN32)
-    localtime_s(&when, &now);
-#else
-    localtime_r(&now, &when);
-#endif
+    platform::local_time(std::time(nullptr), when);
     return when;
 }
 
@@ -373,6 +364,37 @@ void TavrinCode::write_column_list_item(IColumn* column) {
     } else {
         format(R"c(                ", %s")c" "\n", name.c_str());
     }
+}
+
+// The key columns of the update and the select: their items of the WHERE
+// clause, and their parameters, which follow the item_count ones before
+// them.  key_count counts the key columns written.
+//
+//         " Where id        = ?"
+//         "   And version   = ?"
+int TavrinCode::key_where_item(IColumn* column) {
+    if (!is_key_column(column)) return 0;
+    const std::string name = column->name();
+    if (key_count == 0) {
+        format("%s", sql_name_literal(name).c_str());
+    } else {
+        format(R"c(        "   And %s)c", sql_name_literal(name).c_str());
+    }
+    write_alignment(name);
+    write(R"c( = ?")c" "\n");
+    ++key_count;
+    return 0;
+}
+
+//     /* Identifier int */
+//     params[2].buffer_type   = MYSQL_TYPE_LONG;
+//     params[2].buffer        = &par->Id;
+int TavrinCode::key_param_bind(IColumn* column) {
+    if (!is_key_column(column)) return 0;
+    if (write_bind(column, "params", "par->", item_count + key_count, 4, BindRole::parameter) != 0) return -1;
+    write("\n");
+    ++key_count;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -60,9 +60,7 @@ public:
     int write_update(ITable* table);
     int count_update_columns(IColumn* column);
     int update_set_item(IColumn* column);
-    int key_where_item(IColumn* column);
     int update_set_bind(IColumn* column);
-    int key_param_bind(IColumn* column);
 
     // select_<T>_ByKey
     int write_select(ITable* table);
@@ -83,6 +81,10 @@ public:
     // One item of a column list inside the statement text: its comment line,
     // then "  name" for the first item and ", name" for every later one.
     void write_column_list_item(IColumn* column);
+    // The key columns of the update and the select: one item of the WHERE
+    // clause, and one parameter bind block after the item_count others.
+    int key_where_item(IColumn* column);
+    int key_param_bind(IColumn* column);
 
     // The heading of a function: the table's comment, or its name when the
     // comment is empty, made safe for a C comment.

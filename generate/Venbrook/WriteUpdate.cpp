@@ -1,5 +1,4 @@
-// update_<T>_ByKey: changes the row found by the key columns, and the two
-// key-column visitors that select_<T>_ByKey shares.
+// update_<T>_ByKey: changes the row found by the key columns.
 //
 // /* Update data to User information */
 // int update_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par)
@@ -99,22 +98,6 @@ int TavrinCode::update_set_item(IColumn* column) {
     return 0;
 }
 
-//         " Where id        = ?"
-//         "   And version   = ?"
-int TavrinCode::key_where_item(IColumn* column) {
-    if (!is_key_column(column)) return 0;
-    const std::string name = column->name();
-    if (key_count == 0) {
-        format("%s", sql_name_literal(name).c_str());
-    } else {
-        format(R"c(        "   And %s)c", sql_name_literal(name).c_str());
-    }
-    write_alignment(name);
-    write(R"c( = ?")c" "\n");
-    ++key_count;
-    return 0;
-}
-
 int TavrinCode::update_set_bind(IColumn* column) {
     if (is_key_column(column)) {
         ++key_count;
@@ -124,14 +107,6 @@ int TavrinCode::update_set_bind(IColumn* column) {
     if (write_bind(column, "params", "par->", item_count, 4, BindRole::parameter) != 0) return -1;
     write("\n");
     ++item_count;
-    return 0;
-}
-
-int TavrinCode::key_param_bind(IColumn* column) {
-    if (!is_key_column(column)) return 0;
-    if (write_bind(column, "params", "par->", item_count + key_count, 4, BindRole::parameter) != 0) return -1;
-    write("\n");
-    ++key_count;
     return 0;
 }
 

@@ -188,6 +188,11 @@ EOF
     lacks non-ascii/t.c "größe"
     has non-ascii/t.c "char Name[41];"
     compile_all non-ascii 1
+    # A key column cannot be left out: its table fails, without a file.
+    printf 'CREATE TABLE t (`gr\xc3\xb6\xc3\x9fe` INT PRIMARY KEY, a INT);\nCREATE TABLE u (b INT);\n' >non-ascii-key.sql
+    run 1 non-ascii-key.sql -o non-ascii-key
+    has err.txt "error: t: key column größe has a name that is not plain ASCII, which no C member can carry"
+    [ -f non-ascii-key/u.c ] && [ ! -e non-ascii-key/t.c ] || fail "wrong files after a non-ASCII key column"
     # A failed table writes nothing and stops no other table.
     rm -rf out
     run 1 blob.sql -o out

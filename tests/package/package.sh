@@ -12,6 +12,8 @@
 #   shop-app      examples/shop-app built on the build tree's package and run
 #                 on the test server (CORVENDA_SERVER_SOCKET,
 #                 CORVENDA_MYSQL_CLIENT)
+#   usage-facts   examples/usage-facts, the same way: what the README says of
+#                 the generated functions, line for line (usage-facts.expected)
 #
 # The nested builds use CMAKE_GENERATOR and CC from the environment, and
 # CORVENDA_C_FLAGS (the sanitizers of the build, say) for their C programs.
@@ -143,6 +145,21 @@ int main() { Host h; return h.output_dir().size(); }' >host.cpp
     quiet build3.log cmake --build all-build
     has build3.log "corvenda-gen: 6 C files of schema.sql in db/"
     [ -f all-build/db/added_later.c ] || fail "a table added to the schema got no file"
+    # Patterns and --exclude, as on corvenda-gen's command line.
+    mkdir some
+    cp all/schema.sql some/
+    cat >some/CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(some_tables LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(some main.c)
+corvenda_generate(TARGET some SCHEMA schema.sql TABLES "order*" "*_later" OPTIONS --exclude orders)
+EOF
+    printf '#include "order_items.c"\n#include "added_later.c"\nint main(void) { return 0; }\n' >some/main.c
+    configure some some-build -DCMAKE_PREFIX_PATH="$prefix"
+    quiet some.log cmake --build some-build
+    [ "$(cd some-build/corvenda-generated/some && ls)" = "$(printf 'added_later.c\norder_items.c')" ] ||
+        fail "patterns and --exclude: other files"
     for changed in lib/corvenda/libcorvenda.so bin/corvenda-gen; do
         sleep 1
         touch "$prefix/$changed"
@@ -236,6 +253,21 @@ EOF
         SELECT id, full_name, birth_date, created_at FROM customers" >rows.txt
     printf '1\tpaid\t42.50\n35\tnew\t43.00\n35\t1\t1\n1\tAda Lovelace\t1815-12-10\t2026-01-05 09:30:00\n' >want.txt
     diff want.txt rows.txt >&2 || fail "the server holds other rows"
+    ;;
+usage-facts)
+    socket=${CORVENDA_SERVER_SOCKET:?}
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "$socket" -u corvenda -pcorvenda-test)
+    # The database name shows in the server's messages: the one of
+    # scripts/usage-facts.
+    db=corvenda_usage_facts
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
+    "${client[@]}" "$db" <"$src/examples/shop.sql"
+    configure "$src/examples/usage-facts" app -Dcorvenda_DIR="$build"
+    quiet build.log cmake --build app -j "$jobs"
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$socket" >my.cnf
+    app/usage-facts "$db" my.cnf 100 >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "usage-facts failed"; }
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "usage-facts wrote to standard error"; }
+    diff "$src/tests/package/usage-facts.expected" out.txt >&2 || fail "usage-facts tells other facts"
     ;;
 *)
     fail "unknown case $case"
