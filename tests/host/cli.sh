@@ -73,6 +73,16 @@ extended)
     [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
     run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
     has err.txt "error: --plugin excludes --extended"
+    # Both files of a table are staged and compared: a header changed by
+    # hand is found and put back, its source left alone.
+    echo '/* edited */' >>ext/orders.h
+    run 1 --extended "$src/examples/shop.sql" -o ext --check
+    has out.txt "ext/orders.h would change"
+    lacks out.txt "ext/orders.c would"
+    has out.txt "1 file would be written to ext/, 4 unchanged, 0 tables would fail"
+    run 0 --extended "$src/examples/shop.sql" -o ext -j 3
+    has out.txt "1 file written to ext/, 4 unchanged, 0 tables failed"
+    lacks ext/orders.h "/* edited */"
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
@@ -496,7 +506,7 @@ hostile)
     nbsp=$(printf 'a\302\240b') rlo=$(printf 'a\342\200\256b') gbk=$(printf '\277\315\273\247')
     printf '{"tables": [
       {"name": "%s", "columns": [{"name": "x", "type": 11}]},
-      {"name": "t_rlo", "columns": [{"name": "%s", "type": 11}]},
+      {"name": "t_rlo", "columns": [{"name": "%s", "type": 11, "is_key": true}]},
       {"name": "t_nl", "columns": [{"name": "a\\nb", "type": 11}]},
       {"name": "caf\303\251_\345\256\242\346\210\267", "columns": [{"name": "id", "type": 11, "is_key": true},
         {"name": "gr\303\266\303\237e", "type": 11}]}]}' \
@@ -553,7 +563,11 @@ full-disk)
         echo $? >status2.txt
         ls -a disk/out >listing.txt
         diff -r first disk/out >diff.txt
-        echo $? >diffstatus.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
+        echo $? >diffstatus.txt
+        # No inode left for a file: the system says so.
+        mount -t tmpfs -o size=1m,nr_inodes=5 tmpfs disk || exit 77
+        "$1" "$2" -o disk/out -j 1 >out3.txt 2>err3.txt
+        echo $? >status3.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
     [ "$(cat status1.txt)" -eq 1 ] || fail "the run on the full disk did not fail"
     has err1.txt "No space left on device"
     has out1.txt "tables failed"
@@ -562,6 +576,9 @@ full-disk)
     [ "$(find first -name '*.c' | wc -l)" -ge 1 ] || fail "no file fits"
     [ "$(cat diffstatus.txt)" -eq 0 ] || { cat diff.txt >&2; fail "the second run on the full disk changed a file"; }
     lacks listing.txt .corvenda-
+    [ "$(cat status3.txt)" -eq 1 ] || fail "the run without inodes did not fail"
+    has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
+    lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
 jobs)
     # Any number of workers: the same files, and the same lines in the same
