@@ -1,5 +1,5 @@
-// The few file-system and user-interface calls the plug-in makes, in one
-// form per platform: platform/Windows.cpp and platform/Posix.cpp.
+// The few file-system, clock and user-interface calls the plug-in makes, in
+// one form per platform: platform/Windows.cpp and platform/Posix.cpp.
 //
 // Paths are narrow byte strings in the host's code page.  Both the
 // backslash and the forward slash separate directories; the POSIX form takes
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace tavrin {
@@ -28,6 +29,11 @@ constexpr std::size_t output_buffer_size = 64 * 1024;
 // owned by the caller and kept until the stream is closed) as its stream
 // buffer.  Null when the file cannot be opened.
 std::FILE* open_text_file(const std::string& path, char* buffer);
+
+// The calendar time of `when` as UTC, or in the local time zone, into
+// `calendar`; false when it has none.
+bool utc_time(std::time_t when, std::tm& calendar);
+bool local_time(std::time_t when, std::tm& calendar);
 
 // Shows the warning box of the plug-in (caption "Message", an OK button and
 // the warning icon) and returns when it has been dismissed.

@@ -1,7 +1,9 @@
+// The base of every generator: the name-width pre-pass, the placement of the
+// output file, and the C identifiers of raw names.  The line writer is in
+// Writing.cpp.
 #include "TavrinBase.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstring>
 
 #include "Platform.h"
@@ -58,7 +60,9 @@ int TavrinBase::track_name_width(IColumn* column) {
 // ---------------------------------------------------------------------------
 // Output file placement
 
-int TavrinBase::open_output_file(ITable* table) {
+int TavrinBase::open_output_file(ITable* table) { return open_output_file(table, ".c"); }
+
+int TavrinBase::open_output_file(ITable* table, const char* extension) {
     std::string path = host->output_dir();
     const std::string folder = table->folder();
     if (!folder.empty()) {
@@ -71,7 +75,7 @@ int TavrinBase::open_output_file(ITable* table) {
     if (inside_root && make_directories(path) != 0) return -1;
 
     path += name;
-    path += ".c";
+    path += extension;
     if (out != nullptr) {
         std::fclose(out);
         out = nullptr;
@@ -159,119 +163,6 @@ std::string TavrinBase::capitalize(const std::string& word) {
     for (char& c : copy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!copy.empty() && copy[0] >= 'a' && copy[0] <= 'z') copy[0] = static_cast<char>(copy[0] - 'a' + 'A');
     return copy;
-}
-
-// ---------------------------------------------------------------------------
-// Writing
-
-void TavrinBase::write_spaces(int count) {
-    static const char spaces[] = "                                ";
-    while (count > 0) {
-        const int chunk = count < static_cast<int>(sizeof(spaces) - 1) ? count : static_cast<int>(sizeof(spaces) - 1);
-        std::fwrite(spaces, 1, static_cast<std::size_t>(chunk), out);
-        count -= chunk;
-    }
-}
-
-void TavrinBase::write(const char* text) { std::fputs(text, out); }
-
-void TavrinBase::write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
-
-namespace {
-
-// True when every conversion in `format` is %s, %d or %%: the ones that
-// format_simple() writes itself.
-bool is_simple_format(const char* format) {
-    for (const char* p = std::strchr(format, '%'); p != nullptr; p = std::strchr(p + 2, '%')) {
-        if (p[1] != 's' && p[1] != 'd' && p[1] != '%') return false;
-    }
-    return true;
-}
-
-// Collects the text of one formatted line in a stack buffer, so that the
-// stream gets one write per line instead of one per piece.
-class LineBuffer {
-public:
-    explicit LineBuffer(std::FILE* out) : out_(out) {}
-    ~LineBuffer() { flush(); }
-
-    void put(const char* text, std::size_t size) {
-        if (used_ + size > sizeof(buffer_)) {
-            flush();
-            if (size > sizeof(buffer_)) {
-                std::fwrite(text, 1, size, out_);
-                return;
-            }
-        }
-        std::memcpy(buffer_ + used_, text, size);
-        used_ += size;
-    }
-
-    void put_int(int value) {
-        char digits[16];
-        char* end = digits + sizeof(digits);
-        char* p = end;
-        unsigned int magnitude = value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
-        do {
-            *--p = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0) *--p = '-';
-        put(p, static_cast<std::size_t>(end - p));
-    }
-
-private:
-    void flush() {
-        if (used_ != 0) std::fwrite(buffer_, 1, used_, out_);
-        used_ = 0;
-    }
-
-    std::FILE* out_;
-    std::size_t used_ = 0;
-    char buffer_[512];
-};
-
-}  // namespace
-
-void TavrinBase::format(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    if (!is_simple_format(format)) {
-        std::vfprintf(out, format, arguments);
-        va_end(arguments);
-        return;
-    }
-    // The same bytes as vfprintf, without its cost per call.
-    LineBuffer line(out);
-    const char* p = format;
-    while (*p != '\0') {
-        const char* percent = std::strchr(p, '%');
-        if (percent == nullptr) {
-            line.put(p, std::strlen(p));
-            break;
-        }
-        line.put(p, static_cast<std::size_t>(percent - p));
-        switch (percent[1]) {
-            case 's': {
-                const char* text = va_arg(arguments, const char*);
-                if (text == nullptr) text = "(null)";
-                line.put(text, std::strlen(text));
-                break;
-            }
-            case 'd':
-                line.put_int(va_arg(arguments, int));
-                break;
-            default:
-                line.put("%", 1);
-                break;
-        }
-        p = percent + 2;
-    }
-    va_end(arguments);
-}
-
-void TavrinBase::write_alignment(const std::string& name) {
-    if (name.size() < name_width) write_spaces(static_cast<int>(name_width - name.size()));
 }
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 // The base of every generator: the host it serves, the output stream of the
-// current table, the name width of the current table, and the helpers that
-// place the output file and turn raw names into C identifiers.
+// current table, the name width of the current table, the helpers that
+// place the output file and turn raw names into C identifiers, and the line
+// writer.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     // Places and opens <output_dir><folder>\<name>.c into `out`, creating the
     // directories on the way.  0 when `out` holds the new file, -1 otherwise.
     int open_output_file(ITable* table);
+    // The same for <name><extension>, e.g. ".h".
+    int open_output_file(ITable* table, const char* extension);
 
     // Creates every missing directory named before a separator ("\" or "/")
     // in `path`.  Roots that cannot be directories are passed over: the empty
@@ -48,13 +51,28 @@ public:
     std::vector<std::string> split(const std::string& text, const std::string& separator);
     // The word in lower case with its first letter in upper case.
     std::string capitalize(const std::string& word);
-    // Writes `count` spaces to `out` (none for 0 or less).
-    void write_spaces(int count);
 
+    // The line writer (Writing.cpp).  Writes `count` spaces to `out` (none
+    // for 0 or less).
+    void write_spaces(int count);
     // Writes a fixed text to `out` unchanged: a "%s" in it reaches the file.
     void write(const char* text);
     void write(const std::string& text);
-    // Writes printf-style formatted text to `out`.  Host text is only ever an
+    // Writes a run of fixed lines given as a raw string whose text starts on
+    // the line after its opening, so that every line stands in the source as
+    // it stands in the generated file and can be found there with grep -F:
+    //
+    //     write_lines(R"c(
+    //     if (ret) {
+    //         printf("stmt prepare[%d]:%s\n", ret, mysql_error(hMysql));
+    // )c");
+    //
+    // writes the two lines as they stand, "    if (ret) {" first: the line
+    // break right after R"c( is not written.  A single fixed line without
+    // quotes or backslashes may stay an ordinary literal.
+    void write_lines(const char* block);
+    // Writes formatted text to `out`, as printf would for the conversions
+    // %s, %d and %%, the only ones it knows.  Host text is only ever an
     // argument, never the format.
     void format(const char* format, ...) TAVRIN_PRINTF(2, 3);
     // Writes spaces after a raw column name up to `name_width`.

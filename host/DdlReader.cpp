@@ -46,8 +46,11 @@ struct PendingColumn {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, const std::string& file) : t_(std::move(tokens)), file_(file) {}
-    explicit Parser(const std::string& file) : file_(file) {}
+    // `text_bytes`: what one character of a text takes in the generated
+    // program's buffers (connection_char_bytes).  `tokens`: those of a text
+    // that is read whole, without read_model.
+    Parser(std::vector<Token> tokens, const std::string& file, int text_bytes)
+        : t_(std::move(tokens)), file_(file), text_bytes_(text_bytes) {}
 
     // The tables of the statements that `lexer` cuts, one statement at a
     // time.  A fault of the lexer anywhere in the text is the one reported,
@@ -298,7 +301,7 @@ private:
             c.column.type_name = m.type_name;
             c.column.is_unsigned = m.is_unsigned;
             if (tavrin::is_declared_text_code(m.code)) {
-                const long long bytes = m.characters * charset_max_bytes(cs);
+                const long long bytes = m.characters * text_bytes_;
                 if (bytes > INT32_MAX) fail(c.type_token, "the column is too long");
                 c.column.length = static_cast<int>(bytes);
             }
@@ -591,6 +594,7 @@ private:
 
     std::vector<Token> t_;
     const std::string& file_;
+    const int text_bytes_;
     std::size_t i_ = 0;
     Model model_;
     std::set<std::string> table_names_;
@@ -598,19 +602,24 @@ private:
 
 }  // namespace
 
-Model read_ddl(const std::string& text, const std::string& file_name) {
+Model read_ddl(const std::string& text, const std::string& file_name, const std::string& text_charset) {
+    const int text_bytes = connection_char_bytes(text_charset);
+    if (text_bytes == 0) throw std::invalid_argument(text_charset + " is no character set of a connection");
     ddl::Lexer lexer(text, file_name);
-    return Parser(file_name).read_model(lexer);
+    return Parser({}, file_name, text_bytes).read_model(lexer);
 }
 
-Model read_ddl_file(const std::string& path) { return read_ddl(read_file(path), path); }
+Model read_ddl_file(const std::string& path, const std::string& text_charset) {
+    return read_ddl(read_file(path), path, text_charset);
+}
 
 SqlType parse_column_type(const std::string& text) {
     static const std::string file = "column type";
     std::vector<Token> tokens = ddl::tokenize(text, file);
     for (Token& t : tokens)
         if (t.kind == Token::Delimiter) t.kind = Token::Punct;
-    Parser parser(std::move(tokens), file);
+    // Sizes no text.
+    Parser parser(std::move(tokens), file, 0);
     return parser.column_type_only();
 }
 

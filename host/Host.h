@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Model.h"
+#include "interface/IExtendedColumn.h"
 #include "interface/Plugin.h"
 
 namespace corvenda {
@@ -37,7 +38,7 @@ private:
     int reports_ = 0;
 };
 
-class ColumnView final : public tavrin::IColumn {
+class ColumnView final : public tavrin::IExtendedColumn {
 public:
     explicit ColumnView(const Column& column) : c_(column) {}
 
@@ -50,6 +51,8 @@ public:
     bool is_auto_increment() override { return c_.is_auto_increment; }
     bool is_generated() override { return c_.is_generated; }
     bool is_unsigned() override { return c_.is_unsigned; }
+    bool is_nullable() override { return c_.is_nullable; }
+    bool has_default() override { return c_.has_default; }
 
 private:
     const Column& c_;

@@ -49,8 +49,10 @@ void wipe(std::string& secret) {
     secret.clear();
 }
 
-Column make_column(const std::vector<std::string>& row) {
-    // TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_OCTET_LENGTH, EXTRA, CHARACTER_SET_NAME,
+// `text_bytes`: what one character of a text takes in the generated
+// program's buffers (connection_char_bytes).
+Column make_column(const std::vector<std::string>& row, int text_bytes) {
+    // TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, EXTRA, CHARACTER_SET_NAME,
     // IS_NULLABLE, HAS_DEFAULT
     Column c;
     c.name = row[1];
@@ -61,7 +63,7 @@ Column make_column(const std::vector<std::string>& row) {
         c.type = m.code;
         c.is_unsigned = m.is_unsigned;
         if (tavrin::is_declared_text_code(m.code)) {
-            const unsigned long long bytes = std::strtoull(row[4].c_str(), nullptr, 10);
+            const unsigned long long bytes = std::strtoull(row[4].c_str(), nullptr, 10) * text_bytes;
             c.length = bytes > 0x7fffffffULL ? 0x7fffffff : static_cast<int>(bytes);
         }
     } catch (const std::exception&) {
@@ -79,6 +81,11 @@ Column make_column(const std::vector<std::string>& row) {
 }  // namespace
 
 Model read_server(ServerOptions& o) {
+    const int text_bytes = connection_char_bytes(o.text_charset);
+    if (text_bytes == 0) {
+        wipe(o.password);
+        throw std::invalid_argument(o.text_charset + " is no character set of a connection");
+    }
     Connection connection;
     connection.mysql = mysql_init(nullptr);
     if (connection.mysql == nullptr) {
@@ -117,7 +124,7 @@ Model read_server(ServerOptions& o) {
                                  " WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'PRIMARY'"))
         keys.emplace(row[0], row[1]);
     for (const auto& row : query(mysql,
-                                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_OCTET_LENGTH,"
+                                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH,"
                                  " EXTRA, CHARACTER_SET_NAME, IS_NULLABLE,"
                                  // MariaDB shows DEFAULT NULL as the text NULL, no default as NULL
                                  " COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL'"
@@ -126,7 +133,7 @@ Model read_server(ServerOptions& o) {
         const auto found = index.find(row[0]);
         if (found == index.end()) continue;  // a view
         Table& table = model.tables[found->second];
-        Column c = make_column(row);
+        Column c = make_column(row, text_bytes);
         c.is_key = keys.count({row[0], row[1]}) != 0;
         const std::string extra = lower_outside_quotes(row[5]);
         if (extra.find("virtual generated") != std::string::npos ||

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Model.h"
+#include "TypeMap.h"
 
 namespace corvenda {
 
@@ -18,6 +19,9 @@ struct ServerOptions {
     unsigned port = 0;
     bool has_password = false;
     std::string password;       // wiped by read_server once it has connected
+    // The connection character set of the generated program, which sizes its
+    // texts (connection_char_bytes in TypeMap.h).
+    std::string text_charset = default_text_charset;
 };
 
 // The server could not be reached or refused us.

@@ -27,8 +27,9 @@ void* find_function(void* library, const char* name);
 
 bool is_terminal(std::FILE* stream);
 
-// Reads a password from the terminal without echo (from standard input when
-// there is no terminal); false at the end of the input.
+// Reads a password: after `prompt`, without echo, when standard input is a
+// terminal; else the first line of standard input, without a prompt.  False
+// at the end of the input.
 bool read_password(const char* prompt, std::string& password);
 
 // Overwrites memory in a way the compiler keeps.

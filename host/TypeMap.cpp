@@ -132,6 +132,31 @@ int charset_max_bytes(const std::string& charset) {
     return 0;
 }
 
+namespace {
+
+bool is_connection_charset(const Charset& c) {
+    for (const char* refused : {"binary", "ucs2", "utf16", "utf16le", "utf32"})
+        if (std::strcmp(c.name, refused) == 0) return false;
+    return true;
+}
+
+}  // namespace
+
+int connection_char_bytes(const std::string& charset) {
+    for (const Charset& c : charsets)
+        if (charset == c.name) return is_connection_charset(c) ? c.max_bytes : 0;
+    return 0;
+}
+
+std::string connection_charset_names() {
+    std::string names;
+    for (const Charset& c : charsets)
+        if (is_connection_charset(c)) names += (names.empty() ? "" : ", ") + std::string(c.name);
+    return names;
+}
+
+const char* const default_text_charset = "utf8mb4";
+
 std::string charset_of_collation(const std::string& collation) {
     if (collation == "binary") return "binary";
     const std::string prefix = collation.substr(0, collation.find('_'));

@@ -42,6 +42,23 @@ MappedType map_type(const SqlType& type, const std::string& charset);
 // server lists it; 0 for an unknown character set.
 int charset_max_bytes(const std::string& charset);
 
+// The bytes that one character of a text takes in the generated program's
+// buffers when it connects with `charset` (lower case): the server converts
+// every text to the connection's character set, whatever the column's own,
+// so a text column of n characters needs n times this.  0 for a character
+// set that is unknown or that cannot be a connection's (binary, which
+// converts nothing, and ucs2, utf16, utf16le, utf32, which the server
+// refuses for a client).
+int connection_char_bytes(const std::string& charset);
+
+// Every character set that connection_char_bytes accepts, in alphabetical
+// order, separated by ", ".
+std::string connection_charset_names();
+
+// The character set of the connection when nothing else is said: the one
+// MariaDB Connector/C connects with.
+extern const char* const default_text_charset;
+
 // The character set of a collation name ("utf8mb4_bin" -> "utf8mb4"); empty
 // when the prefix is no known character set.
 std::string charset_of_collation(const std::string& collation);

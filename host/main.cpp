@@ -4,6 +4,7 @@
 //
 // Exit status: 0 every table generated, 1 some table failed, 2 bad usage,
 // unreadable input or no plug-in.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,7 +18,9 @@
 #include "Host.h"
 #include "JsonModel.h"
 #include "Model.h"
+#include "Names.h"
 #include "Platform.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -45,8 +48,12 @@ struct Options {
     std::string password;
     std::string output = "generated/";
     std::string language, folder, plugin;
+    std::string charset = corvenda::default_text_charset;
+    bool charset_given = false;
+    std::vector<std::string> exclude;
     bool skip_unsupported = false;
     bool print_model = false;
+    bool extended = false;
     bool version = false;
 };
 
@@ -105,13 +112,34 @@ std::string plural(std::size_t n, const char* word) {
 std::string prepare(Table& table, bool skip_unsupported) {
     std::vector<Column> kept;
     for (Column& c : table.columns) {
+        // The plug-in leaves out a column whose name no C member can carry;
+        // it stays in the table, where it still counts for the layout.  The
+        // by-key functions cannot do without a key column's member.
+        const bool plain = std::all_of(c.name.begin(), c.name.end(),
+                                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        if (!plain) {
+            if (c.is_key || c.is_auto_increment || c.is_generated)
+                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
+            warning(table.name + ": column " + c.name +
+                    " has a name that is not plain ASCII, which no C member can carry; left out");
+            kept.push_back(std::move(c));
+            continue;
+        }
         const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
                                                      : c.type_name + " (code " + std::to_string(c.type) + ")";
         if (!tavrin::is_supported_code(c.type)) {
-            if (!skip_unsupported)
-                return "column " + c.name + " has the type " + type +
-                       ", which has no C form; --skip-unsupported leaves such columns out";
-            warning(table.name + ": column " + c.name + " has the type " + type + ", which has no C form; left out");
+            // Without a key column the functions by key would find every row
+            // that shares the other key columns.
+            if (c.is_key)
+                return "column " + c.name + " of the primary key has the type " + type +
+                       ", which has no C form; a key column cannot be left out";
+            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
+            std::string left_out = table.name + ": " + problem + "; left out";
+            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
+                left_out += ", and as it is NOT NULL without a default, insert_" +
+                            corvenda::c_identifier(table.name) + " will fail on the server";
+            warning(left_out);
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
@@ -123,55 +151,103 @@ std::string prepare(Table& table, bool skip_unsupported) {
     return "";
 }
 
+// Whether the table `name` is chosen: it matches a TABLE pattern (or none is
+// given) and no --exclude pattern.
+bool is_chosen(const std::vector<std::string>& include, const std::vector<std::string>& exclude,
+               const std::string& name) {
+    bool chosen = include.empty();
+    for (const std::string& p : include) chosen = chosen || corvenda::matches_pattern(p, name);
+    for (const std::string& p : exclude) chosen = chosen && !corvenda::matches_pattern(p, name);
+    return chosen;
+}
+
 // Keeps the tables named on the command line, in the order given (all when
-// none is named), shows the warnings of the input about them, and puts them
-// in the folder of --folder.  go_on, or exit_usage when a named table is
-// missing or no table is left.
+// none is named): a name is its table, a pattern (* and ?) the tables it
+// matches in the input's order, each table once; then takes out those that
+// --exclude matches.  Shows the warnings of the input about the tables kept
+// and puts them in the folder of --folder.  go_on, or exit_usage when a name
+// or pattern finds no table or no table is left.
 int choose_tables(const Options& o, Model& model, const std::string& source) {
     const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
-    if (!names.empty()) {
-        std::vector<Table> chosen;
-        for (const std::string& n : names) {
-            bool found = false;
-            for (const Table& t : model.tables)
-                if (t.name == n) {
-                    chosen.push_back(t);
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                error(source + ": no table named " + n);
-                return exit_usage;
-            }
-        }
-        model.tables = std::move(chosen);
-    }
     if (model.tables.empty()) {
         error(source + ": no tables");
         return exit_usage;
     }
+    std::vector<const Table*> chosen;
+    for (const std::string& n : names) {
+        bool found = false;
+        for (const Table& t : model.tables)
+            if (corvenda::matches_pattern(n, t.name)) {
+                found = true;
+                if (std::find(chosen.begin(), chosen.end(), &t) == chosen.end()) chosen.push_back(&t);
+            }
+        if (!found) {
+            error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
+            return exit_usage;
+        }
+    }
+    if (names.empty())
+        for (const Table& t : model.tables) chosen.push_back(&t);
+    for (const std::string& x : o.exclude)
+        if (std::none_of(model.tables.begin(), model.tables.end(),
+                         [&](const Table& t) { return corvenda::matches_pattern(x, t.name); }))
+            warning(source + ": --exclude " + x + " matches no table");
+    std::vector<Table> kept;
+    for (const Table* t : chosen)
+        if (is_chosen({}, o.exclude, t->name)) kept.push_back(*t);
+    if (kept.empty()) {
+        error(source + ": no tables left after --exclude");
+        return exit_usage;
+    }
+    model.tables = std::move(kept);
     for (const std::string& w : model.warnings) {
         const std::size_t colon = w.find(": ");
-        bool wanted = names.empty();
-        for (const std::string& n : names) wanted = wanted || (colon != std::string::npos && w.compare(0, colon, n) == 0);
-        if (wanted) warning(w);
+        if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
     }
     if (!o.folder.empty())
         for (Table& t : model.tables) t.folder = o.folder;
     return go_on;
 }
 
-// Loads the plug-in and registers `host` with it.  Null, with the error
-// shown, when the plug-in cannot be loaded or gives no generator.  The
-// plug-in offers no way to destroy its generator: it lives as long as the
-// process.
-tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostContext& host) {
+// The plug-in named by --plugin; else the first that loads of the one beside
+// the program and the one in ../lib/corvenda/ from there (where an installed
+// corvenda keeps it).  Null, with the places tried told, when none loads.
+void* load_plugin(const std::string& named, std::string& plugin) {
+    namespace platform = corvenda::platform;
     std::string why;
-    void* library = corvenda::platform::load_library(plugin, why);
-    if (library == nullptr) {
-        error("cannot load the plug-in " + plugin + ": " + why);
-        return nullptr;
+    if (!named.empty()) {
+        plugin = named;
+        void* library = platform::load_library(plugin, why);
+        if (library == nullptr) error("cannot load the plug-in " + plugin + ": " + why);
+        return library;
     }
+    const char separator = platform::path_separator();
+    const std::string beside = platform::executable_directory();
+    std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
+    const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
+    parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
+    const std::string file = platform::plugin_file_name();
+    std::string tried;
+    for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
+        plugin = dir + file;
+        void* library = platform::load_library(plugin, why);
+        if (library != nullptr) return library;
+        tried += "\n  " + plugin + ": " + why;
+    }
+    error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" + tried +
+          "\n--plugin PATH names the plug-in to load");
+    return nullptr;
+}
+
+// Loads the plug-in (`named` by --plugin, else found as load_plugin tells)
+// and registers `host` with it.  Null, with the error shown, when the
+// plug-in cannot be loaded or gives no generator.  The plug-in offers no way
+// to destroy its generator: it lives as long as the process, held in
+// `generators` so that leak checkers see it kept on purpose.
+tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContext& host) {
+    std::string plugin;
+    void* library = load_plugin(named, plugin);
+    if (library == nullptr) return nullptr;
     void* entry = corvenda::platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
@@ -181,7 +257,12 @@ tavrin::IGenerate* load_generator(const std::string& plugin, corvenda::HostConte
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
     tavrin::IGenerate* generator = regist(&host);
-    if (generator == nullptr) error("the plug-in " + plugin + " gave no generator");
+    if (generator == nullptr) {
+        error("the plug-in " + plugin + " gave no generator");
+        return nullptr;
+    }
+    static std::vector<tavrin::IGenerate*>& generators = *new std::vector<tavrin::IGenerate*>;
+    generators.push_back(generator);
     return generator;
 }
 
@@ -231,6 +312,21 @@ public:
     }
 };
 
+// For every unknown --option of the command line that is close to a known
+// one: "did you mean --known?".
+void suggest_option(const CLI::App& app) {
+    std::vector<std::string> known;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) known.push_back(name);
+    for (const std::string& extra : app.remaining()) {
+        if (extra.compare(0, 2, "--") != 0) continue;
+        const std::string typed = extra.substr(2, extra.find('=') == std::string::npos ? std::string::npos
+                                                                                      : extra.find('=') - 2);
+        const std::string meant = corvenda::closest_name(typed, known);
+        if (!meant.empty()) std::fprintf(stderr, "%s: did you mean --%s?\n", extra.c_str(), meant.c_str());
+    }
+}
+
 // Reads the command line into `o`.  go_on, or the exit status when help or
 // the version was asked for or the usage is wrong.
 int parse_command_line(int argc, char** argv, Options& o) {
@@ -245,7 +341,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_flag("--version", o.version, "Show the version and exit");
     app.add_option("INPUT", o.positionals,
                    "INPUT [TABLE...]: a JSON model (*.json) or a MySQL DDL file (*.sql), then the tables to "
-                   "generate (all when none is named); with --server only the tables");
+                   "generate, names or patterns with * and ? (all when none is named); with --server only the "
+                   "tables");
     app.add_flag("--server", o.server, "Read the tables from a live server (information_schema)");
     std::vector<CLI::Option*> connection;
     connection.push_back(app.add_option("-h,--host", o.host, "Server host"));
@@ -253,8 +350,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
     connection.push_back(app.add_option("-S,--socket", o.socket, "Server Unix socket or named pipe"));
     connection.push_back(app.add_option("-u,--user", o.user, "User name"));
     connection.push_back(app.add_flag("-p,--password", o.password_flag,
-                                      "Password: -pSECRET or --password=SECRET; asked on the terminal when "
-                                      "given without a value"));
+                                      "Password: -pSECRET or --password=SECRET; without a value asked on "
+                                      "the terminal, else read from standard input"));
     connection.push_back(app.add_option("--defaults-file", o.defaults_file,
                                         "Option file read instead of the usual ones ([client] group)"));
     connection.push_back(app.add_option("-D,--database", o.database, "Database whose tables are read"));
@@ -262,12 +359,35 @@ int parse_command_line(int argc, char** argv, Options& o) {
     app.add_option("--language", o.language, "Language of the comments: English or Chinese (default: the "
                                              "model's, else English)")
         ->check(CLI::IsMember({"English", "Chinese"}));
+    app.add_option("--charset", o.charset,
+                   std::string("Character set the generated programs connect with; sizes their texts (default ") +
+                       corvenda::default_text_charset + ")")
+        ->type_name("NAME")
+        ->transform([](std::string name) {
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (corvenda::connection_char_bytes(name) == 0)
+                throw CLI::ValidationError(name + " is no character set of a connection; one of " +
+                                           corvenda::connection_charset_names());
+            return name;
+        });
+    app.add_option("--exclude", o.exclude,
+                   "Leave out the tables that TABLE matches (a name, or a pattern with * and ?); repeatable")
+        ->type_name("TABLE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--folder", o.folder, "Sub-directory of every table, instead of the model's");
     app.add_option("--plugin", o.plugin, std::string("The plug-in library (default: ") +
-                                             corvenda::platform::plugin_file_name() + " beside corvenda-gen)");
+                                             corvenda::platform::plugin_file_name() +
+                                             " beside corvenda-gen, else in ../lib/corvenda/ from there)");
     app.add_flag("--skip-unsupported", o.skip_unsupported,
-                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table");
+                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
+                 "never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
+    auto* extended = app.add_flag("--extended", o.extended,
+                                  "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
+                                  "new key, delete by key, error records, linear paging (built in, no plug-in)");
+    extended->excludes(app.get_option("--plugin"));
     app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage or unreadable input.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
@@ -277,11 +397,17 @@ int parse_command_line(int argc, char** argv, Options& o) {
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
+    } catch (const CLI::ExtrasError& e) {
+        error(e.what());
+        suggest_option(app);
+        std::fputs("Run corvenda-gen --help for the options.\n", stderr);
+        return exit_usage;
     } catch (const CLI::ParseError& e) {
         error(e.what());
         std::fputs("Run corvenda-gen --help for the options.\n", stderr);
         return exit_usage;
     }
+    o.charset_given = app.count("--charset") > 0;
     if (o.version) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;
@@ -323,6 +449,7 @@ int read_input(Options& o, Model& model, std::string& source) {
             s.port = o.port;
             s.has_password = o.password_given;
             s.password.swap(o.password);
+            s.text_charset = o.charset;
             model = corvenda::read_server(s);
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
@@ -338,8 +465,10 @@ int read_input(Options& o, Model& model, std::string& source) {
             source = o.positionals[0];
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source);
+                if (o.charset_given)
+                    warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
-                model = corvenda::read_ddl_file(source);
+                model = corvenda::read_ddl_file(source, o.charset);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
                 return exit_usage;
@@ -375,9 +504,6 @@ int generate_from_command_line(int argc, char** argv) {
     std::vector<std::string> problems;
     for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
 
-    const std::string plugin = o.plugin.empty()
-                                   ? corvenda::platform::executable_directory() + corvenda::platform::plugin_file_name()
-                                   : o.plugin;
     std::string output = o.output;
     const char separator = corvenda::platform::path_separator();
     if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
@@ -385,7 +511,16 @@ int generate_from_command_line(int argc, char** argv) {
     if (language.empty()) language = "English";
 
     corvenda::HostContext host(output, language);
-    tavrin::IGenerate* generator = load_generator(plugin, host);
+    // The extended form is built in: it needs the columns' NULL and default
+    // flags, which only corvenda-gen hands out.
+    std::unique_ptr<tavrin::ExtendedGenerate> extended;
+    tavrin::IGenerate* generator = nullptr;
+    if (o.extended) {
+        extended = std::make_unique<tavrin::ExtendedGenerate>(&host);
+        generator = extended.get();
+    } else {
+        generator = load_generator(o.plugin, host);
+    }
     if (generator == nullptr) return exit_usage;
     return generate_tables(*generator, host, model, problems, output);
 }

@@ -11,8 +11,10 @@
 namespace tavrin {
 
 // Whether a bind block describes a statement parameter (the record supplies
-// the value) or a result column (the record receives it).
-enum class BindRole { parameter, result };
+// the value) or a result column (the record receives it).  A bounded
+// parameter measures its text with the generated text_length(), which never
+// reads past the member's array.
+enum class BindRole { parameter, result, bounded_parameter };
 
 // How the paged query turns the text of a result field into a member.
 enum class Conversion { none, to_int, to_unsigned_int, to_long_long, to_unsigned_long_long, to_double, copy_text };
@@ -35,6 +37,10 @@ public:
     // result-code macros.
     void write_banner(ITable* table);
     void write_prologue();
+    // Parts of the prologue: the typedef of my_bool for MySQL 8, and the
+    // result-code macros with their comments in the host's language.
+    void write_my_bool_guard();
+    void write_result_codes();
 
     // Record structure ST_<T>.
     int write_struct(ITable* table);
@@ -54,9 +60,7 @@ public:
     int write_update(ITable* table);
     int count_update_columns(IColumn* column);
     int update_set_item(IColumn* column);
-    int key_where_item(IColumn* column);
     int update_set_bind(IColumn* column);
-    int key_param_bind(IColumn* column);
 
     // select_<T>_ByKey
     int write_select(ITable* table);
@@ -77,6 +81,10 @@ public:
     // One item of a column list inside the statement text: its comment line,
     // then "  name" for the first item and ", name" for every later one.
     void write_column_list_item(IColumn* column);
+    // The key columns of the update and the select: one item of the WHERE
+    // clause, and one parameter bind block after the item_count others.
+    int key_where_item(IColumn* column);
+    int key_param_bind(IColumn* column);
 
     // The heading of a function: the table's comment, or its name when the
     // comment is empty, made safe for a C comment.

@@ -30,21 +30,27 @@ int TavrinCode::write_insert(ITable* table) {
     const std::string identifier = member_name(name);
     format("/* Insert data to %s */\n", heading_text(table).c_str());
     format("int insert_%s(MYSQL *hMysql, ST_%s *par)\n{\n", identifier.c_str(), identifier.c_str());
-    format("    char *sql = \"Insert Into %s(\"\n", sql_name_literal(name).c_str());
+    format(R"c(    char *sql = "Insert Into %s(")c" "\n", sql_name_literal(name).c_str());
 
     item_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::insert_column_list)) != 0 || item_count == 0) return -1;
     const int columns = item_count;
 
-    write("        \") values (\"\n");
+    write_lines(R"c(
+        ") values ("
+)c");
+    // Ten placeholders a line: "?, ?, ..., ?"
     for (int i = 0; i < columns; ++i) {
         if (i % 10 == 0) {
-            if (i > 0) write("\"\n");
-            write("        \"");
+            if (i > 0) write(R"c(")c" "\n");
+            write(R"c(        ")c");
         }
         write(i == 0 ? "?" : ", ?");
     }
-    write(");\";\n\n");
+    write_lines(R"c(
+);";
+
+)c");
 
     write_prepare("INSERT");
     write("    /* Bind the data for all parameters */\n");

@@ -15,46 +15,61 @@ int TavrinCode::write_query(ITable* table) {
     const std::string identifier = member_name(table->name());
     format("/* Query data from %s */\n", heading_text(table).c_str());
     format("int query_%s(MYSQL *hMysql, // Handle of Mysql\n", identifier.c_str());
-    write("const char   *sqlQuery,  // Sql of query\n");
-    write("my_ulonglong *offset,    // Row offset\n");
+    write_lines(R"c(
+const char   *sqlQuery,  // Sql of query
+my_ulonglong *offset,    // Row offset
+)c");
     format("ST_%s *result)   // [PAGE_SIZE]\n{\n", identifier.c_str());
 
-    write("    /* Execute query */\n");
-    write("    if (mysql_real_query(hMysql, sqlQuery, strlen(sqlQuery))) {\n");
-    write("        printf(\"Execute query:%s\\n\", mysql_error(hMysql));\n");
-    write("        return FUNC_FAIL;\n");
-    write("    }\n\n");
-    write("    /* Now buffer all results to client */\n");
-    write("    MYSQL_RES *res = mysql_store_result(hMysql);\n");
-    write("    if(!res) return NOT_FOUND;\n\n");
-    write("    /* Get total rows */\n");
-    write("    my_ulonglong rows = mysql_num_rows(res);\n");
-    write("    if (*offset >= rows) {\n");
-    write("        mysql_free_result(res);\n");
-    write("        return NOT_FOUND;\n");
-    write("    }\n\n");
-    write("    /* Scrolling row */\n");
-    write("    mysql_data_seek(res, *offset);\n\n");
-    write("    /* Get total columns in the query */\n");
-    write("    unsigned int cols = mysql_num_fields(res);\n\n");
-    write("    /* Get information for each column */\n");
-    write("    MYSQL_FIELD *fields = mysql_fetch_fields(res);\n\n");
-    write("    /* Fetch data */\n");
-    write("    MYSQL_ROW row;\n\n");
-    write("    for (int r = 0; (r < PAGE_SIZE)\n");
-    write("    && (row = mysql_fetch_row(res));\n");
-    write("    r++, (*offset)++) {\n");
-    write("        for (unsigned int c = 0; c < cols; c++) {\n");
+    write_lines(R"c(
+    /* Execute query */
+    if (mysql_real_query(hMysql, sqlQuery, strlen(sqlQuery))) {
+        printf("Execute query:%s\n", mysql_error(hMysql));
+        return FUNC_FAIL;
+    }
+
+    /* Now buffer all results to client */
+    MYSQL_RES *res = mysql_store_result(hMysql);
+    if(!res) return NOT_FOUND;
+
+    /* Get total rows */
+    my_ulonglong rows = mysql_num_rows(res);
+    if (*offset >= rows) {
+        mysql_free_result(res);
+        return NOT_FOUND;
+    }
+
+    /* Scrolling row */
+    mysql_data_seek(res, *offset);
+
+    /* Get total columns in the query */
+    unsigned int cols = mysql_num_fields(res);
+
+    /* Get information for each column */
+    MYSQL_FIELD *fields = mysql_fetch_fields(res);
+
+    /* Fetch data */
+    MYSQL_ROW row;
+
+    for (int r = 0; (r < PAGE_SIZE)
+    && (row = mysql_fetch_row(res));
+    r++, (*offset)++) {
+        for (unsigned int c = 0; c < cols; c++) {
+)c");
 
     item_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::query_row_assign)) != 0 || item_count == 0) return -1;
 
-    write("        }\n");
-    write("    }\n\n");
-    write("    /* Free result */\n");
-    write("    mysql_free_result(res);\n");
-    write("    return FUNC_SUCCESS;\n");
-    write("}\n\n");
+    write_lines(R"c(
+        }
+    }
+
+    /* Free result */
+    mysql_free_result(res);
+    return FUNC_SUCCESS;
+}
+
+)c");
     return 0;
 }
 
@@ -63,11 +78,11 @@ int TavrinCode::query_row_assign(IColumn* column) {
     const std::string name = column->name();
     const std::string literal = c_literal(name);
     if (item_count == 0) {
-        format("            if (!strcmp(\"%s\", fields[c].name)\n", literal.c_str());
+        format(R"c(            if (!strcmp("%s", fields[c].name))c" "\n", literal.c_str());
     } else {
-        format("            else if (!strcmp(\"%s\", fields[c].name)\n", literal.c_str());
+        format(R"c(            else if (!strcmp("%s", fields[c].name))c" "\n", literal.c_str());
     }
-    format("            || !strcmp(\"%s\", fields[c].org_name)) {\n", literal.c_str());
+    format(R"c(            || !strcmp("%s", fields[c].org_name)) {)c" "\n", literal.c_str());
     const std::string comment = column->comment();
     write_spaces(16);
     format("/* %s %s */\n", comment_text(comment.empty() ? name : comment).c_str(),
@@ -93,7 +108,7 @@ int TavrinCode::query_row_assign(IColumn* column) {
             format("result[r].%s = row[c] ? atof(row[c]) : 0;\n", m);
             break;
         case Conversion::copy_text:
-            format("snprintf(result[r].%s, sizeof(result[r].%s), \"%%s\", row[c] ? row[c] : \"\");\n", m, m);
+            format(R"c(snprintf(result[r].%s, sizeof(result[r].%s), "%%s", row[c] ? row[c] : "");)c" "\n", m, m);
             break;
         case Conversion::none:
             write("/* inoperable type */\n");

@@ -22,21 +22,26 @@ int TavrinCode::write_select(ITable* table) {
     const std::string identifier = member_name(name);
     format("/* Select data from %s */\n", heading_text(table).c_str());
     format("int select_%s_ByKey(MYSQL *hMysql, ST_%s *par)\n{\n", identifier.c_str(), identifier.c_str());
-    write("    char *sql = \"Select\"\n");
+    write_lines(R"c(
+    char *sql = "Select"
+)c");
 
     item_count = 0;
     key_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::select_column_list)) != 0 || item_count == 0) return -1;
     const int columns = item_count;
 
-    format("        \" From %s \"\n", sql_name_literal(name).c_str());
+    format(R"c(        " From %s ")c" "\n", sql_name_literal(name).c_str());
     if (key_count != 0) {
-        write("        \" Where ");
+        write(R"c(        " Where )c");
         key_count = 0;
         if (table->for_column(ColumnVisitor(this, &TavrinCode::key_where_item)) != 0 || key_count == 0) return -1;
     }
 
-    write("        \";\";\n\n");
+    write_lines(R"c(
+        ";";
+
+)c");
     write_prepare("SELECT");
 
     if (key_count != 0) {
@@ -49,33 +54,37 @@ int TavrinCode::write_select(ITable* table) {
         write_bind_param_call();
     }
 
-    write("    /* Fetch result set meta information */\n");
-    write("    MYSQL_RES *mysqlres = mysql_stmt_result_metadata(stmt);\n");
-    write("    if (!mysqlres) {\n");
-    write("        printf(\"stmt result metadata:%s\\n\", mysql_error(hMysql));\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return FUNC_FAIL;\n");
-    write("    }\n\n");
+    write_lines(R"c(
+    /* Fetch result set meta information */
+    MYSQL_RES *mysqlres = mysql_stmt_result_metadata(stmt);
+    if (!mysqlres) {
+        printf("stmt result metadata:%s\n", mysql_error(hMysql));
+        mysql_stmt_close(stmt);
+        return FUNC_FAIL;
+    }
 
-    write("    /* Get total columns in the query */\n");
-    write("    ret = mysql_num_fields(mysqlres);\n");
+    /* Get total columns in the query */
+    ret = mysql_num_fields(mysqlres);
+)c");
     format("    if (%d != ret) {\n", columns);
-    write("        printf(\"num fields[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_free_result(mysqlres);\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
+    write_lines(R"c(
+        printf("num fields[%d]:%s\n", ret, mysql_error(hMysql));
+        mysql_free_result(mysqlres);
+        mysql_stmt_close(stmt);
+        return ret;
+    }
 
-    write("    /* Execute the SELECT statement */\n");
-    write("    ret = mysql_stmt_execute(stmt);\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt execute[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_free_result(mysqlres);\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
+    /* Execute the SELECT statement */
+    ret = mysql_stmt_execute(stmt);
+    if (ret) {
+        printf("stmt execute[%d]:%s\n", ret, mysql_error(hMysql));
+        mysql_free_result(mysqlres);
+        mysql_stmt_close(stmt);
+        return ret;
+    }
 
-    write("    /* Bind the result buffers for all columns before fetching them */\n");
+    /* Bind the result buffers for all columns before fetching them */
+)c");
     format("    unsigned long length[%d];\n", columns);
     format("    my_bool is_null[%d];\n", columns);
     format("    MYSQL_BIND result[%d];\n", columns);
@@ -84,46 +93,51 @@ int TavrinCode::write_select(ITable* table) {
     item_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::select_result_bind)) != 0 || item_count == 0) return -1;
 
-    write("    /* Bind the result buffers */\n");
-    write("    ret = mysql_stmt_bind_result(stmt, result);\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt bind result[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_free_result(mysqlres);\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
+    // The fetch takes a value longer than its member (MYSQL_DATA_TRUNCATED)
+    // for a found row, cut to the member.
+    write_lines(R"c(
+    /* Bind the result buffers */
+    ret = mysql_stmt_bind_result(stmt, result);
+    if (ret) {
+        printf("stmt bind result[%d]:%s\n", ret, mysql_error(hMysql));
+        mysql_free_result(mysqlres);
+        mysql_stmt_close(stmt);
+        return ret;
+    }
 
-    write("    /* Now buffer all results to client */\n");
-    write("    ret = mysql_stmt_store_result(stmt);\n");
-    write("    if (ret) {\n");
-    write("        printf(\"stmt store result[%d]:%s\\n\", ret, mysql_error(hMysql));\n");
-    write("        mysql_free_result(mysqlres);\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return ret;\n");
-    write("    }\n\n");
+    /* Now buffer all results to client */
+    ret = mysql_stmt_store_result(stmt);
+    if (ret) {
+        printf("stmt store result[%d]:%s\n", ret, mysql_error(hMysql));
+        mysql_free_result(mysqlres);
+        mysql_stmt_close(stmt);
+        return ret;
+    }
 
-    // A value longer than its member is a found row, cut to the member.
-    write("    /* Fetch rows */\n");
-    write("    ret = mysql_stmt_fetch(stmt);\n");
-    write("    if (ret && MYSQL_DATA_TRUNCATED != ret) {\n");
-    write("        mysql_free_result(mysqlres);\n");
-    write("        mysql_stmt_close(stmt);\n");
-    write("        return NOT_FOUND;\n");
-    write("    }\n\n");
+    /* Fetch rows */
+    ret = mysql_stmt_fetch(stmt);
+    if (ret && MYSQL_DATA_TRUNCATED != ret) {
+        mysql_free_result(mysqlres);
+        mysql_stmt_close(stmt);
+        return NOT_FOUND;
+    }
 
-    write("    /* Terminate the texts and clear the members of NULL columns */\n");
+    /* Terminate the texts and clear the members of NULL columns */
+)c");
     item_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::select_result_terminate)) != 0 || item_count == 0) {
         return -1;
     }
-    write("\n");
+    write_lines(R"c(
 
-    write("    /* Free the prepared result metadata */\n");
-    write("    mysql_free_result(mysqlres);\n");
-    write("    /* Close the statement */\n");
-    write("    mysql_stmt_close(stmt);\n");
-    write("    return FUNC_SUCCESS;\n");
-    write("}\n\n");
+    /* Free the prepared result metadata */
+    mysql_free_result(mysqlres);
+    /* Close the statement */
+    mysql_stmt_close(stmt);
+    return FUNC_SUCCESS;
+}
+
+)c");
     return 0;
 }
 
@@ -156,8 +170,8 @@ int TavrinCode::select_result_terminate(IColumn* column) {
     const std::string member = member_name(column->name());
     const int size = string_buffer_size(column);
     if (size > 0) {
-        format("    if (is_null[%d]) par->%s[0] = '\\0'; else par->%s[%d] = '\\0';\n", item_count, member.c_str(),
-               member.c_str(), size);
+        format(R"c(    if (is_null[%d]) par->%s[0] = '\0'; else par->%s[%d] = '\0';)c" "\n", item_count,
+               member.c_str(), member.c_str(), size);
     } else {
         format("    if (is_null[%d]) par->%s = 0;\n", item_count, member.c_str());
     }

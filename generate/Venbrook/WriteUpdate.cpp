@@ -1,5 +1,4 @@
-// update_<T>_ByKey: changes the row found by the key columns, and the two
-// key-column visitors that select_<T>_ByKey shares.
+// update_<T>_ByKey: changes the row found by the key columns.
 //
 // /* Update data to User information */
 // int update_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par)
@@ -35,18 +34,21 @@ int TavrinCode::write_update(ITable* table) {
 
     format("/* Update data to %s */\n", heading_text(table).c_str());
     format("int update_%s_ByKey(MYSQL *hMysql, ST_%s *par)\n{\n", identifier.c_str(), identifier.c_str());
-    format("    char *sql = \"Update %s Set\"\n", sql_name_literal(name).c_str());
+    format(R"c(    char *sql = "Update %s Set")c" "\n", sql_name_literal(name).c_str());
 
     item_count = 0;
     key_count = 0;
     if (table->for_column(ColumnVisitor(this, &TavrinCode::update_set_item)) != 0 || item_count == 0) return -1;
     if (key_count != 0) {
-        write("        \" Where ");
+        write(R"c(        " Where )c");
         key_count = 0;
         if (table->for_column(ColumnVisitor(this, &TavrinCode::key_where_item)) != 0 || key_count == 0) return -1;
     }
 
-    write("        \";\";\n\n");
+    write_lines(R"c(
+        ";";
+
+)c");
     write_prepare("UPDATE");
     write("    /* Bind the data for all parameters */\n");
     format("    MYSQL_BIND params[%d];\n", key_count + item_count);
@@ -86,29 +88,13 @@ int TavrinCode::update_set_item(IColumn* column) {
     format("                /* %s */\n", comment_text(column->comment()).c_str());
     const std::string name = column->name();
     if (item_count == 0) {
-        format("                \"  %s", sql_name_literal(name).c_str());
+        format(R"c(                "  %s)c", sql_name_literal(name).c_str());
     } else {
-        format("                \", %s", sql_name_literal(name).c_str());
+        format(R"c(                ", %s)c", sql_name_literal(name).c_str());
     }
     write_alignment(name);
-    write(" = ?\"\n");
+    write(R"c( = ?")c" "\n");
     ++item_count;
-    return 0;
-}
-
-//         " Where id        = ?"
-//         "   And version   = ?"
-int TavrinCode::key_where_item(IColumn* column) {
-    if (!is_key_column(column)) return 0;
-    const std::string name = column->name();
-    if (key_count == 0) {
-        format("%s", sql_name_literal(name).c_str());
-    } else {
-        format("        \"   And %s", sql_name_literal(name).c_str());
-    }
-    write_alignment(name);
-    write(" = ?\"\n");
-    ++key_count;
     return 0;
 }
 
@@ -121,14 +107,6 @@ int TavrinCode::update_set_bind(IColumn* column) {
     if (write_bind(column, "params", "par->", item_count, 4, BindRole::parameter) != 0) return -1;
     write("\n");
     ++item_count;
-    return 0;
-}
-
-int TavrinCode::key_param_bind(IColumn* column) {
-    if (!is_key_column(column)) return 0;
-    if (write_bind(column, "params", "par->", item_count + key_count, 4, BindRole::parameter) != 0) return -1;
-    write("\n");
-    ++key_count;
     return 0;
 }
 

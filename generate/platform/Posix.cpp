@@ -32,6 +32,10 @@ std::FILE* open_text_file(const std::string& path, char* buffer) {
     return file;
 }
 
+bool utc_time(std::time_t when, std::tm& calendar) { return gmtime_r(&when, &calendar) != nullptr; }
+
+bool local_time(std::time_t when, std::tm& calendar) { return localtime_r(&when, &calendar) != nullptr; }
+
 // No window system is assumed: the warning goes to standard error.
 void show_warning(const char* text) { std::fprintf(stderr, "Message: %s\n", text); }
 

@@ -22,6 +22,10 @@ std::FILE* open_text_file(const std::string& path, char* buffer) {
     return file;
 }
 
+bool utc_time(std::time_t when, std::tm& calendar) { return gmtime_s(&calendar, &when) == 0; }
+
+bool local_time(std::time_t when, std::tm& calendar) { return localtime_s(&calendar, &when) == 0; }
+
 void show_warning(const char* text) { MessageBoxA(nullptr, text, "Message", MB_OK | MB_ICONWARNING); }
 
 }  // namespace platform

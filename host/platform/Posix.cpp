@@ -32,6 +32,8 @@ void* load_library(const std::string& path, std::string& error) {
     if (library == nullptr) {
         const char* why = dlerror();
         error = why != nullptr ? why : "unknown error";
+        // dlerror names the file first; the caller names it already.
+        if (error.compare(0, file.size() + 2, file + ": ") == 0) error.erase(0, file.size() + 2);
     }
     return library;
 }
@@ -41,27 +43,32 @@ void* find_function(void* library, const char* name) { return dlsym(library, nam
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 bool read_password(const char* prompt, std::string& password) {
-    std::FILE* tty = std::fopen("/dev/tty", "r+");
-    std::FILE* in = tty != nullptr ? tty : stdin;
+    // A terminal on standard input: the prompt on the terminal, the typed
+    // password not echoed.  Otherwise the password is the first line of
+    // standard input, read without a prompt.
+    const bool terminal = isatty(fileno(stdin)) == 1;
+    std::FILE* tty = terminal ? std::fopen("/dev/tty", "w") : nullptr;
     std::FILE* echo = tty != nullptr ? tty : stderr;
-    std::fputs(prompt, echo);
-    std::fflush(echo);
     termios saved{};
-    const bool quiet = isatty(fileno(in)) == 1 && tcgetattr(fileno(in), &saved) == 0;
+    const bool quiet = terminal && tcgetattr(fileno(stdin), &saved) == 0;
+    if (terminal) {
+        std::fputs(prompt, echo);
+        std::fflush(echo);
+    }
     if (quiet) {
         termios silent = saved;
         silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        tcsetattr(fileno(in), TCSAFLUSH, &silent);
+        tcsetattr(fileno(stdin), TCSAFLUSH, &silent);
     }
     password.clear();
     bool got = false;
-    for (int c; (c = std::fgetc(in)) != EOF;) {
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
         got = true;
         if (c == '\n') break;
         if (c != '\r') password += static_cast<char>(c);
     }
     if (quiet) {
-        tcsetattr(fileno(in), TCSAFLUSH, &saved);
+        tcsetattr(fileno(stdin), TCSAFLUSH, &saved);
         std::fputs("\n", echo);
     }
     if (tty != nullptr) std::fclose(tty);

@@ -48,9 +48,14 @@ bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 bool read_password(const char* prompt, std::string& password) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
+    // A console on standard input: the prompt, the typed password not
+    // echoed.  Otherwise the password is the first line of standard input,
+    // read without a prompt.
     const bool console = GetConsoleMode(in, &mode) != 0;
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
+    if (console) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+    }
     if (console) SetConsoleMode(in, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
     password.clear();
     bool got = false;

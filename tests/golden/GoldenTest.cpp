@@ -243,17 +243,38 @@ TEST(GoldenSection, UnsupportedKeyColumn) {
     expect_golden("unsupported_key.txt", sections(table, statement_emitters));
 }
 
-// The file of the worked-example table differs from the text of the
-// generator's design only in the lines mended for correctness; each mend is
-// listed here with the reason, and nothing else may differ.
-TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
-    struct Mend {
-        const char* why;
-        std::string design;
-        std::string mended;
-        int times = 1;
-    };
-    const std::vector<Mend> mends = {
+namespace {
+
+struct Mend {
+    const char* why;
+    std::string design;
+    std::string mended;
+    int times = 1;
+};
+
+// Applies the mends to the design text in unmended/`design_file` and
+// compares the result with the file generated for `table`: each mend must
+// be found exactly as often as it says, and nothing else may differ.
+void expect_only_mends(const std::string& design_file, Table table, const std::vector<Mend>& mends) {
+    std::string text = read_text(std::string(CORVENDA_GOLDEN_DIR) + "/../unmended/" + design_file);
+    ASSERT_FALSE(text.empty()) << design_file;
+    for (const Mend& mend : mends) {
+        int found = 0;
+        for (std::size_t at = text.find(mend.design); at != std::string::npos;
+             at = text.find(mend.design, at + mend.mended.size())) {
+            text.replace(at, mend.design.size(), mend.mended);
+            ++found;
+        }
+        ASSERT_EQ(mend.times, found) << design_file << ", design text for: " << mend.why;
+    }
+    std::string generated;
+    ASSERT_EQ(0, generate(table, generated));
+    EXPECT_EQ(text, generated) << design_file;
+}
+
+// The mends of the file's fixed text, the same in every file.
+std::vector<Mend> fixed_text_mends() {
+    return {
         {"atof and atol need their declarations", "#include \"stdio.h\"\n#include \"string.h\"\n",
          "#include \"stdio.h\"\n#include \"stdlib.h\"\n#include \"string.h\"\n"},
         {"MySQL 8 has no my_bool, which the select function declares",
@@ -263,11 +284,29 @@ TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
          "#if !defined(LIBMARIADB) && !defined(MARIADB_BASE_VERSION) && MYSQL_VERSION_ID >= 80001\n"
          "typedef bool my_bool;\n"
          "#endif\n\n"},
-        {"a text parameter sends the text, not its whole buffer (insert and update)",
-         "    params[0].buffer_length = 32;\n", "    params[0].buffer_length = strlen(par->UserName);\n", 2},
         {"a value cut to its member is a found row",
          "    if (mysql_stmt_fetch(stmt)) {\n",
          "    ret = mysql_stmt_fetch(stmt);\n    if (ret && MYSQL_DATA_TRUNCATED != ret) {\n"},
+        {"the column index has the type of the column count",
+         "        for (int c = 0; c < cols; c++) {\n", "        for (unsigned int c = 0; c < cols; c++) {\n"},
+    };
+}
+
+std::vector<Mend> with(std::vector<Mend> mends, const std::vector<Mend>& more) {
+    mends.insert(mends.end(), more.begin(), more.end());
+    return mends;
+}
+
+}  // namespace
+
+// The files of two tables differ from the text of the generator's design
+// only in the lines mended for correctness; each mend is listed here with
+// the reason, and nothing else may differ.  The worked-example table has a
+// text, the second table a TINYINT and a TIME.
+TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
+    expect_only_mends("user_info.c", user_info(), with(fixed_text_mends(), {
+        {"a text parameter sends the text, not its whole buffer (insert and update)",
+         "    params[0].buffer_length = 32;\n", "    params[0].buffer_length = strlen(par->UserName);\n", 2},
         {"texts are terminated and NULL columns cleared",
          "    /* Free the prepared result metadata */\n",
          "    /* Terminate the texts and clear the members of NULL columns */\n"
@@ -275,25 +314,32 @@ TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
          "    if (is_null[1]) par->UserName[0] = '\\0'; else par->UserName[32] = '\\0';\n"
          "    if (is_null[2]) par->Age = 0;\n\n"
          "    /* Free the prepared result metadata */\n"},
-        {"the column index has the type of the column count",
-         "        for (int c = 0; c < cols; c++) {\n", "        for (unsigned int c = 0; c < cols; c++) {\n"},
         {"a NULL field gives an empty text and a long one is cut",
          "strcpy(result[r].UserName, row[c]);\n",
          "snprintf(result[r].UserName, sizeof(result[r].UserName), \"%s\", row[c] ? row[c] : \"\");\n"},
-    };
-    std::string text = read_text(std::string(CORVENDA_GOLDEN_DIR) + "/../unmended/user_info.c");
-    ASSERT_FALSE(text.empty());
-    for (const Mend& mend : mends) {
-        int found = 0;
-        for (std::size_t at = text.find(mend.design); at != std::string::npos;
-             at = text.find(mend.design, at + mend.mended.size())) {
-            text.replace(at, mend.design.size(), mend.mended);
-            ++found;
-        }
-        ASSERT_EQ(mend.times, found) << "design text for: " << mend.why;
-    }
-    Table table = user_info();
-    std::string generated;
-    ASSERT_EQ(0, generate(table, generated));
-    EXPECT_EQ(text, generated);
+    }));
+
+    Table work_shift("work_shift", "Work shifts",
+                     {Column("id", 11, "int", "Identifier").key().auto_increment(),
+                      Column("level", 4, "tinyint", "Level"), Column("starts_at", 21, "time")});
+    expect_only_mends("work_shift.c", work_shift, with(fixed_text_mends(), {
+        {"a signed TINYINT is a signed char: plain char is unsigned on some targets (ARM Linux)",
+         "    char Level;\n", "    signed char Level;\n"},
+        {"a TIME runs from -838:59:59 to 838:59:59: ten characters, not eight",
+         "    char StartsAt[9];\n", "    char StartsAt[11];\n"},
+        {"a TIME runs from -838:59:59 to 838:59:59 (the result buffer)",
+         "    result[2].buffer_length = 8;\n", "    result[2].buffer_length = 10;\n"},
+        {"a text parameter sends the text, not its whole buffer (insert and update)",
+         "    params[1].buffer_length = 8;\n", "    params[1].buffer_length = strlen(par->StartsAt);\n", 2},
+        {"texts are terminated (at the ten characters of a TIME) and NULL columns cleared",
+         "    /* Free the prepared result metadata */\n",
+         "    /* Terminate the texts and clear the members of NULL columns */\n"
+         "    if (is_null[0]) par->Id = 0;\n"
+         "    if (is_null[1]) par->Level = 0;\n"
+         "    if (is_null[2]) par->StartsAt[0] = '\\0'; else par->StartsAt[10] = '\\0';\n\n"
+         "    /* Free the prepared result metadata */\n"},
+        {"a NULL field gives an empty text and a long one is cut",
+         "strcpy(result[r].StartsAt, row[c]);\n",
+         "snprintf(result[r].StartsAt, sizeof(result[r].StartsAt), \"%s\", row[c] ? row[c] : \"\");\n"},
+    }));
 }

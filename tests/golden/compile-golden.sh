@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Compiles every golden C file with cc -std=c99 -Wall -Wextra -Werror against
-# the headers of a client library.  Files that end inside a function (a table
-# the generator gave up on) are named *.partial.c and are not compiled.
+# the headers of a client library, and every golden header (the extended
+# form's) also as C++ with c++ -Wall -Wextra -Werror.  Files that end inside a
+# function (a table the generator gave up on) are named *.partial.c and are
+# not compiled.
 #
 #   compile-golden.sh EXPECTED_DIR WORK_DIR                 MariaDB Connector/C (mariadb_config)
 #   compile-golden.sh EXPECTED_DIR WORK_DIR --mysql8 [DIR]  the MySQL 8.0 client headers in DIR
@@ -32,6 +34,16 @@ for file in "$expected"/*.c; do
     # shellcheck disable=SC2086
     if ! cc -std=c99 -Wall -Wextra -Werror $cflags -c "$file" -o "$out/$(basename "$file" .c).o"; then
         echo "FAILED to compile against $client: $file"
+        status=1
+    fi
+done
+for file in "$expected"/*.h; do
+    [ -e "$file" ] || continue
+    count=$((count + 1))
+    # shellcheck disable=SC2086
+    if ! printf '#include "%s"\n' "$file" |
+            c++ -x c++ -Wall -Wextra -Werror $cflags -c - -o "$out/$(basename "$file" .h).hpp.o"; then
+        echo "FAILED to compile as C++ against $client: $file"
         status=1
     fi
 done

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DdlReader.h"
@@ -103,16 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"FIXED(30,10) UNSIGNED", "", "decimal(30,10) unsigned", 34, 0, true},
         TypeCase{"CHAR", "", "char(1)", 6, 4, false},
         TypeCase{"CHAR(10)", "", "char(10)", 6, 40, false},
-        TypeCase{"CHAR(10) CHARACTER SET latin1", "", "char(10)", 6, 10, false},
-        TypeCase{"CHAR(10)", "DEFAULT CHARSET=latin1", "char(10)", 6, 10, false},
-        TypeCase{"CHAR(10) COLLATE utf8mb3_bin", "DEFAULT CHARSET=latin1", "char(10)", 6, 30, false},
-        TypeCase{"CHAR(10)", "COLLATE=ucs2_general_ci", "char(10)", 6, 20, false},
-        TypeCase{"NATIONAL CHAR(5)", "", "char(5)", 6, 15, false},
-        TypeCase{"VARCHAR(32) CHARSET utf8", "", "varchar(32)", 7, 96, false},
-        TypeCase{"VARCHAR(32) BINARY", "CHARSET=gbk", "varchar(32)", 7, 64, false},
+        // Sized for the utf8mb4 connection, whatever the column's own set.
+        TypeCase{"CHAR(10) CHARACTER SET latin1", "", "char(10)", 6, 40, false},
+        TypeCase{"CHAR(10)", "DEFAULT CHARSET=latin1", "char(10)", 6, 40, false},
+        TypeCase{"CHAR(10) COLLATE utf8mb3_bin", "DEFAULT CHARSET=latin1", "char(10)", 6, 40, false},
+        TypeCase{"CHAR(10)", "COLLATE=ucs2_general_ci", "char(10)", 6, 40, false},
+        TypeCase{"NATIONAL CHAR(5)", "", "char(5)", 6, 20, false},
+        TypeCase{"VARCHAR(32) CHARSET utf8", "", "varchar(32)", 7, 128, false},
+        TypeCase{"VARCHAR(32) BINARY", "CHARSET=gbk", "varchar(32)", 7, 128, false},
         TypeCase{"ENUM('small','medium','large')", "", "enum('small','medium','large')", 8, 24, false},
-        TypeCase{"ENUM('it''s','a\\\\b','x  ')", "CHARSET=latin1", "enum('it''s','a\\\\b','x')", 8, 4, false},
-        TypeCase{"SET('r','w','x')", "CHARSET=latin1", "set('r','w','x')", 8, 5, false},
+        TypeCase{"ENUM('it''s','a\\\\b','x  ')", "CHARSET=latin1", "enum('it''s','a\\\\b','x')", 8, 16, false},
+        TypeCase{"SET('r','w','x')", "CHARSET=latin1", "set('r','w','x')", 8, 20, false},
         TypeCase{"DATE", "", "date", 20, 0, false},
         TypeCase{"TIME", "", "time", 21, 0, false},
         TypeCase{"TIME(0)", "", "time", 21, 0, false},
@@ -139,6 +141,39 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"POINT NOT NULL", "", "point", 0, 0, false},
         TypeCase{"INET6", "", "inet6", 0, 0, false}),
     type_case_name);
+
+// A text takes its length in characters times the longest character of the
+// connection's set, in which the server hands every text over.
+TEST(DdlReader, SizesTextsForTheConnectionCharacterSet) {
+    const std::string ddl =
+        "CREATE TABLE t (l VARCHAR(10) CHARACTER SET latin1, g VARCHAR(10) CHARACTER SET gbk,\n"
+        "  u CHAR(10) CHARACTER SET utf8mb4, e ENUM('\xc3\xa9t\xc3\xa9','x') CHARACTER SET latin1,\n"
+        "  s SET('a','bc','d'), t TEXT) DEFAULT CHARSET=latin1;";
+    // connection set: l, g, u, e, s; t is no declared text
+    const std::vector<std::pair<const char*, std::vector<int>>> cases = {
+        {"utf8mb4", {40, 40, 40, 12, 24}}, {"latin1", {10, 10, 10, 3, 6}},  {"gbk", {20, 20, 20, 6, 12}},
+        {"utf8mb3", {30, 30, 30, 9, 18}},  {"utf8", {30, 30, 30, 9, 18}},    {"ujis", {30, 30, 30, 9, 18}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const Model m = corvenda::read_ddl(ddl, "t.sql", c.first);
+        const std::vector<Column>& columns = m.tables.at(0).columns;
+        ASSERT_EQ(columns.size(), 6u);
+        for (std::size_t i = 0; i < c.second.size(); ++i) EXPECT_EQ(columns[i].length, c.second[i]) << columns[i].name;
+        EXPECT_EQ(columns[5].length, 0);
+    }
+    // No connection can take these sets: binary converts nothing, the others
+    // the server refuses for a client.
+    for (const char* refused : {"binary", "ucs2", "utf16", "utf16le", "utf32", "klingon", "", "LATIN1"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(corvenda::connection_char_bytes(refused), 0);
+        EXPECT_THROW(corvenda::read_ddl(ddl, "t.sql", refused), std::invalid_argument);
+    }
+    const std::string names = corvenda::connection_charset_names();
+    EXPECT_EQ(names.find("binary"), std::string::npos);
+    EXPECT_NE(names.find("armscii8, ascii, big5, cp1250"), std::string::npos) << names;
+    EXPECT_NE(names.find("utf8, utf8mb3, utf8mb4"), std::string::npos) << names;
+}
 
 // NULL is allowed unless NOT NULL, a key or auto-increment says otherwise;
 // a default is any DEFAULT but DEFAULT NULL.
@@ -212,7 +247,7 @@ CREATE VIEW v AS SELECT a FROM plain;
     EXPECT_TRUE(t.columns[0].is_unsigned);
     EXPECT_EQ(t.columns[1].name, "plain_name");
     EXPECT_EQ(t.columns[1].comment, "say \"hi\"\n");
-    EXPECT_EQ(t.columns[1].length, 20);
+    EXPECT_EQ(t.columns[1].length, 80);
     EXPECT_FALSE(t.columns[1].is_key);
     EXPECT_EQ(t.columns[2].name, "made");
     EXPECT_EQ(t.columns[4].type_name, "double");

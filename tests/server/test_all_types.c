@@ -1,6 +1,8 @@
 /* all_types: every supported type through insert, select by key, update by
  * key and the paged query; integer extremes, floating point, texts empty and
- * of full length, NULL columns, a text longer than its member. */
+ * of full length, TIME at both ends of its range, NULL columns, a text longer
+ * than its member.  Also built with char unsigned, as on ARM Linux: a signed
+ * TINYINT member must still hold -128. */
 #include GENERATED_FILE
 #define TABLE "all_types"
 #include "check.h"
@@ -33,7 +35,7 @@ static void row_min(ST_AllTypes *r)
     set_text(r->Price, "-99999999999999.9999");
     set_text(r->WideDecimal, "-99999999999999999999.9999999999");
     set_text(r->Code, ""); set_text(r->Label, ""); set_text(r->Size, "small"); set_text(r->Text30, "");
-    set_text(r->Day, "1000-01-01"); set_text(r->Clock, "00:00:00");
+    set_text(r->Day, "1000-01-01"); set_text(r->Clock, "-838:59:59");
     set_text(r->Moment, "1000-01-01 00:00:00"); set_text(r->Stamp, "1970-01-01 00:00:01");
     r->Vintage = 1901;
     set_text(r->LongText, "");
@@ -54,7 +56,7 @@ static void row_max(ST_AllTypes *r)
     make_text(text, 32, 1); set_text(r->Label, text);
     set_text(r->Size, "medium");
     make_text(text, 30, 2); set_text(r->Text30, text);
-    set_text(r->Day, "9999-12-31"); set_text(r->Clock, "23:59:59");
+    set_text(r->Day, "9999-12-31"); set_text(r->Clock, "838:59:59");
     set_text(r->Moment, "9999-12-31 23:59:59"); set_text(r->Stamp, "2038-01-19 03:14:07");
     r->Vintage = 2155;
     make_text(text, 400, 3); set_text(r->LongText, text);
@@ -65,7 +67,7 @@ static void row_mid(ST_AllTypes *r, int seed)
 {
     char text[64];
     fill_garbage(*r);
-    r->TinyS = (char)(seed % 100 - 50); r->TinyU = (unsigned char)(seed % 200); r->SmallS = (short)(-seed * 7);
+    r->TinyS = (signed char)(seed % 100 - 50); r->TinyU = (unsigned char)(seed % 200); r->SmallS = (short)(-seed * 7);
     r->SmallU = (unsigned short)(seed * 11); r->MediumS = -seed * 1001; r->MediumU = (unsigned int)seed * 1003;
     r->IntS = seed; r->IntU = 3000000000u + (unsigned int)seed;
     r->BigS = -4294967296LL * seed - 1; r->BigU = 18000000000000000000ULL + (unsigned long long)seed;
@@ -135,6 +137,18 @@ int main(int argc, char **argv)
         expect_result(select_AllTypes_ByKey(db, &got), FUNC_SUCCESS);
         expect_record(&got, &rows[i], fields, N_FIELDS, 0);
     }
+    /* The members as C values, not only as bytes. */
+    step = "select_AllTypes_ByKey of the min and max rows: TINYINT members";
+    fill_garbage(got);
+    got.Id = rows[0].Id;
+    expect_result(select_AllTypes_ByKey(db, &got), FUNC_SUCCESS);
+    expect_member_int(got.TinyS, -128);
+    expect_member_text(got.Clock, "-838:59:59");
+    got.Id = rows[1].Id;
+    expect_result(select_AllTypes_ByKey(db, &got), FUNC_SUCCESS);
+    expect_member_int(got.TinyS, 127);
+    expect_member_uint(got.TinyU, 255);
+    expect_member_text(got.Clock, "838:59:59");
 
     step = "select_AllTypes_ByKey of a missing key";
     fill_garbage(got);
@@ -241,6 +255,8 @@ int main(int argc, char **argv)
         /* FLOAT values come as text of six digits. */
         for (i = 0; i < 3; ++i) expect_record(&result[i], &rows[i], fields, N_FIELDS, 1e-5);
         expect_untouched(&result[3], fields, N_FIELDS, "label");
+        expect_member_int(result[0].TinyS, -128);
+        expect_member_int(result[1].TinyS, 127);
 
         step = "query_AllTypes of a row of NULLs";
         fill_garbage(result);

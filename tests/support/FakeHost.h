@@ -7,11 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "interface/IExtendedColumn.h"
 #include "interface/Plugin.h"
 
 namespace corvenda_test {
 
-struct Column final : tavrin::IColumn {
+// A plain IColumn for the plug-in, with the NULL and default flags of the
+// extended generator after its slots.
+struct Column final : tavrin::IExtendedColumn {
     std::string name_;
     std::string comment_;
     std::string type_name_;
@@ -21,6 +24,8 @@ struct Column final : tavrin::IColumn {
     bool auto_increment_ = false;
     bool generated_ = false;
     bool unsigned_ = false;
+    bool nullable_ = false;
+    bool default_ = false;
     // How often the plug-in asked for the type code, the length and the
     // unsigned flag.
     int type_calls = 0;
@@ -38,6 +43,8 @@ struct Column final : tavrin::IColumn {
     Column& auto_increment() { auto_increment_ = true; return *this; }
     Column& generated() { generated_ = true; return *this; }
     Column& unsigned_flag() { unsigned_ = true; return *this; }
+    Column& nullable() { nullable_ = true; return *this; }
+    Column& with_default() { default_ = true; return *this; }
 
     std::string name() override { return name_; }
     std::string comment() override { return comment_; }
@@ -48,6 +55,8 @@ struct Column final : tavrin::IColumn {
     bool is_auto_increment() override { return auto_increment_; }
     bool is_generated() override { return generated_; }
     bool is_unsigned() override { return ++unsigned_calls, unsigned_; }
+    bool is_nullable() override { return nullable_; }
+    bool has_default() override { return default_; }
 };
 
 struct Table final : tavrin::ITable {

@@ -23,7 +23,7 @@ struct Expected {
 
 Expected expected_for(int code) {
     switch (code) {
-        case 4: return {true, "char", "unsigned char", -1, "MYSQL_TYPE_TINY"};
+        case 4: return {true, "signed char", "unsigned char", -1, "MYSQL_TYPE_TINY"};
         case 6: case 7: case 8: return {true, "char", "char", 0, "MYSQL_TYPE_STRING"};
         case 9: return {true, "short", "unsigned short", -1, "MYSQL_TYPE_SHORT"};
         case 10: case 11: return {true, "int", "unsigned int", -1, "MYSQL_TYPE_LONG"};
@@ -31,7 +31,7 @@ Expected expected_for(int code) {
         case 14: return {true, "float", "float", -1, "MYSQL_TYPE_FLOAT"};
         case 15: case 18: return {true, "double", "double", -1, "MYSQL_TYPE_DOUBLE"};
         case 20: return {true, "char", "char", 10, "MYSQL_TYPE_STRING"};
-        case 21: return {true, "char", "char", 8, "MYSQL_TYPE_STRING"};
+        case 21: return {true, "char", "char", 10, "MYSQL_TYPE_STRING"};
         case 22: return {true, "char", "char", 19, "MYSQL_TYPE_STRING"};
         case 23: return {true, "char", "char", 30, "MYSQL_TYPE_STRING"};
         case 24: return {true, "short", "short", -1, "MYSQL_TYPE_SHORT"};

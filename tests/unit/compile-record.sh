@@ -1,7 +1,8 @@
 #!/bin/sh
 # Generates the preamble and record of a table of every type and compiles
-# them as C99 with every warning an error, against the MariaDB client headers;
-# a small main checks the member sizes.
+# them as C99 with every warning an error, against the MariaDB client headers,
+# with char unsigned as on ARM Linux; a small main checks the member sizes and
+# that a signed TINYINT member holds a negative value.
 #
 #   compile-record.sh <emitter> <cc> <mariadb_config> <work dir> <language>
 set -eu
@@ -18,17 +19,18 @@ int main(void)
 {
     ST_AllTypes record;
     memset(&record, 0, sizeof record);
+    record.Tiny = -128;
     record.UTiny = 255;
     record.UBig = 18446744073709551615ULL;
     strcpy(record.UserName, "abc");
     return sizeof record.Tiny == 1 && sizeof record.UserName == 33 && sizeof record.Code == 6 &&
-           sizeof record.Mark == 2 && sizeof record.Birthday == 11 && sizeof record.AtTime == 9 &&
+           sizeof record.Mark == 2 && sizeof record.Birthday == 11 && sizeof record.AtTime == 11 &&
            sizeof record.Stamp == 20 && sizeof record.Label == 31 && sizeof record.Tag == 21 &&
            sizeof record.Note == 401 && sizeof record.Big == 8 && sizeof record.MadeIn == sizeof(short) &&
-           record.UTiny == 255 && record.UBig > 0 ? 0 : 1;
+           record.Tiny == -128 && record.UTiny == 255 && record.UBig > 0 ? 0 : 1;
 }
 C
 
 # shellcheck disable=SC2046 # the flags are meant to split
-"$cc" -std=c99 -Wall -Wextra -Werror $("$mariadb_config" --cflags) -o "$dir/record" "$dir/main.c"
+"$cc" -std=c99 -Wall -Wextra -Werror -funsigned-char $("$mariadb_config" --cflags) -o "$dir/record" "$dir/main.c"
 "$dir/record"

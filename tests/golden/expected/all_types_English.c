@@ -47,7 +47,7 @@ typedef struct {
     /* Row key */
     unsigned long long Id;
     /* Signed tiny */
-    char TinyS;
+    signed char TinyS;
     /* Unsigned tiny */
     unsigned char TinyU;
     /* Fixed text */
@@ -81,7 +81,7 @@ typedef struct {
     /* Date */
     char BirthDate[11];
     /* Time */
-    char StartTime[9];
+    char StartTime[11];
     /* Date and time */
     char CreatedAt[20];
     /* Fractional time */
@@ -749,7 +749,7 @@ int select_AllTypes_ByKey(MYSQL *hMysql, ST_AllTypes *par)
     /* Time time */
     result[18].buffer_type   = MYSQL_TYPE_STRING;
     result[18].buffer        = (char *)par->StartTime;
-    result[18].buffer_length = 8;
+    result[18].buffer_length = 10;
     result[18].is_null = &is_null[18];
     result[18].length = &length[18];
 
@@ -832,7 +832,7 @@ int select_AllTypes_ByKey(MYSQL *hMysql, ST_AllTypes *par)
     if (is_null[15]) par->Amount = 0;
     if (is_null[16]) par->RealValue = 0;
     if (is_null[17]) par->BirthDate[0] = '\0'; else par->BirthDate[10] = '\0';
-    if (is_null[18]) par->StartTime[0] = '\0'; else par->StartTime[8] = '\0';
+    if (is_null[18]) par->StartTime[0] = '\0'; else par->StartTime[10] = '\0';
     if (is_null[19]) par->CreatedAt[0] = '\0'; else par->CreatedAt[19] = '\0';
     if (is_null[20]) par->StampFraction[0] = '\0'; else par->StampFraction[30] = '\0';
     if (is_null[21]) par->MadeYear = 0;

@@ -1,0 +1,128 @@
+// The extended form (corvenda-gen --extended): the header and the source of
+// each table compared byte for byte with extended/.  CORVENDA_UPDATE_GOLDEN=1
+// rewrites them instead.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "generate/Extended/TavrinExtended.h"
+#include "support/FakeHost.h"
+
+using corvenda_test::Column;
+using corvenda_test::Host;
+using corvenda_test::Table;
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void expect_golden(const std::string& name, const std::string& actual) {
+    const std::string path = std::string(CORVENDA_EXTENDED_GOLDEN_DIR) + "/" + name;
+    const char* update = std::getenv("CORVENDA_UPDATE_GOLDEN");
+    if (update != nullptr && *update != '\0' && *update != '0') {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream probe(path);
+    ASSERT_TRUE(probe.good()) << "missing golden file " << path << " (CORVENDA_UPDATE_GOLDEN=1 writes it)";
+    EXPECT_EQ(read_text(path), actual) << "generated text differs from " << path;
+}
+
+// A fresh output root of its own: the tests run in parallel processes.
+std::filesystem::path temp_root() {
+    static int counter = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+        ("corvenda-extended-" + std::to_string(stamp) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(root);
+    return root;
+}
+
+// Generates both files of `table` and compares them; the driver's result.
+int generate_and_compare(Table& table) {
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    const int result = generator.generate(&table);
+    for (const char* extension : {".h", ".c"}) {
+        const std::string file = table.name_ + extension;
+        EXPECT_TRUE(std::filesystem::exists(root / file)) << file;
+        if (std::filesystem::exists(root / file)) expect_golden(file, read_text((root / file).string()));
+    }
+    std::filesystem::remove_all(root);
+    return result;
+}
+
+}  // namespace
+
+// Every kind of column: an auto-increment key, NOT NULL without default,
+// nullable, NOT NULL with a default, nullable with a default, and a column
+// of every supported type code.
+TEST(ExtendedGolden, EveryFlagAndType) {
+    Table table("account", "Accounts",
+                {Column("id", 12, "bigint unsigned", "Account number").key().auto_increment().unsigned_flag(),
+                 Column("email", 7, "varchar(64)", "Login").len(64),
+                 Column("nickname", 7, "varchar(20)", "").len(20).nullable().with_default(),
+                 Column("tiny_s", 4, "tinyint").nullable(),
+                 Column("tiny_u", 4, "tinyint unsigned").unsigned_flag().nullable(),
+                 Column("code", 6, "char(8)").len(8).nullable(),
+                 Column("size", 8, "enum('s','m')").len(1).nullable(),
+                 Column("small_s", 9, "smallint").nullable(),
+                 Column("level", 10, "mediumint", "Level").with_default(),
+                 Column("int_u", 11, "int unsigned").unsigned_flag().nullable(),
+                 Column("big_s", 12, "bigint").nullable(),
+                 Column("big_u", 13, "bigint unsigned").unsigned_flag().nullable(),
+                 Column("ratio", 14, "float").nullable(),
+                 Column("amount", 15, "double").nullable(),
+                 Column("real_value", 18, "double").nullable(),
+                 Column("birth_date", 20, "date").nullable(),
+                 Column("start_time", 21, "time").nullable(),
+                 Column("created_at", 22, "datetime", "Created").with_default(),
+                 Column("stamp", 23, "datetime(6)").nullable(),
+                 Column("made_year", 24, "year").nullable(),
+                 Column("balance", 32, "decimal(10,2)", "Balance").with_default(),
+                 Column("notes", 34, "text").nullable()});
+    EXPECT_EQ(0, generate_and_compare(table));
+}
+
+// A composite key supplied by the caller; names that need quoting.
+TEST(ExtendedGolden, CompositeKeyAndQuotedNames) {
+    Table table("order", "Orders */ of the shop",
+                {Column("group", 11, "int", "Group").key(), Column("line no", 9, "smallint").key(),
+                 Column("desc", 7, "varchar(20)", "Description").len(20).nullable()});
+    EXPECT_EQ(0, generate_and_compare(table));
+}
+
+// No key: insert and the query only.  Keys only: no update.
+TEST(ExtendedGolden, TablesWithoutUpdate) {
+    Table log("event_log", "", {Column("logged_at", 22, "datetime", "When").with_default(),
+                                Column("message", 7, "varchar(200)", "What").len(200)});
+    EXPECT_EQ(0, generate_and_compare(log));
+    Table link("user_role", "Users and roles",
+               {Column("user_id", 11, "int", "User").key(), Column("role_id", 11, "int", "Role").key()});
+    EXPECT_EQ(0, generate_and_compare(link));
+}
+
+// A flag that would be a member of its own name fails the table.
+TEST(ExtendedGolden, FlagNamedLikeAColumn) {
+    Table table("clash", "", {Column("id", 11, "int").key(), Column("age", 11, "int").nullable(),
+                              Column("age_is_null", 4, "tinyint")});
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    EXPECT_EQ(-1, generator.generate(&table));
+    std::filesystem::remove_all(root);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ("Duplicate member name", host.errors.front().message);
+    EXPECT_EQ("age_is_null", host.errors.front().detail);
+}

@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# corvenda as other projects take it, one case per call:
+#
+#   package.sh SOURCE_DIR BUILD_DIR WORK_DIR CASE
+#
+#   install       cmake --install into a scratch prefix: the files, the
+#                 installed corvenda-gen, the headers, the man page, and
+#                 projects built on the installed CMake package
+#   subdirectory  a project that adds corvenda with add_subdirectory
+#   deb           cpack -G DEB: its files and dependencies, the unpacked
+#                 corvenda-gen
+#   shop-app      examples/shop-app built on the build tree's package and run
+#                 on the test server (CORVENDA_SERVER_SOCKET,
+#                 CORVENDA_MYSQL_CLIENT)
+#   usage-facts   examples/usage-facts, the same way: what the README says of
+#                 the generated functions, line for line (usage-facts.expected)
+#
+# The nested builds use CMAKE_GENERATOR and CC from the environment, and
+# CORVENDA_C_FLAGS (the sanitizers of the build, say) for their C programs.
+set -euo pipefail
+
+src=$1
+build=$2
+work=$3/$4
+case=$4
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+export SOURCE_DATE_EPOCH=1798761600
+c_flags=${CORVENDA_C_FLAGS:-}
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+has() { grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 lacks: $2"; }; }
+lacks() { ! grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 has: $2"; }; }
+
+# quiet LOG COMMAND...: runs the command with its output in LOG, shown when it fails.
+quiet() {
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$* failed"; }
+}
+
+# configure SOURCE BINARY CMAKE_ARGS...: a nested project.
+configure() {
+    local from=$1 to=$2
+    shift 2
+    quiet "$to.configure.log" cmake -S "$from" -B "$to" -DCMAKE_C_FLAGS="$c_flags" "$@"
+}
+
+compile_all() {
+    local dir=$1 want=$2 n=0 f
+    for f in $(find "$dir" -name '*.c' | sort); do
+        cc -std=c99 -Wall -Wextra -Werror $(mariadb_config --cflags) -c "$f" -o "$work/check.o" ||
+            fail "$f does not compile"
+        n=$((n + 1))
+    done
+    [ "$n" -eq "$want" ] || fail "$n files in $dir, expected $want"
+}
+
+# A program on every table of a schema, generated without naming the tables.
+write_all_tables_project() {
+    local dir=$1
+    mkdir -p "$dir"
+    cp "$src/examples/shop.sql" "$dir/schema.sql"
+    cat >"$dir/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(all_tables LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(all-tables main.c)
+target_compile_options(all-tables PRIVATE -std=c99 -Wall -Wextra -Werror)
+corvenda_generate(TARGET all-tables SCHEMA schema.sql OUTPUT_DIR db LANGUAGE Chinese)
+EOF
+    cat >"$dir/main.c" <<'EOF'
+#include <stdio.h>
+#include "customers.c"
+#include "audit_log.c"
+int main(void)
+{
+    printf("%d %d\n", (int)sizeof(ST_Customers), (int)sizeof(ST_AuditLog));
+    return 0;
+}
+EOF
+}
+
+case $case in
+install)
+    prefix=$work/prefix
+    quiet install.log cmake --install "$build" --prefix "$prefix"
+    # Exactly the installed layout: nothing of the build or of the tests.
+    (cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >files.txt
+    for f in bin/corvenda-gen lib/corvenda/libcorvenda.so include/corvenda/Plugin.h include/corvenda/IHost.h \
+        include/corvenda/ITable.h include/corvenda/IColumn.h include/corvenda/IGenerate.h \
+        include/corvenda/ColumnVisitor.h lib/cmake/corvenda/corvendaConfig.cmake \
+        lib/cmake/corvenda/corvendaConfigVersion.cmake lib/cmake/corvenda/CorvendaGenerate.cmake \
+        lib/cmake/corvenda/corvenda-targets.cmake share/doc/corvenda/README.md share/man/man1/corvenda-gen.1; do
+        grep -qx -- "$f" files.txt || { cat files.txt >&2; fail "$f not installed"; }
+    done
+    grep -vE '^(bin/corvenda-gen|lib/corvenda/libcorvenda\.so|include/corvenda/[A-Za-z]+\.h|lib/cmake/corvenda/[A-Za-z-]+\.cmake|share/doc/corvenda/README\.md|share/man/man1/corvenda-gen\.1)$' \
+        files.txt >stray.txt && { cat stray.txt >&2; fail "installed beyond the layout"; }
+
+    # The installed program finds its plug-in in ../lib/corvenda/.
+    "$prefix/bin/corvenda-gen" "$src/examples/shop.sql" -o gen >out.txt 2>err.txt ||
+        { cat out.txt err.txt >&2; fail "the installed corvenda-gen failed"; }
+    has out.txt "5 files written to gen/, 0 tables failed"
+    compile_all gen 5
+    # The interfaces, for other hosts.
+    echo '#include <corvenda/Plugin.h>
+struct Host : tavrin::IHost {
+    std::string output_dir() override { return ""; }
+    std::string language() override { return ""; }
+    void report_error(const char*, const char*, const char*, int) override {}
+};
+int main() { Host h; return h.output_dir().size(); }' >host.cpp
+    c++ -std=c++17 -Wall -Wextra -Werror -I"$prefix/include" host.cpp -o host || fail "a host does not build on the headers"
+    # The man page.
+    has "$prefix/share/man/man1/corvenda-gen.1" ".SH OPTIONS"
+    has "$prefix/share/man/man1/corvenda-gen.1" "../lib/corvenda/"
+
+    # examples/shop-app on the installed package, Connector/C found through
+    # mariadb_config (pkg-config turned off).
+    configure "$src/examples/shop-app" app -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+    grep -q '^CORVENDA_MARIADB_CONFIG:FILEPATH=/' app/CMakeCache.txt || fail "mariadb_config not used"
+    quiet app.build.log cmake --build app -j "$jobs"
+    [ -f app/corvenda-generated/shop-app/customers.c ] && [ -f app/corvenda-generated/shop-app/orders.c ] ||
+        fail "shop-app: files missing"
+    [ "$(find app/corvenda-generated -name '*.c' | wc -l)" -eq 2 ] || fail "shop-app: more files than its TABLES"
+    readelf -d app/shop-app | grep -q 'NEEDED.*libmariadb' || fail "shop-app is not linked with Connector/C"
+
+    # Every table when none is named; built again when the schema,
+    # corvenda-gen or the plug-in changes, and only then.
+    write_all_tables_project all
+    configure all all-build -DCMAKE_PREFIX_PATH="$prefix"
+    quiet build1.log cmake --build all-build
+    has build1.log "corvenda-gen: 5 C files of schema.sql in db/"
+    compile_all all-build/db 5
+    # The same files as corvenda-gen's own.
+    quiet zh.log "$prefix/bin/corvenda-gen" all/schema.sql --language Chinese -o zh
+    diff -r zh all-build/db >&2 || fail "corvenda_generate() wrote other files than corvenda-gen"
+    all-build/all-tables >/dev/null || fail "the program on all tables does not run"
+    quiet build2.log cmake --build all-build
+    lacks build2.log "corvenda-gen:"
+    printf 'CREATE TABLE added_later (id INT PRIMARY KEY, label VARCHAR(10));\n' >>all/schema.sql
+    quiet build3.log cmake --build all-build
+    has build3.log "corvenda-gen: 6 C files of schema.sql in db/"
+    [ -f all-build/db/added_later.c ] || fail "a table added to the schema got no file"
+    # Patterns and --exclude, as on corvenda-gen's command line.
+    mkdir some
+    cp all/schema.sql some/
+    cat >some/CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(some_tables LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(some main.c)
+corvenda_generate(TARGET some SCHEMA schema.sql TABLES "order*" "*_later" OPTIONS --exclude orders)
+EOF
+    printf '#include "order_items.c"\n#include "added_later.c"\nint main(void) { return 0; }\n' >some/main.c
+    configure some some-build -DCMAKE_PREFIX_PATH="$prefix"
+    quiet some.log cmake --build some-build
+    [ "$(cd some-build/corvenda-generated/some && ls)" = "$(printf 'added_later.c\norder_items.c')" ] ||
+        fail "patterns and --exclude: other files"
+    for changed in lib/corvenda/libcorvenda.so bin/corvenda-gen; do
+        sleep 1
+        touch "$prefix/$changed"
+        quiet build4.log cmake --build all-build
+        has build4.log "corvenda-gen: 6 C files of schema.sql in db/"
+    done
+    ;;
+subdirectory)
+    mkdir probe
+    cat >probe/CMakeLists.txt <<EOF
+cmake_minimum_required(VERSION 3.25)
+project(probe LANGUAGES C CXX)
+add_subdirectory("$src" corvenda)
+add_executable(probe main.c)
+target_compile_options(probe PRIVATE -std=c99 -Wall -Wextra -Werror)
+corvenda_generate(TARGET probe SCHEMA "$src/examples/shop.json" TABLES customers orders OPTIONS --folder shop)
+EOF
+    cat >probe/main.c <<'EOF'
+#include <stdio.h>
+#include "shop/customers.c"
+#include "shop/orders.c"
+int main(void)
+{
+    printf("%d %d\n", (int)sizeof(ST_Customers), (int)sizeof(ST_Orders));
+    return 0;
+}
+EOF
+    configure probe probe-build -DCMAKE_BUILD_TYPE=Debug
+    # corvenda's own tests and install rules are not part of a project that adds it.
+    [ ! -d probe-build/corvenda/tests ] || fail "corvenda's tests configured in a project that adds it"
+    [ ! -f probe-build/CPackConfig.cmake ] || fail "corvenda's cpack set up in a project that adds it"
+    quiet build.log cmake --build probe-build -j "$jobs"
+    has build.log "corvenda-gen: 2 C files of shop.json in corvenda-generated/probe/"
+    compile_all probe-build/corvenda-generated/probe/shop 2
+    probe-build/probe >sizes.txt || fail "probe does not run"
+    # Without TABLES, the files cannot be known before corvenda-gen is built.
+    sed -i 's/ TABLES customers orders//' probe/CMakeLists.txt
+    cmake -S probe -B probe-again >again.txt 2>&1 && fail "configured without TABLES"
+    has again.txt "corvenda-gen is built in this build and cannot read"
+    ;;
+deb)
+    quiet cpack.log cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg"
+    debs=(pkg/corvenda_*.deb)
+    [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single corvenda_*.deb: ${debs[*]}"
+    deb=${debs[0]}
+    [ "$(dpkg-deb -f "$deb" Package)" = corvenda ] || fail "package name"
+    dpkg-deb -f "$deb" Depends >depends.txt
+    for d in libmariadb3 libstdc++6 libc6; do has depends.txt "$d"; done
+    dpkg-deb -c "$deb" | awk '{print $6}' | sort >contents.txt
+    for f in ./usr/bin/corvenda-gen ./usr/lib/corvenda/libcorvenda.so ./usr/include/corvenda/Plugin.h \
+        ./usr/lib/cmake/corvenda/corvendaConfig.cmake ./usr/lib/cmake/corvenda/CorvendaGenerate.cmake \
+        ./usr/share/doc/corvenda/README.md ./usr/share/man/man1/corvenda-gen.1; do
+        grep -qx -- "$f" contents.txt || { cat contents.txt >&2; fail "$f not in the package"; }
+    done
+    # Unpacked, it runs as installed.
+    dpkg-deb -x "$deb" root
+    root/usr/bin/corvenda-gen "$src/examples/shop.sql" -o gen >out.txt 2>err.txt ||
+        { cat out.txt err.txt >&2; fail "the packaged corvenda-gen failed"; }
+    compile_all gen 5
+    # apt-get takes it with its dependencies (a simulation: nothing is installed).
+    if command -v apt-get >/dev/null; then
+        quiet apt.log apt-get install --simulate "$work/$deb"
+        has apt.log "Inst corvenda (0.1.0"
+    fi
+    ;;
+shop-app)
+    socket=${CORVENDA_SERVER_SOCKET:?}
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "$socket" -u corvenda -pcorvenda-test)
+    db=corvenda_shop_app
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
+    "${client[@]}" "$db" <"$src/examples/shop.sql"
+    configure "$src/examples/shop-app" app -Dcorvenda_DIR="$build"
+    quiet build.log cmake --build app -j "$jobs"
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$socket" >my.cnf
+    app/shop-app "$db" my.cnf >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "shop-app failed"; }
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "shop-app wrote to standard error"; }
+    while IFS= read -r line; do has out.txt "$line"; done <<'EOF'
+customer 1 inserted
+order 1 inserted
+customer 1: Ada Lovelace <ada+
+, born 1815-12-10, 0 points
+order 1 of customer 1: new, 2026-01-05 09:31:12.250, total 42.50, note "gift wrap"
+order 1 is paid
+page 1: orders 1 to 30 (42.50 ... 38.00)
+page 2: orders 31 to 35 (39.00 ... 43.00)
+35 orders of customer 1 in 2 pages
+EOF
+    # What the server holds afterwards.
+    "${client[@]}" -N -B "$db" -e "SELECT id, status, total FROM orders WHERE id IN (1, 35) ORDER BY id;
+        SELECT COUNT(*), MIN(customer_id), MAX(customer_id) FROM orders;
+        SELECT id, full_name, birth_date, created_at FROM customers" >rows.txt
+    printf '1\tpaid\t42.50\n35\tnew\t43.00\n35\t1\t1\n1\tAda Lovelace\t1815-12-10\t2026-01-05 09:30:00\n' >want.txt
+    diff want.txt rows.txt >&2 || fail "the server holds other rows"
+    ;;
+usage-facts)
+    socket=${CORVENDA_SERVER_SOCKET:?}
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "$socket" -u corvenda -pcorvenda-test)
+    # The database name shows in the server's messages: the one of
+    # scripts/usage-facts.
+    db=corvenda_usage_facts
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
+    "${client[@]}" "$db" <"$src/examples/shop.sql"
+    configure "$src/examples/usage-facts" app -Dcorvenda_DIR="$build"
+    quiet build.log cmake --build app -j "$jobs"
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$socket" >my.cnf
+    app/usage-facts "$db" my.cnf 100 >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "usage-facts failed"; }
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "usage-facts wrote to standard error"; }
+    diff "$src/tests/package/usage-facts.expected" out.txt >&2 || fail "usage-facts tells other facts"
+    ;;
+*)
+    fail "unknown case $case"
+    ;;
+esac
+echo "ok: $case"
