@@ -24,14 +24,15 @@ public:
     // 0 lets the walk go on (also for a skipped column); -1 is a failure.
     int operator()(IColumn* column) const { return invoke_(object_, operation_, column); }
 
-private:
-    // Any member operation pointer converts to this type and back unchanged;
-    // invoke converts it back to the type it came from.  (Keeping it as a
-    // typed value, not as bytes, also lets the compiler see through a visitor
-    // built and called in one function, instead of warning about it.)
+    // The form the member operation is kept in.  Any member operation pointer
+    // converts to this type and back unchanged; invoke converts it back to
+    // the type it came from.  (Keeping it as a typed value, not as bytes, also
+    // lets the compiler see through a visitor built and called in one
+    // function, instead of warning about it.)
     struct Anything {};
     using Operation = int (Anything::*)(IColumn*);
 
+private:
     template <class Object>
     static int invoke(void* object, Operation stored, IColumn* column) {
         const auto operation = reinterpret_cast<int (Object::*)(IColumn*)>(stored);
@@ -44,9 +45,18 @@ private:
 };
 
 // Host and plug-in must agree on the layout of a visitor passed by value:
-// the bound object and its call, one pointer each, and the member operation,
-// two pointers long.
-static_assert(alignof(ColumnVisitor) == alignof(void*), "ColumnVisitor must have pointer alignment");
-static_assert(sizeof(ColumnVisitor) == 4 * sizeof(void*), "ColumnVisitor must be four pointers long");
+// the bound object and its call, one pointer each, and the member operation.
+// A member operation pointer of a class with single inheritance is two
+// pointers long in the Itanium C++ ABI (gcc, clang, mingw) and one in
+// Microsoft's; built with /vmg it is four words, which 32-bit Visual C++
+// aligns to 8 bytes.  So the visitor is 16 bytes on 32-bit Windows with
+// mingw, 12 with Visual C++ and 24 with Visual C++ and /vmg: host and
+// plug-in are built alike.
+static_assert(alignof(ColumnVisitor) ==
+                  (alignof(ColumnVisitor::Operation) > alignof(void*) ? alignof(ColumnVisitor::Operation)
+                                                                      : alignof(void*)),
+              "ColumnVisitor must have the alignment of its members");
+static_assert(sizeof(ColumnVisitor) == 2 * sizeof(void*) + sizeof(ColumnVisitor::Operation),
+              "ColumnVisitor must be the bound object, its call and the member operation");
 
 }  // namespace tavrin
