@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "../interface/FileNames.h"
 #include "Platform.h"
 
 namespace tavrin {
@@ -20,16 +21,23 @@ bool is_drive(const std::string& prefix) {
     return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
 }
 
-// A component ".." would lead out of the output root.
-bool climbs_out(const std::string& folder) {
+// True when `test` holds for one of the components of `folder` (the pieces
+// between separators, empty ones too).
+template <class Test>
+bool any_component(const std::string& folder, Test test) {
     std::size_t start = 0;
     while (start <= folder.size()) {
         std::size_t end = start;
         while (end < folder.size() && !is_separator(folder[end])) ++end;
-        if (folder.compare(start, end - start, "..") == 0) return true;
+        if (test(folder.substr(start, end - start))) return true;
         start = end + 1;
     }
     return false;
+}
+
+// A component ".." would lead out of the output root.
+bool climbs_out(const std::string& folder) {
+    return any_component(folder, [](const std::string& component) { return component == ".."; });
 }
 
 // A table name must name a file inside its folder.
@@ -39,6 +47,18 @@ bool is_file_name(const std::string& name) {
         if (is_separator(c) || c == '\0') return false;
     }
     return true;
+}
+
+// On Windows a device name (nul, CON, com1.txt) or a name ending in a dot or
+// a space names no file of its own: refused like the other unsafe names.
+bool is_kept_by_platform(const std::string& folder, const std::string& name) {
+#if defined(_WIN32)
+    return !is_unkept_on_windows(name) && !any_component(folder, is_unkept_on_windows);
+#else
+    (void)folder;
+    (void)name;
+    return true;
+#endif
 }
 
 // Only letters, digits and "_" make a C identifier: every other byte below
@@ -83,7 +103,7 @@ int TavrinBase::open_output_file(ITable* table, const char* extension) {
     }
     const std::string name = table->name();
     const bool inside_root = is_file_name(name) && !climbs_out(folder) &&
-                             folder.find('\0') == std::string::npos;
+                             folder.find('\0') == std::string::npos && is_kept_by_platform(folder, name);
     if (inside_root && make_directories(path) != 0) return -1;
 
     path += name;
@@ -117,7 +137,8 @@ int TavrinBase::make_directories(const std::string& path) {
         // "\\server\share" is the fourth separator's prefix of a network path.
         if (prefix.empty() || is_drive(prefix) || (network && separators <= 4)) continue;
         if (platform::path_exists(prefix)) continue;
-        if (!platform::make_directory(prefix)) return -1;
+        // Another generator may have made it in the meantime.
+        if (!platform::make_directory(prefix) && !platform::path_exists(prefix)) return -1;
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // and their columns, as the plug-in sees them.
 #pragma once
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "Model.h"
@@ -11,16 +12,29 @@
 
 namespace corvenda {
 
+// The host of one generator.  Its reports are kept per table, so that the
+// tables generated at once by several generators are reported in the order
+// of the input.
 class HostContext final : public tavrin::IHost {
 public:
-    HostContext(std::string output_dir, std::string language)
-        : output_dir_(std::move(output_dir)), language_(std::move(language)) {}
+    // `output_dir` is where the plug-in writes (the staging directory);
+    // paths under it are shown under `shown_dir` in reports.
+    HostContext(std::string output_dir, std::string language, std::string shown_dir = "")
+        : output_dir_(std::move(output_dir)), language_(std::move(language)), shown_dir_(std::move(shown_dir)) {}
 
     std::string output_dir() override { return output_dir_; }
     std::string language() override { return language_; }
     void report_error(const char* message, const char* detail, const char* source_file, int line) override {
-        std::fprintf(stderr, "error: %s: %s %s (%s:%d)\n", table_.c_str(), message != nullptr ? message : "",
-                     detail != nullptr ? detail : "", source_file != nullptr ? source_file : "", line);
+        // A failed write leaves its reason in errno.
+        const int reason = errno;
+        std::string text = message != nullptr ? message : "";
+        std::string where = detail != nullptr ? detail : "";
+        if (!shown_dir_.empty() && where.compare(0, output_dir_.size(), output_dir_) == 0)
+            where = shown_dir_ + where.substr(output_dir_.size());
+        reports_text_ += "error: " + table_ + ": " + text + " " + where;
+        if (text == "write fail" && reason != 0) reports_text_ += std::string(": ") + std::strerror(reason);
+        reports_text_ += " (" + std::string(source_file != nullptr ? source_file : "") + ":" + std::to_string(line) +
+                         ")\n";
         ++reports_;
     }
 
@@ -28,14 +42,20 @@ public:
     void begin_table(const std::string& name) {
         table_ = name;
         reports_ = 0;
+        reports_text_.clear();
+        errno = 0;
     }
     int reports() const { return reports_; }
+    // The reports of the current table, one line each.
+    const std::string& reports_text() const { return reports_text_; }
 
 private:
     std::string output_dir_;
     std::string language_;
+    std::string shown_dir_;
     std::string table_;
     int reports_ = 0;
+    std::string reports_text_;
 };
 
 class ColumnView final : public tavrin::IExtendedColumn {

@@ -93,8 +93,11 @@ Model read_server(ServerOptions& o) {
         throw ServerError("the client library could not start");
     }
     MYSQL* mysql = connection.mysql;
-    const unsigned timeout = 10;
+    // A server that stops answering ends the run instead of holding it.
+    const unsigned timeout = o.timeout;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (!o.defaults_file.empty()) mysql_options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
     mysql_options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");

@@ -3,22 +3,34 @@
 // per table.
 //
 // Exit status: 0 every table generated, 1 some table failed, 2 bad usage,
-// unreadable input or no plug-in.
+// unreadable input, no plug-in or two tables for one file.  With --check:
+// 0 when no file would change, 1 when one would.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "DdlReader.h"
+#include "Files.h"
 #include "Host.h"
+#include "Identifiers.h"
 #include "JsonModel.h"
 #include "Model.h"
 #include "Names.h"
+#include "Output.h"
 #include "Platform.h"
 #include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
@@ -55,6 +67,11 @@ struct Options {
     bool print_model = false;
     bool extended = false;
     bool version = false;
+    bool check = false;
+    bool keep_partial = false;
+    unsigned jobs = 0;  // 0: one per CPU
+    std::uint64_t max_input_size = std::uint64_t(1) << 30;
+    unsigned timeout = 30;
 };
 
 void error(const std::string& message) { std::fprintf(stderr, "error: %s\n", message.c_str()); }
@@ -107,11 +124,19 @@ std::string plural(std::size_t n, const char* word) {
 }
 
 // The host's own checks before a table goes to the plug-in, so that a table
-// that cannot be generated leaves no half-written file.  Empty when the table
+// that cannot be generated is refused with a reason.  Empty when the table
 // may go.
 std::string prepare(Table& table, bool skip_unsupported) {
+    std::string problem = corvenda::placement_problem(table);
+    if (problem.empty()) {
+        problem = corvenda::identifier_problem(table.name);
+        if (!problem.empty()) problem = "the table name cannot be used: " + problem;
+    }
+    if (!problem.empty()) return problem;
     std::vector<Column> kept;
     for (Column& c : table.columns) {
+        problem = corvenda::identifier_problem(c.name);
+        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
         // The plug-in leaves out a column whose name no C member can carry;
         // it stays in the table, where it still counts for the layout.  The
         // by-key functions cannot do without a key column's member.
@@ -211,44 +236,40 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
 
 // The plug-in named by --plugin; else the first that loads of the one beside
 // the program and the one in ../lib/corvenda/ from there (where an installed
-// corvenda keeps it).  Null, with the places tried told, when none loads.
-void* load_plugin(const std::string& named, std::string& plugin) {
+// corvenda keeps it).  Its registGenerate; null, with the places tried told,
+// when none loads or it has no registGenerate.
+RegistGenerateFunction load_plugin(const std::string& named) {
     namespace platform = corvenda::platform;
-    std::string why;
+    std::string why, plugin;
+    void* library = nullptr;
     if (!named.empty()) {
         plugin = named;
-        void* library = platform::load_library(plugin, why);
-        if (library == nullptr) error("cannot load the plug-in " + plugin + ": " + why);
-        return library;
+        library = platform::load_library(plugin, why);
+        if (library == nullptr) {
+            error("cannot load the plug-in " + plugin + ": " + why);
+            return nullptr;
+        }
+    } else {
+        const char separator = platform::path_separator();
+        const std::string beside = platform::executable_directory();
+        std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
+        const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
+        parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
+        const std::string file = platform::plugin_file_name();
+        std::string tried;
+        for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
+            plugin = dir + file;
+            library = platform::load_library(plugin, why);
+            if (library != nullptr) break;
+            tried += "\n  " + plugin + ": " + why;
+        }
+        if (library == nullptr) {
+            error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" +
+                  tried + "\n--plugin PATH names the plug-in to load");
+            return nullptr;
+        }
     }
-    const char separator = platform::path_separator();
-    const std::string beside = platform::executable_directory();
-    std::string parent = beside.substr(0, beside.empty() ? 0 : beside.size() - 1);
-    const std::size_t cut = parent.find_last_of(separator == '/' ? "/" : "/\\");
-    parent = cut == std::string::npos ? beside + ".." + separator : parent.substr(0, cut + 1);
-    const std::string file = platform::plugin_file_name();
-    std::string tried;
-    for (const std::string& dir : {beside, parent + "lib" + separator + "corvenda" + separator}) {
-        plugin = dir + file;
-        void* library = platform::load_library(plugin, why);
-        if (library != nullptr) return library;
-        tried += "\n  " + plugin + ": " + why;
-    }
-    error("cannot load the plug-in " + file + ", looked for beside corvenda-gen and in ../lib/corvenda/:" + tried +
-          "\n--plugin PATH names the plug-in to load");
-    return nullptr;
-}
-
-// Loads the plug-in (`named` by --plugin, else found as load_plugin tells)
-// and registers `host` with it.  Null, with the error shown, when the
-// plug-in cannot be loaded or gives no generator.  The plug-in offers no way
-// to destroy its generator: it lives as long as the process, held in
-// `generators` so that leak checkers see it kept on purpose.
-tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContext& host) {
-    std::string plugin;
-    void* library = load_plugin(named, plugin);
-    if (library == nullptr) return nullptr;
-    void* entry = corvenda::platform::find_function(library, "registGenerate");
+    void* entry = platform::find_function(library, "registGenerate");
     if (entry == nullptr) {
         error("the plug-in " + plugin + " has no function registGenerate");
         return nullptr;
@@ -256,51 +277,202 @@ tavrin::IGenerate* load_generator(const std::string& named, corvenda::HostContex
     RegistGenerateFunction regist = nullptr;
     static_assert(sizeof(regist) == sizeof(entry), "function and data pointers differ in size");
     std::memcpy(&regist, &entry, sizeof(regist));
-    tavrin::IGenerate* generator = regist(&host);
-    if (generator == nullptr) {
-        error("the plug-in " + plugin + " gave no generator");
-        return nullptr;
-    }
-    static std::vector<tavrin::IGenerate*>& generators = *new std::vector<tavrin::IGenerate*>;
-    generators.push_back(generator);
-    return generator;
+    return regist;
 }
 
-// Has the generator write the file of every table that passed the host's
-// checks (`problems` holds what was wrong with each table, empty when
-// nothing), with a progress line per table on a terminal and a summary.
-// The exit status.
-int generate_tables(tavrin::IGenerate& generator, corvenda::HostContext& host, const Model& model,
-                    const std::vector<std::string>& problems, const std::string& output) {
-    const char separator = corvenda::platform::path_separator();
-    const bool terminal = corvenda::platform::is_terminal(stdout);
-    std::size_t written = 0, failed = 0;
-    const std::size_t total = model.tables.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        const Table& t = model.tables[i];
-        const std::string file = output + (t.folder.empty() ? "" : t.folder + separator) + t.name + ".c";
-        bool ok = false;
-        if (!problems[i].empty()) {
-            error(t.name + ": " + problems[i]);
-        } else {
-            host.begin_table(t.name);
-            corvenda::TableView view(t);
-            try {
-                ok = generator.generate(&view) == 0;
-            } catch (const std::exception& e) {
-                error(t.name + ": " + e.what());
-            }
-            if (!ok && host.reports() == 0) error(t.name + ": " + file + " was not generated completely");
-        }
-        if (ok) ++written;
-        else ++failed;
-        if (terminal)
-            std::printf("[%zu/%zu] %s %s\n", i + 1, total, t.name.c_str(), ok ? ("-> " + file).c_str() : "failed");
-        std::fflush(stdout);
+// Makes a generator registered with `host`: the plug-in's, or the built-in
+// extended form's.
+using GeneratorFactory = std::function<tavrin::IGenerate*(corvenda::HostContext* host)>;
+
+// One generator with the host context it was registered with.  The plug-in
+// offers no way to destroy a generator: it lives as long as the process, and
+// so does its host (kept in generate_tables' `kept`, where leak checkers see
+// them held on purpose).
+struct Worker {
+    corvenda::HostContext* host;
+    tavrin::IGenerate* generator;
+};
+
+// What became of one table, for the report in the order of the input.
+struct TableRun {
+    bool generated = false;
+    int reports = 0;
+    std::string reports_text;
+    std::string exception;
+    corvenda::Settled settled;
+};
+
+// Generates one table into the staging directory and settles its files:
+// `relative` (ending in ".c") and, for every other of `suffixes`, the file
+// of the same name with that suffix.  The table counts as what its ".c" file
+// became, and as failed when any of its files failed.
+void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
+               const std::string& relative, const std::vector<std::string>& suffixes, const Options& o,
+               TableRun& run) {
+    worker.host->begin_table(t.name);
+    corvenda::TableView view(t);
+    try {
+        run.generated = worker.generator->generate(&view) == 0;
+    } catch (const std::exception& e) {
+        run.exception = e.what();
     }
-    std::printf("%s written to %s, %s failed\n", plural(written, "file").c_str(),
-                output.empty() ? "the current directory" : output.c_str(), plural(failed, "table").c_str());
-    return failed == 0 ? 0 : exit_failed;
+    run.reports = worker.host->reports();
+    run.reports_text = worker.host->reports_text();
+#if defined(SIGKILL)
+    // The test of a killed run: killed with the file of this table staged.
+    const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
+    if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
+#endif
+    const std::string stem = relative.substr(0, relative.size() - 2);
+    bool any_failed = false;
+    std::string first_error;
+    for (const std::string& suffix : suffixes) {
+        const corvenda::Settled settled =
+            corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
+        if (suffix == ".c") run.settled = settled;
+        any_failed = any_failed || settled.kind == corvenda::Settled::failed;
+        if (first_error.empty()) first_error = settled.error;
+    }
+    if (any_failed) run.settled.kind = corvenda::Settled::failed;
+    if (run.settled.error.empty()) run.settled.error = first_error;
+}
+
+// Counts of the summary.
+struct Tally {
+    std::size_t written = 0, unchanged = 0, failed = 0;
+};
+
+// Shows what became of one table: the errors, the lines of --check, the
+// progress line on a terminal.
+void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, const TableRun& run,
+                  const std::string& file, const Options& o, bool terminal, Tally& tally) {
+    const std::string name = corvenda::printable_name(t.name);
+    using corvenda::Settled;
+    Settled::Kind kind = Settled::failed;
+    if (!problem.empty()) {
+        error(name + ": " + problem);
+    } else {
+        std::fputs(run.reports_text.c_str(), stderr);
+        if (!run.exception.empty()) error(name + ": " + run.exception);
+        kind = run.settled.kind;
+        if (!run.settled.error.empty()) error(name + ": " + run.settled.error);
+        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() &&
+            (run.settled.error.empty() || !run.generated))
+            error(name + ": " + file + " was not generated completely");
+    }
+    if (kind == Settled::failed) ++tally.failed;
+    else if (kind == Settled::unchanged) ++tally.unchanged;
+    else ++tally.written;
+    if (o.check) {
+        if (kind == Settled::created) std::printf("%s would be created\n", file.c_str());
+        if (kind == Settled::changed) std::printf("%s would change\n", file.c_str());
+        if (kind == Settled::failed) std::printf("%s would fail\n", name.c_str());
+    } else if (terminal) {
+        std::printf("[%zu/%zu] %s %s\n", i + 1, total, name.c_str(),
+                    kind == Settled::failed      ? "failed"
+                    : kind == Settled::unchanged ? ("-> " + file + " (unchanged)").c_str()
+                                                 : ("-> " + file).c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Has the plug-in write the file of every table that passed the host's
+// checks (`problems` holds what was wrong with each table, empty when
+// nothing) into a staging directory, with `o.jobs` generators at once, and
+// moves each finished file into place.  Everything is reported in the order
+// of the input, as one generator would.  The exit status.
+int generate_tables(const GeneratorFactory& make_generator, const std::vector<std::string>& suffixes,
+                    const Model& model, const std::vector<std::string>& problems, const std::string& output,
+                    const std::string& language, const Options& o) {
+    const std::size_t total = model.tables.size();
+    std::vector<std::string> relative(total);
+    std::vector<bool> left_out(total);
+    std::vector<std::string> staged_files;
+    for (std::size_t i = 0; i < total; ++i) {
+        relative[i] = corvenda::relative_file(model.tables[i]);
+        left_out[i] = !problems[i].empty();
+        if (!left_out[i]) staged_files.push_back(relative[i]);
+    }
+    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, left_out, output);
+    for (const std::string& c : collisions) error(c);
+    if (!collisions.empty()) return exit_usage;
+
+    // The staging directory lies in the output root, on its file system, so
+    // that a rename moves a file into place; --check stages elsewhere and
+    // writes nothing into the tree.
+    std::unique_ptr<corvenda::StagingRoot> staging;
+    if (!staged_files.empty()) {
+        try {
+            staging.reset(new corvenda::StagingRoot(o.check ? corvenda::files::temp_directory() : output));
+        } catch (const corvenda::OutputError& e) {
+            error(e.what());
+            return exit_failed;
+        }
+        std::string why;
+        if (!staging->make_folders(staged_files, why)) {
+            error(why);
+            return exit_failed;
+        }
+    }
+    const std::string staging_path = staging ? staging->path() : "";
+
+    unsigned count = o.jobs != 0 ? o.jobs : std::thread::hardware_concurrency();
+    if (count == 0) count = 1;
+    if (count > staged_files.size()) count = static_cast<unsigned>(staged_files.empty() ? 1 : staged_files.size());
+    static std::vector<Worker>& kept = *new std::vector<Worker>;
+    std::vector<Worker> workers;
+    for (unsigned w = 0; w < count && !staged_files.empty(); ++w) {
+        std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path, language, output));
+        tavrin::IGenerate* generator = make_generator(host.get());
+        if (generator == nullptr) {
+            error("the plug-in gave no generator");
+            return exit_usage;
+        }
+        workers.push_back(Worker{host.release(), generator});
+        kept.push_back(workers.back());
+    }
+
+    std::vector<TableRun> runs(total);
+    std::vector<char> done(total, 0);
+    std::mutex lock;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](const Worker& worker) {
+        for (std::size_t i; (i = next++) < total;) {
+            if (left_out[i] == false)
+                run_table(model.tables[i], worker, staging_path, output, relative[i], suffixes, o, runs[i]);
+            std::lock_guard<std::mutex> hold(lock);
+            done[i] = 1;
+            finished.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    if (workers.size() > 1)
+        for (const Worker& worker : workers) threads.emplace_back(work, worker);
+
+    const bool terminal = corvenda::platform::is_terminal(stdout);
+    Tally tally;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (threads.empty()) {
+            if (!left_out[i])
+                run_table(model.tables[i], workers[0], staging_path, output, relative[i], suffixes, o, runs[i]);
+        } else {
+            std::unique_lock<std::mutex> hold(lock);
+            finished.wait(hold, [&] { return done[i] != 0; });
+        }
+        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], o, terminal, tally);
+    }
+    for (std::thread& t : threads) t.join();
+
+    const std::string where = output.empty() ? "the current directory" : output;
+    if (o.check) {
+        std::printf("%s would be written to %s, %zu unchanged, %s would fail\n", plural(tally.written, "file").c_str(),
+                    where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str());
+        return tally.written == 0 && tally.failed == 0 ? 0 : exit_failed;
+    }
+    std::printf("%s written to %s, %zu unchanged, %s failed\n", plural(tally.written, "file").c_str(), where.c_str(),
+                tally.unchanged, plural(tally.failed, "table").c_str());
+    return tally.failed == 0 ? 0 : exit_failed;
 }
 
 // The usage line tells the two ways to call the program.
@@ -388,7 +560,23 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                   "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
                                   "new key, delete by key, error records, linear paging (built in, no plug-in)");
     extended->excludes(app.get_option("--plugin"));
-    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage or unreadable input.");
+    app.add_flag("--check", o.check,
+                 "Write nothing; list the files that would be created or would change, and the tables that "
+                 "would fail; exit 1 when there is any");
+    app.add_flag("--keep-partial", o.keep_partial,
+                 "Keep what was written of a failed table beside its file, as <name>.c.partial");
+    app.add_option("-j,--jobs", o.jobs, "Tables generated at once (default: the number of CPUs; 1: one after "
+                                        "the other)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_option("--max-input-size", o.max_input_size,
+                   "Largest input file read, in bytes, or with a unit such as 64MiB (default 1GiB)")
+        ->transform(CLI::AsSizeValue(false));
+    connection.push_back(app.add_option("--timeout", o.timeout,
+                                        "Seconds to wait for the server to connect, answer or take a request "
+                                        "(default 30)")
+                             ->check(CLI::Range(1u, 86400u)));
+    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input or two "
+               "tables for one file.  With --check: 0 nothing would change, 1 something would.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
     for (const std::string& a : args) cargs.push_back(a.c_str());
@@ -447,6 +635,7 @@ int read_input(Options& o, Model& model, std::string& source) {
             s.defaults_file = o.defaults_file;
             s.database = o.database;
             s.port = o.port;
+            s.timeout = o.timeout;
             s.has_password = o.password_given;
             s.password.swap(o.password);
             s.text_charset = o.charset;
@@ -463,6 +652,17 @@ int read_input(Options& o, Model& model, std::string& source) {
                 return exit_usage;
             }
             source = o.positionals[0];
+            std::uint64_t size = 0;
+            std::string why;
+            if (!corvenda::files::regular_file_size(source, size, why)) {
+                error(source + ": cannot be read: " + why);
+                return exit_usage;
+            }
+            if (size > o.max_input_size) {
+                error(source + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
+                      " of --max-input-size");
+                return exit_usage;
+            }
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source);
                 if (o.charset_given)
@@ -510,19 +710,19 @@ int generate_from_command_line(int argc, char** argv) {
     std::string language = !o.language.empty() ? o.language : model.language;
     if (language.empty()) language = "English";
 
-    corvenda::HostContext host(output, language);
     // The extended form is built in: it needs the columns' NULL and default
-    // flags, which only corvenda-gen hands out.
-    std::unique_ptr<tavrin::ExtendedGenerate> extended;
-    tavrin::IGenerate* generator = nullptr;
+    // flags, which only corvenda-gen hands out.  It writes <table>.h beside
+    // <table>.c.
     if (o.extended) {
-        extended = std::make_unique<tavrin::ExtendedGenerate>(&host);
-        generator = extended.get();
-    } else {
-        generator = load_generator(o.plugin, host);
+        const auto extended = [](corvenda::HostContext* host) -> tavrin::IGenerate* {
+            return new tavrin::ExtendedGenerate(host);
+        };
+        return generate_tables(extended, {".h", ".c"}, model, problems, output, language, o);
     }
-    if (generator == nullptr) return exit_usage;
-    return generate_tables(*generator, host, model, problems, output);
+    RegistGenerateFunction regist = load_plugin(o.plugin);
+    if (regist == nullptr) return exit_usage;
+    const auto plugin = [regist](corvenda::HostContext* host) { return regist(host); };
+    return generate_tables(plugin, {".c"}, model, problems, output, language, o);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // ITable and IColumn, and how an error report of the plug-in is shown.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,18 +82,24 @@ TEST(TableView, StopsAndFailsWhenTheVisitorFails) {
     EXPECT_EQ(second.seen.size(), 1u);
 }
 
-TEST(HostContext, ReportsErrorsWithTableAndSourcePosition) {
-    corvenda::HostContext host("out/", "Chinese");
+TEST(HostContext, KeepsReportsOfTheTableWithSourcePosition) {
+    corvenda::HostContext host("out/.corvenda-x/", "Chinese", "out/");
     tavrin::IHost* h = &host;
-    EXPECT_EQ(h->output_dir(), "out/");
+    EXPECT_EQ(h->output_dir(), "out/.corvenda-x/");
     EXPECT_EQ(h->language(), "Chinese");
     host.begin_table("orders");
-    testing::internal::CaptureStderr();
     h->report_error("Column type is null", "total", "TavrinCode.cpp", 120);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: orders: Column type is null total (TavrinCode.cpp:120)\n");
-    EXPECT_EQ(host.reports(), 1);
+    // A failed write names the file where it belongs, with the reason.
+    errno = ENOSPC;
+    h->report_error("write fail", "out/.corvenda-x/db/orders.c", "TavrinBase.cpp", 9);
+    EXPECT_EQ(host.reports_text(),
+              "error: orders: Column type is null total (TavrinCode.cpp:120)\n"
+              "error: orders: write fail out/db/orders.c: " + std::string(std::strerror(ENOSPC)) +
+                  " (TavrinBase.cpp:9)\n");
+    EXPECT_EQ(host.reports(), 2);
     host.begin_table("next");
     EXPECT_EQ(host.reports(), 0);
+    EXPECT_EQ(host.reports_text(), "");
 }
 
 }  // namespace

@@ -55,14 +55,14 @@ case $case in
 main-job)
     CORVENDA_BUILD_DIR=${CORVENDA_BUILD_DIR:?} "$src/scripts/generate-example" "$work/generated" >out.txt 2>err.txt ||
         { cat out.txt err.txt >&2; fail "scripts/generate-example failed"; }
-    has out.txt "5 files written to $work/generated/, 0 tables failed"
+    has out.txt "5 files written to $work/generated/, 0 unchanged, 0 tables failed"
     expect_shop_files generated
     ;;
 ddl | json)
     input=$src/examples/shop.sql
     [ "$case" = json ] && input=$src/examples/shop.json
     run 0 "$input" -o out
-    has out.txt "5 files written to out/, 0 tables failed"
+    has out.txt "5 files written to out/, 0 unchanged, 0 tables failed"
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     expect_shop_files out
     # Both forms of the example describe the same tables: the same files.
@@ -75,7 +75,7 @@ extended)
     # The extended form: a header and a source per table, every source
     # compiled on its own; no header without the option.
     run 0 --extended "$src/examples/shop.sql" -o ext
-    has out.txt "5 files written to ext/, 0 tables failed"
+    has out.txt "5 files written to ext/, 0 unchanged, 0 tables failed"
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
     compile_all ext 5
@@ -86,7 +86,7 @@ extended)
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
-    has out.txt "2 files written to out/, 0 tables failed"
+    has out.txt "2 files written to out/, 0 unchanged, 0 tables failed"
     [ "$(find out -name '*.c' | wc -l)" -eq 2 ] || fail "not exactly two files"
     [ -f out/shop/orders.c ] && [ -f out/shop/order_items.c ] || fail "files not in the folder"
     run 2 "$src/examples/shop.sql" orders no_such_table -o none
@@ -110,9 +110,10 @@ order* orders *s|customers.c order_items.c orders.c products.c
 *_* --exclude audit?log|order_items.c 
 c?stomers products --exclude products|customers.c 
 EOF
+    rm -rf out
     run 0 "$src/examples/shop.sql" --exclude nothing_like_it -o out
     has err.txt "warning: $src/examples/shop.sql: --exclude nothing_like_it matches no table"
-    has out.txt "5 files written to out/, 0 tables failed"
+    has out.txt "5 files written to out/, 0 unchanged, 0 tables failed"
     run 2 "$src/examples/shop.sql" --exclude '*' -o none
     has err.txt "error: $src/examples/shop.sql: no tables left after --exclude"
     run 2 "$src/examples/shop.sql" 'zz*' -o none
@@ -183,19 +184,20 @@ EOF
     has err.txt "error: t: key column größe has a name that is not plain ASCII, which no C member can carry"
     [ -f non-ascii-key/u.c ] && [ ! -e non-ascii-key/t.c ] || fail "wrong files after a non-ASCII key column"
     # A failed table writes nothing and stops no other table.
+    rm -rf out
     run 1 blob.sql -o out
-    has out.txt "1 file written to out/, 1 table failed"
+    has out.txt "1 file written to out/, 0 unchanged, 1 table failed"
     [ -f out/u.c ] && [ ! -e out/t.c ] || fail "wrong files after a failed table"
     run 0 blob.sql --skip-unsupported -o out
     has err.txt "warning: t: column p has the type blob (code 0), which has no C form; left out"
     lacks err.txt "insert_T will fail"
-    has out.txt "2 files written to out/, 0 tables failed"
+    has out.txt "1 file written to out/, 1 unchanged, 0 tables failed"
     compile_all out 2
     lacks out/t.c "p;"
     # A key column is never left out: the table fails whatever the option.
     rm -rf out
     run 1 binary-key.sql --skip-unsupported -o out
-    has out.txt "0 files written to out/, 1 table failed"
+    has out.txt "0 files written to out/, 0 unchanged, 1 table failed"
     [ ! -e out ] || fail "files written for a table without its key"
     # A column left out that the server needs a value for makes the insert fail.
     printf 'CREATE TABLE order_note (id INT PRIMARY KEY, body BLOB NOT NULL, opt BLOB NOT NULL DEFAULT %s, pic BLOB);\n' "'x'" >not-null.sql
@@ -316,7 +318,7 @@ server-generate)
     "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
     "${client[@]}" "$db" <"$src/examples/shop.sql"
     run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db" -o live
-    has out.txt "5 files written to live/, 0 tables failed"
+    has out.txt "5 files written to live/, 0 unchanged, 0 tables failed"
     expect_shop_files live
     run 0 "$src/examples/shop.sql" -o ddl
     diff -r ddl live >&2 || fail "the live server and the DDL give different files"
@@ -332,7 +334,7 @@ server-wrong-password)
 server-defaults-file)
     printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "${CORVENDA_SERVER_SOCKET:?}" >my.cnf
     run 0 --server --defaults-file my.cnf -D corvenda_test country -o out
-    has out.txt "1 file written to out/, 0 tables failed"
+    has out.txt "1 file written to out/, 0 unchanged, 0 tables failed"
     compile_all out 1
     # The [client] group of the usual option files, here ~/.my.cnf.
     mkdir home
@@ -353,7 +355,203 @@ server-prompt)
     [ "$got" -eq 0 ] || { cat out.txt err.txt >&2; fail "exit status $got"; }
     lacks err.txt "Enter password"
     lacks err.txt corvenda-test
-    has out.txt "1 file written to out/, 0 tables failed"
+    has out.txt "1 file written to out/, 0 unchanged, 0 tables failed"
+    ;;
+regenerate)
+    # A second run keeps every unchanged file as it is, time stamp too.
+    run 0 "$src/examples/shop.sql" -o out
+    touch -d '2001-01-01 00:00:00' out/*.c
+    # A month later: only the creation date differs.
+    SOURCE_DATE_EPOCH=$((SOURCE_DATE_EPOCH + 30 * 86400)) run 0 "$src/examples/shop.sql" -o out
+    has out.txt "0 files written to out/, 5 unchanged, 0 tables failed"
+    [ -z "$(find out -name '*.c' -newermt '2001-01-02')" ] || fail "an unchanged file was rewritten"
+    [ -z "$(find out -name '.corvenda-*')" ] || fail "a staging directory is left"
+    # --check: nothing written, exit 1 once the schema changed, 0 before.
+    run 0 "$src/examples/shop.sql" -o out --check
+    has out.txt "0 files would be written to out/, 5 unchanged, 0 tables would fail"
+    sed 's/email          VARCHAR(120)/email          VARCHAR(200)/' "$src/examples/shop.sql" >changed.sql
+    ! cmp -s changed.sql "$src/examples/shop.sql" || fail "the schema change did not apply"
+    printf 'CREATE TABLE added (id INT PRIMARY KEY);\nCREATE TABLE bad (p BLOB);\n' >>changed.sql
+    cp -a out before
+    run 1 changed.sql -o out --check
+    has out.txt "out/customers.c would change"
+    has out.txt "out/added.c would be created"
+    has out.txt "bad would fail"
+    has out.txt "2 files would be written to out/, 4 unchanged, 1 table would fail"
+    diff -r before out >&2 || fail "--check changed the tree"
+    [ -z "$(find out -newer changed.sql)" ] || fail "--check wrote into the tree"
+    run 1 changed.sql -o out
+    has out.txt "2 files written to out/, 4 unchanged, 1 table failed"
+    ! cmp -s before/customers.c out/customers.c || fail "the changed file was not written"
+    # A failed table leaves the last run's file as it was and no partial one.
+    printf 'CREATE TABLE orders (id INT PRIMARY KEY, a_b INT, a__b INT);\n' >dup.sql
+    run 1 dup.sql -o out
+    cmp before/orders.c out/orders.c || fail "a failed table changed the last run's file"
+    [ "$(find out -type f | wc -l)" -eq 6 ] || fail "a failed table left a file"
+    run 1 dup.sql -o out --keep-partial
+    has err.txt "orders: what was written is kept in out/orders.c.partial"
+    [ -s out/orders.c.partial ] && cmp before/orders.c out/orders.c || fail "--keep-partial"
+    # A run killed with a file staged leaves the tree as it was, and the next
+    # run removes its staging directory.
+    cp -a out killed-before
+    CORVENDA_TEST_KILL_AT=products "$gen" changed.sql -o out -j 1 >out.txt 2>err.txt && fail "not killed"
+    [ -n "$(find out -maxdepth 1 -name '.corvenda-*')" ] || fail "the killed run left no staging directory"
+    diff -r -x '.corvenda-*' killed-before out >&2 || fail "the killed run changed a file"
+    run 1 changed.sql -o out
+    [ -z "$(find out -name '.corvenda-*')" ] || fail "the staging directory of the killed run is left"
+    ;;
+hostile)
+    # Links and FIFOs in the output root are replaced, never written through.
+    mkdir out outside
+    echo victim >outside/victim.txt
+    ln -s ../outside/victim.txt out/orders.c
+    mkfifo out/customers.c
+    ln -s ../outside out/evil
+    run 0 "$src/examples/shop.sql" -o out
+    [ "$(cat outside/victim.txt)" = victim ] || fail "written through a symbolic link"
+    [ -f out/orders.c ] && [ ! -L out/orders.c ] && [ -f out/customers.c ] || fail "link or FIFO not replaced"
+    compile_all out 5
+    run 1 "$src/examples/shop.sql" customers --folder evil -o out
+    has err.txt "error: customers: out/evil is a symbolic link, which is not followed"
+    [ "$(ls outside)" = victim.txt ] || fail "written outside the output root"
+    # Two tables for one file: refused before anything is written.
+    printf '{"tables": [{"name": "t", "folder": "a", "columns": [{"name": "x", "type": 11}]},
+      {"name": "t", "folder": "a//", "columns": [{"name": "x", "type": 11}]}]}' >same.json
+    run 2 same.json -o none
+    has err.txt "error: tables t (number 1) and t (number 2) would both be written to none/a/t.c"
+    [ ! -e none ] || fail "files written despite a collision"
+    printf '{"tables": [{"name": "t", "folder": "a", "columns": [{"name": "x", "type": 11}]},
+      {"name": "t", "folder": "b", "columns": [{"name": "x", "type": 11}]}]}' >two.json
+    run 2 two.json --folder same -o none
+    has err.txt "would both be written to none/same/t.c"
+    # Names that would not make compiling C are refused, with the reason;
+    # UTF-8 letters are kept.
+    nbsp=$(printf 'a\302\240b') rlo=$(printf 'a\342\200\256b') gbk=$(printf '\277\315\273\247')
+    printf '{"tables": [
+      {"name": "%s", "columns": [{"name": "x", "type": 11}]},
+      {"name": "t_rlo", "columns": [{"name": "%s", "type": 11}]},
+      {"name": "t_nl", "columns": [{"name": "a\\nb", "type": 11}]},
+      {"name": "caf\303\251_\345\256\242\346\210\267", "columns": [{"name": "id", "type": 11, "is_key": true},
+        {"name": "gr\303\266\303\237e", "type": 11}]}]}' \
+        "$nbsp" "$rlo" >names.json
+    run 1 names.json -o names
+    has err.txt 'error: a\u00A0b: the table name cannot be used: it holds U+00A0, which is no letter a C compiler takes in an identifier'
+    has err.txt 'error: t_rlo: the column name a\u202Eb cannot be used: it holds U+202E, a bidirectional control character'
+    has err.txt 'error: t_nl: the column name a\x0Ab cannot be used: it holds the control character 0x0A'
+    has out.txt "1 file written to names/, 0 unchanged, 3 tables failed"
+    compile_all names 1
+    printf 'CREATE TABLE `%s` (id INT);\n' "$gbk" >gbk.sql
+    run 1 gbk.sql -o gbk
+    has err.txt 'the table name cannot be used: the byte 0xBF at byte 1 is not UTF-8'
+    [ ! -e gbk ] || fail "files written for a GBK name"
+    # Names the staging directory could take.
+    printf 'CREATE TABLE `.corvenda-x` (id INT);\n' >staging.sql
+    run 1 staging.sql -o out
+    has err.txt "the name begins with .corvenda-, which is kept for staging"
+    ;;
+concurrent)
+    # Runs at once into one root interleave whole files, never bytes: every
+    # file compiles and is the file of one run or the other.
+    for i in $(seq 20); do
+        sed -e "s/CREATE TABLE /CREATE TABLE r${i}_/" -e "s/REFERENCES /REFERENCES r${i}_/" "$src/examples/shop.sql"
+    done >big.sql
+    sed 's/VARCHAR(255)/VARCHAR(99)/g' big.sql >big2.sql
+    run 0 big.sql -o one
+    run 0 big2.sql -o two
+    for round in 1 2 3; do
+        "$gen" big.sql -o out >a.txt 2>&1 & a=$!
+        "$gen" big2.sql -o out >b.txt 2>&1 & b=$!
+        "$gen" big.sql -o out -j 1 >c.txt 2>&1 & c=$!
+        wait $a && wait $b && wait $c || { cat a.txt b.txt c.txt >&2; fail "a concurrent run failed"; }
+        for f in one/*.c; do
+            g=out/${f#one/}
+            cmp -s "$f" "$g" || cmp -s "two/${f#one/}" "$g" || fail "$g is a mix of two runs"
+        done
+    done
+    compile_all out 100
+    [ -z "$(find out -name '.corvenda-*')" ] || fail "a staging directory is left"
+    ;;
+full-disk)
+    # On a full file system a failed table keeps the last run's file and
+    # leaves no partial one; the message says why.
+    command -v unshare >/dev/null && unshare -rm true 2>/dev/null || { echo "skipped: no unshare"; exit 77; }
+    mkdir disk
+    unshare -rm sh -c '
+        mount -t tmpfs -o size=64k tmpfs disk || exit 77
+        "$1" "$2" -o disk/out -j 1 >out1.txt 2>err1.txt
+        echo $? >status1.txt
+        cp -a disk/out first
+        printf "CREATE TABLE orders (id INT PRIMARY KEY, a_b INT, a__b INT);\n" >dup.sql
+        "$1" "$2" -o disk/out -j 4 >out2.txt 2>err2.txt
+        echo $? >status2.txt
+        ls -a disk/out >listing.txt
+        diff -r first disk/out >diff.txt
+        echo $? >diffstatus.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
+    [ "$(cat status1.txt)" -eq 1 ] || fail "the run on the full disk did not fail"
+    has err1.txt "No space left on device"
+    has out1.txt "tables failed"
+    # Whole files or none: each one left compiles, none is cut short.
+    compile_all first "$(find first -name '*.c' | wc -l)"
+    [ "$(find first -name '*.c' | wc -l)" -ge 1 ] || fail "no file fits"
+    [ "$(cat diffstatus.txt)" -eq 0 ] || { cat diff.txt >&2; fail "the second run on the full disk changed a file"; }
+    lacks listing.txt .corvenda-
+    ;;
+jobs)
+    # Any number of workers: the same files, and the same lines in the same
+    # order, as one after the other.
+    for i in $(seq 0 29); do
+        sed -e "s/CREATE TABLE /CREATE TABLE m${i}_/" -e "s/REFERENCES /REFERENCES m${i}_/" "$src/examples/shop.sql"
+        if [ $((i % 7)) -eq 3 ]; then
+            echo "CREATE TABLE m${i}_blob (id INT PRIMARY KEY, p BLOB, n VARCHAR(3));"
+            echo "CREATE TABLE m${i}_dup (id INT PRIMARY KEY, a_b INT, a__b INT);"
+        fi
+    done >many.sql
+    for j in 1 2 8; do
+        run 1 many.sql --folder f -o "j$j" -j "$j"
+        mv out.txt "out$j.txt"
+        mv err.txt "err$j.txt"
+        { script -qec "'$gen' many.sql --folder f -o tty$j -j $j" /dev/null </dev/null || true; } | sed "s/tty$j/tty/" >"tty$j.txt"
+    done
+    for j in 2 8; do
+        diff -r j1 "j$j" >&2 || fail "-j $j gives other files than -j 1"
+        diff "err1.txt" "err$j.txt" >&2 || fail "-j $j gives other messages than -j 1"
+        diff <(sed "s/j1/jN/" out1.txt) <(sed "s/j$j/jN/" "out$j.txt") >&2 || fail "-j $j gives another summary"
+        diff tty1.txt "tty$j.txt" >&2 || fail "-j $j gives other progress lines than -j 1"
+    done
+    has tty1.txt "[1/158] m0_customers -> tty/f/m0_customers.c"
+    has err1.txt "m3_blob: column p has the type blob"
+    compile_all j8 150
+    ;;
+input-limits)
+    # Inputs that are too large or no regular file are refused before they are read.
+    run 2 "$src/examples/shop.sql" --max-input-size 1KiB -o out
+    has err.txt "bytes, more than the 1024 of --max-input-size"
+    ln -s /dev/zero zero.sql
+    run 2 zero.sql -o out
+    has err.txt "error: zero.sql: cannot be read: is not a regular file"
+    mkfifo fifo.json
+    run 2 fifo.json -o out
+    has err.txt "error: fifo.json: cannot be read: is not a regular file"
+    [ ! -e out ] || fail "files written"
+    run 0 "$src/examples/shop.sql" --max-input-size 1MiB -o out
+    ;;
+timeout)
+    # A server that takes the connection and never answers ends the run
+    # after --timeout seconds.
+    command -v python3 >/dev/null || { echo "skipped: no python3 (scripts/install-deps)"; exit 77; }
+    python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(1)
+c, _ = s.accept()
+time.sleep(30)' "$work/silent.sock" &
+    listener=$!
+    for _ in $(seq 50); do [ -S "$work/silent.sock" ] && break; sleep 0.1; done
+    start=$(date +%s)
+    run 2 --server -S "$work/silent.sock" -u u -pp -D d --timeout 2 -o out
+    kill "$listener" 2>/dev/null || true
+    [ $(( $(date +%s) - start )) -lt 20 ] || fail "--timeout was not kept"
+    has err.txt "error: cannot connect to the server:"
     ;;
 *)
     fail "unknown case $case"

@@ -103,7 +103,7 @@ install)
     # The installed program finds its plug-in in ../lib/corvenda/.
     "$prefix/bin/corvenda-gen" "$src/examples/shop.sql" -o gen >out.txt 2>err.txt ||
         { cat out.txt err.txt >&2; fail "the installed corvenda-gen failed"; }
-    has out.txt "5 files written to gen/, 0 tables failed"
+    has out.txt "5 files written to gen/, 0 unchanged, 0 tables failed"
     compile_all gen 5
     # The interfaces, for other hosts.
     echo '#include <corvenda/Plugin.h>

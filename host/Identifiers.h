@@ -1,0 +1,22 @@
+// The host's check of table and column names before they reach the plug-in:
+// a name goes into the generated file as part of C identifiers, in comments
+// and in string literals, so it must be made of bytes that a C99 compiler
+// with warnings as errors takes there.
+#pragma once
+
+#include <string>
+
+namespace corvenda {
+
+// Why `name` cannot be part of a C identifier and of C text: a control
+// character, bytes that are not UTF-8, a character that is no letter a C99
+// compiler takes in an identifier (U+00A0), a bidirectional control (U+202E).
+// Empty when the name is fit.
+std::string identifier_problem(const std::string& name);
+
+// `name` for a message: control characters, bytes that are not UTF-8 and
+// characters outside printable ASCII and the letters above as \xNN or
+// \uNNNN escapes.
+std::string printable_name(const std::string& name);
+
+}  // namespace corvenda

@@ -1,0 +1,109 @@
+// How corvenda-gen puts the generated files into the output tree so that a
+// run can be repeated at any time: the plug-in writes into a staging
+// directory of this run inside the output root, and every finished file is
+// then moved to its place with one rename.  A failed table leaves the file
+// of the last run as it was, a killed run leaves at most its staging
+// directory (removed by the next run), and two runs at once interleave whole
+// files, never bytes.  A file whose text did not change, apart from the
+// creation date in its banner, keeps its bytes and its time stamp.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "Model.h"
+
+namespace corvenda {
+
+// The output root or the staging directory cannot be made.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What begins the name of every staging directory: no table's file or
+// folder may begin so.
+extern const char* const staging_prefix;
+
+// The file of a table relative to the output root: the folder's components
+// (empty ones and "." left out, "/" and "\" both separators) joined by the
+// platform's separator, then the name and ".c".
+std::string relative_file(const Table& table);
+
+// Why a table's file could not be placed inside the output root (a name with
+// a separator, a folder with "..", a name that the platform reserves, ...);
+// empty when it can.
+std::string placement_problem(const Table& table);
+
+// One message for every two tables, of those not `left_out`, whose files
+// would be the same file (compared without regard to case on Windows), e.g.
+// "tables t (number 1) and t (number 3) would both be written to out/x/t.c",
+// numbered in the order of `tables`.
+std::vector<std::string> find_collisions(const std::vector<Table>& tables, const std::vector<bool>& left_out,
+                                         const std::string& output);
+
+// True when two texts of a generated file are the same apart from the
+// creation-date line of the banner.
+bool same_apart_from_date(const std::string& a, const std::string& b);
+
+// The staging directory of this run.
+class StagingRoot {
+public:
+    // Creates the staging directory in `parent` (which is created when
+    // missing; it ends with a separator), after removing those that earlier
+    // runs left behind.  OutputError when it cannot be made.
+    explicit StagingRoot(const std::string& parent);
+    // Removes the staging directory with whatever is left in it.
+    ~StagingRoot();
+    StagingRoot(const StagingRoot&) = delete;
+    StagingRoot& operator=(const StagingRoot&) = delete;
+
+    // The directory, ending with a separator: the output root the plug-in
+    // is given.
+    const std::string& path() const { return path_; }
+
+    // Creates the folder of every file (paths as relative_file gives them)
+    // before any generation starts, so that generators running at once never
+    // race to make one.  False, with `why`, when one cannot be made.
+    bool make_folders(const std::vector<std::string>& relative_files, std::string& why);
+
+private:
+    files::StagingLock lock_;
+    std::string path_;
+};
+
+enum class Change { created, changed, unchanged };
+
+// How the staged file `staged` compares with the file `target` in the
+// tree.  False, with `why`, when the staged file cannot be read or the
+// target is in the way (a directory).
+bool compare_with_tree(const std::string& staged, const std::string& target, Change& change, std::string& why);
+
+// Moves the staged file to `root` + `relative`: the folders on the way are
+// created when missing, and none of them may be a symbolic link, so that
+// nothing lands outside the root; then one rename replaces whatever was
+// there.  False, with the system's reason in `why`, when it cannot.
+bool place_file(const std::string& staged, const std::string& root, const std::string& relative, std::string& why);
+
+// Why the file at `path` could not be created, asked of the system by
+// creating it (and removing it again); empty when it can be.
+std::string why_not_creatable(const std::string& path);
+
+// What became of one table's file.
+struct Settled {
+    enum Kind { created, changed, unchanged, failed } kind = failed;
+    std::string error;  // for `failed`, when there is more to say than the plug-in said
+};
+
+// After the plug-in has written (or failed to write) a table's file at
+// `staging` + `relative`: a file that is complete (`generated`) is compared
+// with `root` + `relative` and, unless `check`, moved into place when it
+// differs.  A failed table leaves the tree as it was; with `keep_partial`
+// what the plug-in wrote is placed beside it as <name>.c.partial.  Whatever
+// is not placed is removed from the staging directory.
+Settled settle_file(const std::string& staging, const std::string& root, const std::string& relative, bool generated,
+                    bool check, bool keep_partial);
+
+}  // namespace corvenda
