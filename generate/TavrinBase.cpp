@@ -109,6 +109,7 @@ int TavrinBase::open_output_file(ITable* table, const char* extension) {
     path += name;
     path += extension;
     if (out != nullptr) {
+        flush_output();
         std::fclose(out);
         out = nullptr;
     }
@@ -144,6 +145,7 @@ int TavrinBase::make_directories(const std::string& path) {
 }
 
 int TavrinBase::close_output_file() {
+    flush_output();
     bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0) failed = true;
     out = nullptr;
