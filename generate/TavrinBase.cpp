@@ -67,7 +67,8 @@ bool is_kept_by_platform(const std::string& folder, const std::string& name) {
 std::string identifier_of(std::string identifier) {
     for (char& ch : identifier) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80 && !std::isalnum(c) && c != '_') ch = '_';
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (c < 0x80 && !kept) ch = '_';
     }
     if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') identifier.insert(0, 1, '_');
     return identifier;
