@@ -78,12 +78,16 @@ bool is_trigraph_end(char c) { return std::strchr("=(/)'<!>-", c) != nullptr && 
 }  // namespace
 
 std::string comment_text(const std::string& text) {
+    // Most texts hold none of the three bytes that start a mark.
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != '*' && text[i] != '/' && text[i] != '?') ++i;
+    if (i + 1 >= text.size()) return text;
     std::string out;
     out.reserve(text.size() + 2);
     // Copies the text in runs, with a space after the first character of
     // every "*/", "/*" and trigraph.
     std::size_t run = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    for (; i + 1 < text.size(); ++i) {
         const char c = text[i];
         const char next = text[i + 1];
         if ((c == '*' && next == '/') || (c == '/' && next == '*') ||

@@ -61,6 +61,19 @@ bool is_kept_by_platform(const std::string& folder, const std::string& name) {
 #endif
 }
 
+// Only letters, digits and "_" make a C identifier: every other byte below
+// 0x80 becomes "_", and a leading digit gets a "_" before it.  Bytes of 0x80
+// and above are the host's code page and pass unchanged.
+std::string identifier_of(std::string identifier) {
+    for (char& ch : identifier) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (c < 0x80 && !kept) ch = '_';
+    }
+    if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') identifier.insert(0, 1, '_');
+    return identifier;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -97,6 +110,7 @@ int TavrinBase::open_output_file(ITable* table, const char* extension) {
     path += name;
     path += extension;
     if (out != nullptr) {
+        flush_output();
         std::fclose(out);
         out = nullptr;
     }
@@ -132,6 +146,7 @@ int TavrinBase::make_directories(const std::string& path) {
 }
 
 int TavrinBase::close_output_file() {
+    flush_output();
     bool failed = std::ferror(out) != 0;
     if (std::fclose(out) != 0) failed = true;
     out = nullptr;
@@ -145,22 +160,26 @@ int TavrinBase::close_output_file() {
 // ---------------------------------------------------------------------------
 // Identifiers
 
+// The pieces of split(name, "_"), each through capitalize and joined, or
+// capitalize(name) when there are none; in one pass, without the pieces.
 std::string TavrinBase::member_name(const std::string& name) {
-    const std::vector<std::string> pieces = split(name, "_");
-    std::string identifier;
-    if (pieces.empty()) {
-        identifier = capitalize(name);
-    } else {
-        for (const std::string& piece : pieces) identifier += capitalize(piece);
+    const bool has_pieces =
+        name.find('_') != std::string::npos && name.find_first_not_of('_') != std::string::npos;
+    if (!has_pieces) return identifier_of(capitalize(name));
+    std::string joined;
+    joined.reserve(name.size());
+    bool piece_start = true;
+    for (const char ch : name) {
+        if (ch == '_') {
+            piece_start = true;
+            continue;
+        }
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (piece_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        piece_start = false;
+        joined += c;
     }
-    // Only letters, digits and "_" make a C identifier; bytes of 0x80 and
-    // above are the host's code page and pass unchanged.
-    for (char& ch : identifier) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80 && !std::isalnum(c) && c != '_') ch = '_';
-    }
-    if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') identifier.insert(0, 1, '_');
-    return identifier;
+    return identifier_of(std::move(joined));
 }
 
 std::vector<std::string> TavrinBase::split(const std::string& text, const std::string& separator) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     // Writes spaces after a raw column name up to `name_width`.
     void write_alignment(const std::string& name);
 
+    // Hands the text written so far to `out`.  The writers above collect
+    // it in `out_text` and hand it over whenever that is full, and
+    // close_output_file the rest: one call into the C library per 64 KiB
+    // instead of one per line.
+    void flush_output();
+
     // Closes `out` and clears it.  0 when every write reached the file, -1
     // (reported to the host as "write fail") when one did not.
     int close_output_file();
@@ -90,6 +97,23 @@ public:
     // The stream buffer of `out` (platform::output_buffer_size bytes), made
     // with the first file and used for every later one.
     std::unique_ptr<char[]> out_buffer;
+    // Text written and not yet handed to `out` (flush_output): the first
+    // out_text_used of the out_text_size bytes of out_text, which is made
+    // with the first text written.
+    std::unique_ptr<char[]> out_text;
+    std::size_t out_text_size = 0;
+    std::size_t out_text_used = 0;
+
+private:
+    void put(const char* text, std::size_t size) {
+        if (size <= out_text_size - out_text_used) {
+            std::memcpy(out_text.get() + out_text_used, text, size);
+            out_text_used += size;
+        } else {
+            put_past_end(text, size);
+        }
+    }
+    void put_past_end(const char* text, std::size_t size);
 };
 
 }  // namespace tavrin

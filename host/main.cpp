@@ -207,10 +207,10 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
         error(source + ": no tables");
         return exit_usage;
     }
-    std::vector<const Table*> chosen;
+    std::vector<Table*> chosen;
     for (const std::string& n : names) {
         bool found = false;
-        for (const Table& t : model.tables)
+        for (Table& t : model.tables)
             if (corvenda::matches_pattern(n, t.name)) {
                 found = true;
                 if (std::find(chosen.begin(), chosen.end(), &t) == chosen.end()) chosen.push_back(&t);
@@ -221,14 +221,16 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
         }
     }
     if (names.empty())
-        for (const Table& t : model.tables) chosen.push_back(&t);
+        for (Table& t : model.tables) chosen.push_back(&t);
     for (const std::string& x : o.exclude)
         if (std::none_of(model.tables.begin(), model.tables.end(),
                          [&](const Table& t) { return corvenda::matches_pattern(x, t.name); }))
             warning(source + ": --exclude " + x + " matches no table");
+    // Each table is chosen once at most: moved, so that the tables are never
+    // held twice.
     std::vector<Table> kept;
-    for (const Table* t : chosen)
-        if (is_chosen({}, o.exclude, t->name)) kept.push_back(*t);
+    for (Table* t : chosen)
+        if (is_chosen({}, o.exclude, t->name)) kept.push_back(std::move(*t));
     if (kept.empty()) {
         error(source + ": no tables left after --exclude");
         return exit_usage;

@@ -52,6 +52,7 @@ std::string sections(Table& table, const std::vector<std::pair<const char*, int 
     for (const auto& emitter : emitters) {
         code.out = scratch_stream();
         const int result = (code.*emitter.second)(&table);
+        code.flush_output();
         std::fflush(code.out);
         std::rewind(code.out);
         text += "==== " + std::string(emitter.first) + " returned " + std::to_string(result) + "\n";

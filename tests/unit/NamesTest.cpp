@@ -53,6 +53,32 @@ TEST(MemberName, TurnsRawNamesIntoCIdentifiers) {
     for (const NameCase& c : cases) EXPECT_EQ(base.member_name(c.raw), c.identifier) << "raw name \"" << c.raw << '"';
 }
 
+// member_name is built in one pass; it must give what its definition from
+// split and capitalize gives, for every name of up to five bytes drawn from
+// the bytes that matter.
+TEST(MemberName, AgreesWithSplitAndCapitalize) {
+    Host host;
+    tavrin::TavrinBase base(&host);
+    const std::string bytes = "aZ_1-\xC3";
+    const auto defined = [&base](const std::string& name) {
+        const std::vector<std::string> pieces = base.split(name, "_");
+        std::string joined = pieces.empty() ? base.capitalize(name) : "";
+        for (const std::string& piece : pieces) joined += base.capitalize(piece);
+        for (char& c : joined)
+            if (c == '-') c = '_';
+        if (!joined.empty() && joined[0] == '1') joined.insert(0, 1, '_');
+        return joined;
+    };
+    std::vector<std::string> names = {""};
+    for (std::size_t start = 0, length = 0; length < 5; ++length) {
+        const std::size_t end = names.size();
+        for (std::size_t i = start; i < end; ++i)
+            for (const char b : bytes) names.push_back(names[i] + b);
+        start = end;
+    }
+    for (const std::string& name : names) ASSERT_EQ(base.member_name(name), defined(name)) << '"' << name << '"';
+}
+
 struct SplitCase {
     const char* text;
     const char* separator;

@@ -41,6 +41,7 @@ struct Emitter {
 
     // Everything written so far.
     std::string text() {
+        code.flush_output();
         std::fflush(code.out);
         std::rewind(code.out);
         std::string all;
