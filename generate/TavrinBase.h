@@ -106,6 +106,9 @@ public:
 
 private:
     void put(const char* text, std::size_t size) {
+        // Before the first text there is no buffer, and memcpy takes no null
+        // pointer even for no bytes.
+        if (size == 0) return;
         if (size <= out_text_size - out_text_used) {
             std::memcpy(out_text.get() + out_text_used, text, size);
             out_text_used += size;
