@@ -107,7 +107,8 @@ public:
 private:
     void put(const char* text, std::size_t size) {
         if (size <= out_text_size - out_text_used) {
-            std::memcpy(out_text.get() + out_text_used, text, size);
+            // No buffer yet for an empty text: nothing to copy.
+            if (size != 0) std::memcpy(out_text.get() + out_text_used, text, size);
             out_text_used += size;
         } else {
             put_past_end(text, size);
