@@ -16,7 +16,9 @@
 # A generated file holds the record type its functions take, so a program
 # includes it (`#include "customers.c"`) in exactly one of its own files; the
 # files are listed as sources (generated before the target is compiled, shown
-# in IDEs) but not compiled on their own (HEADER_FILE_ONLY).
+# in IDEs) but not compiled on their own (HEADER_FILE_ONLY).  With --extended
+# among the OPTIONS every table gets <table>.h and <table>.c, a header to
+# include and a source compiled as part of the target.
 #
 # SCHEMA is relative to the current source directory, OUTPUT_DIR to the
 # current binary directory (default: corvenda-generated/<target> in it).  TABLES chooses
@@ -109,6 +111,11 @@ function(corvenda_generate)
 
     # The files to be: corvenda-gen reads the tables (and their folders).
     set(outputs)
+    set(suffixes .c)
+    list(FIND arg_OPTIONS --extended extended)
+    if(extended GREATER_EQUAL 0)
+        set(suffixes .h .c)
+    endif()
     get_target_property(imported corvenda::corvenda-gen IMPORTED)
     if(imported)
         get_target_property(gen corvenda::corvenda-gen LOCATION)
@@ -124,11 +131,12 @@ function(corvenda_generate)
             string(JSON name GET "${model}" tables ${i} name)
             string(JSON folder GET "${model}" tables ${i} folder)
             string(REPLACE "\\" "/" folder "${folder}")
-            if(folder STREQUAL "")
-                list(APPEND outputs "${output_dir}/${name}.c")
-            else()
-                list(APPEND outputs "${output_dir}/${folder}/${name}.c")
+            if(NOT folder STREQUAL "")
+                string(APPEND folder "/")
             endif()
+            foreach(suffix IN LISTS suffixes)
+                list(APPEND outputs "${output_dir}/${folder}${name}${suffix}")
+            endforeach()
         endforeach()
     else()
         if(NOT arg_TABLES)
@@ -150,11 +158,15 @@ function(corvenda_generate)
             string(APPEND folder "/")
         endif()
         foreach(name IN LISTS arg_TABLES)
-            list(APPEND outputs "${output_dir}/${folder}${name}.c")
+            foreach(suffix IN LISTS suffixes)
+                list(APPEND outputs "${output_dir}/${folder}${name}${suffix}")
+            endforeach()
         endforeach()
     endif()
 
-    list(LENGTH outputs count)
+    set(sources ${outputs})
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    list(LENGTH sources count)
     cmake_path(GET schema FILENAME schema_name)
     file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${output_dir}")
     add_custom_command(
@@ -166,7 +178,9 @@ function(corvenda_generate)
         COMMENT "corvenda-gen: ${count} C files of ${schema_name} in ${shown}/"
         VERBATIM)
     target_sources(${arg_TARGET} PRIVATE ${outputs})
-    set_source_files_properties(${outputs} PROPERTIES HEADER_FILE_ONLY TRUE)
+    if(extended LESS 0)
+        set_source_files_properties(${outputs} PROPERTIES HEADER_FILE_ONLY TRUE)
+    endif()
     target_include_directories(${arg_TARGET} PRIVATE "${output_dir}")
     _corvenda_find_connector()
     target_link_libraries(${arg_TARGET} PRIVATE corvenda::mariadb)

@@ -14,6 +14,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR X86)
 
+# The target also for the compiler checks, which take CFLAGS and CXXFLAGS
+# instead of the flags below when those are set.
+set(CMAKE_C_COMPILER_TARGET i686-pc-windows-msvc)
+set(CMAKE_CXX_COMPILER_TARGET i686-pc-windows-msvc)
 find_program(CMAKE_C_COMPILER NAMES clang-cl-14 clang-cl REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES clang-cl-14 clang-cl REQUIRED)
 find_program(CMAKE_LINKER NAMES lld-link-14 lld-link REQUIRED)
@@ -27,7 +31,7 @@ set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
     CORVENDA_MSVC_ABI_FLAGS CORVENDA_MSVC_ABI_EXE_LINK CORVENDA_MSVC_ABI_DLL_LINK)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-string(JOIN " " abi_flags --target=i686-pc-windows-msvc ${CORVENDA_MSVC_ABI_FLAGS})
+string(JOIN " " abi_flags ${CORVENDA_MSVC_ABI_FLAGS})
 set(CMAKE_C_FLAGS_INIT "${abi_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${abi_flags}")
 string(JOIN " " CMAKE_EXE_LINKER_FLAGS_INIT ${CORVENDA_MSVC_ABI_EXE_LINK})

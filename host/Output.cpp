@@ -51,11 +51,11 @@ constexpr std::size_t longest_name = 255 - 8;
 
 }  // namespace
 
-std::string relative_file(const Table& table) {
+std::string relative_file(const Table& table, const std::string& extension) {
     const char separator = platform::path_separator();
     std::string path;
     for (const std::string& component : folder_components(table.folder)) path += component + separator;
-    return path + table.name + ".c";
+    return path + table.name + extension;
 }
 
 std::string placement_problem(const Table& table) {
@@ -121,8 +121,12 @@ bool same_apart_from_date(const std::string& a, const std::string& b) {
 StagingRoot::StagingRoot(const std::string& parent) {
     // The parent and the directories above it, as the user named them.
     std::string why;
+    // "\\server\share" is no directory to make: begin after it.
+    const bool network = parent.size() >= 2 && is_separator(parent[0]) && is_separator(parent[1]);
+    int separators = 0;
     for (std::size_t i = 1; i < parent.size(); ++i) {
-        if (!is_separator(parent[i]) || is_separator(parent[i - 1])) continue;
+        if (!is_separator(parent[i])) continue;
+        if (++separators <= (network ? 3 : 0) || is_separator(parent[i - 1])) continue;
         const std::string prefix = parent.substr(0, i);
         if (prefix.size() == 2 && prefix[1] == ':') continue;  // a drive
         const files::Kind kind = files::kind_of(prefix);
@@ -238,10 +242,8 @@ Settled settle_file(const std::string& staging, const std::string& root, const s
             if (!why.empty()) result.error = "cannot create " + root + relative + ": " + why;
         } else if (keep_partial && !check) {
             std::string why;
-            if (place_file(staged, root, relative + ".partial", why))
-                result.error = "what was written is kept in " + root + relative + ".partial";
-            else
-                result.error = why;
+            result.note = place_file(staged, root, relative + ".partial", why);
+            result.error = result.note ? "what was written is kept in " + root + relative + ".partial" : why;
         }
         files::remove_file(staged);
         return result;

@@ -29,8 +29,8 @@ extern const char* const staging_prefix;
 
 // The file of a table relative to the output root: the folder's components
 // (empty ones and "." left out, "/" and "\" both separators) joined by the
-// platform's separator, then the name and ".c".
-std::string relative_file(const Table& table);
+// platform's separator, then the name and `extension`.
+std::string relative_file(const Table& table, const std::string& extension = ".c");
 
 // Why a table's file could not be placed inside the output root (a name with
 // a separator, a folder with "..", a name that the platform reserves, ...);
@@ -95,6 +95,7 @@ std::string why_not_creatable(const std::string& path);
 struct Settled {
     enum Kind { created, changed, unchanged, failed } kind = failed;
     std::string error;  // for `failed`, when there is more to say than the plug-in said
+    bool note = false;  // `error` only tells where the partial text was kept
 };
 
 // After the plug-in has written (or failed to write) a table's file at

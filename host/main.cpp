@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +18,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <csignal>  // the test hook of a killed run; Windows has no SIGKILL
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -123,6 +127,14 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// What the warning about a column left out adds when the server needs a
+// value for it in every insert.
+std::string insert_failure(const Table& table, const Column& c) {
+    if (c.is_nullable || c.has_default || c.is_auto_increment || c.is_generated) return "";
+    return ", and as it is NOT NULL without a default, insert_" + corvenda::c_identifier(table.name) +
+           " will fail on a server in strict SQL mode (the default)";
+}
+
 // The host's own checks before a table goes to the plug-in, so that a table
 // that cannot be generated is refused with a reason.  Empty when the table
 // may go.
@@ -146,7 +158,8 @@ std::string prepare(Table& table, bool skip_unsupported) {
             if (c.is_key || c.is_auto_increment || c.is_generated)
                 return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
             warning(table.name + ": column " + c.name +
-                    " has a name that is not plain ASCII, which no C member can carry; left out");
+                    " has a name that is not plain ASCII, which no C member can carry; left out" +
+                    insert_failure(table, c));
             kept.push_back(std::move(c));
             continue;
         }
@@ -160,11 +173,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
                        ", which has no C form; a key column cannot be left out";
             const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
             if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
-            std::string left_out = table.name + ": " + problem + "; left out";
-            if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated)
-                left_out += ", and as it is NOT NULL without a default, insert_" +
-                            corvenda::c_identifier(table.name) + " will fail on the server";
-            warning(left_out);
+            warning(table.name + ": " + problem + "; left out" + insert_failure(table, c));
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
@@ -302,6 +311,9 @@ struct TableRun {
     std::string reports_text;
     std::string exception;
     corvenda::Settled settled;
+    // The files that would be created or would change (for --check), each
+    // with what would become of it.
+    std::vector<std::pair<std::string, corvenda::Settled::Kind>> changes;
 };
 
 // Generates one table into the staging directory and settles its files:
@@ -311,32 +323,43 @@ struct TableRun {
 void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
                const std::string& relative, const std::vector<std::string>& suffixes, const Options& o,
                TableRun& run) {
+    using corvenda::Settled;
     worker.host->begin_table(t.name);
     corvenda::TableView view(t);
+    // Nothing may escape a worker thread.
     try {
-        run.generated = worker.generator->generate(&view) == 0;
+        try {
+            run.generated = worker.generator->generate(&view) == 0;
+        } catch (const std::exception& e) {
+            run.exception = e.what();
+        }
+        run.reports = worker.host->reports();
+        run.reports_text = worker.host->reports_text();
+#if defined(SIGKILL)
+        // The test of a killed run: killed with the file of this table staged.
+        const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
+        if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
+#endif
+        const std::string stem = relative.substr(0, relative.size() - 2);
+        bool any_failed = false;
+        std::string first_error;
+        for (const std::string& suffix : suffixes) {
+            const Settled settled =
+                corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
+            if (suffix == ".c") run.settled = settled;
+            any_failed = any_failed || settled.kind == Settled::failed;
+            if (settled.kind == Settled::created || settled.kind == Settled::changed)
+                run.changes.emplace_back(output + stem + suffix, settled.kind);
+            if (first_error.empty()) first_error = settled.error;
+        }
+        if (any_failed) run.settled.kind = Settled::failed;
+        // A header changed by hand beside an unchanged source: the table changes.
+        else if (run.settled.kind == Settled::unchanged && !run.changes.empty()) run.settled.kind = Settled::changed;
+        if (run.settled.error.empty()) run.settled.error = first_error;
     } catch (const std::exception& e) {
+        run.settled.kind = Settled::failed;
         run.exception = e.what();
     }
-    run.reports = worker.host->reports();
-    run.reports_text = worker.host->reports_text();
-#if defined(SIGKILL)
-    // The test of a killed run: killed with the file of this table staged.
-    const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
-    if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
-#endif
-    const std::string stem = relative.substr(0, relative.size() - 2);
-    bool any_failed = false;
-    std::string first_error;
-    for (const std::string& suffix : suffixes) {
-        const corvenda::Settled settled =
-            corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
-        if (suffix == ".c") run.settled = settled;
-        any_failed = any_failed || settled.kind == corvenda::Settled::failed;
-        if (first_error.empty()) first_error = settled.error;
-    }
-    if (any_failed) run.settled.kind = corvenda::Settled::failed;
-    if (run.settled.error.empty()) run.settled.error = first_error;
 }
 
 // Counts of the summary.
@@ -359,15 +382,17 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
         kind = run.settled.kind;
         if (!run.settled.error.empty()) error(name + ": " + run.settled.error);
         if (kind == Settled::failed && run.reports == 0 && run.exception.empty() &&
-            (run.settled.error.empty() || !run.generated))
+            (run.settled.error.empty() || run.settled.note))
             error(name + ": " + file + " was not generated completely");
     }
     if (kind == Settled::failed) ++tally.failed;
     else if (kind == Settled::unchanged) ++tally.unchanged;
     else ++tally.written;
     if (o.check) {
-        if (kind == Settled::created) std::printf("%s would be created\n", file.c_str());
-        if (kind == Settled::changed) std::printf("%s would change\n", file.c_str());
+        for (const auto& change : run.changes)
+            if (kind != Settled::failed)
+                std::printf(change.second == Settled::created ? "%s would be created\n" : "%s would change\n",
+                            change.first.c_str());
         if (kind == Settled::failed) std::printf("%s would fail\n", name.c_str());
     } else if (terminal) {
         std::printf("[%zu/%zu] %s %s\n", i + 1, total, name.c_str(),

@@ -161,11 +161,11 @@ static void sizes(void)
     snprintf(statement, sizeof(statement), "SELECT description FROM products WHERE id = %u", p.Id);
     const int paged = query_Products(db, statement, &offset, page);
     printf("query_Products: %d, Description %u bytes\n", paged, (unsigned)strlen(page[0].Description));
-    run("INSERT INTO audit_log (logged_at, message, took) VALUES ('2026-01-05 09:30:00', 'slow', '100:00:00')");
+    run("INSERT INTO audit_log (logged_at, message, took) VALUES ('2026-01-05 09:30:00', 'slow', '-838:59:59')");
     ST_AuditLog log[PAGE_SIZE];
     offset = 0;
     const int logged = query_AuditLog(db, "SELECT took FROM audit_log", &offset, log);
-    printf("query_AuditLog, took '100:00:00': %d, Took \"%s\"\n", logged, log[0].Took);
+    printf("query_AuditLog, took '-838:59:59': %d, Took \"%s\"\n", logged, log[0].Took);
 }
 
 static void escaping(void)

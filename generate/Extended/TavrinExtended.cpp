@@ -39,7 +39,6 @@ int TavrinExtended::generate_files(ITable* table) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    select_text = "Select " + select_text + " From " + sql_identifier(name);
 
     if (open_output_file(table, ".h") != 0) return -1;
     write_banner(table);
@@ -87,7 +86,7 @@ int TavrinExtended::count_column(IColumn* column) {
     if (is_left_out(column)) return 0;
     const std::string name = sql_identifier(column->name());
     const int length = static_cast<int>(name.size());
-    select_text += (listed == 0 ? "" : ", ") + name;
+    select_text += "    \"" + c_literal((listed == 0 ? " " : ", ") + name) + "\"\n";
     ++listed;
     if (string_buffer_size(column) > 0) ++texts;
     if (is_key_column(column)) {
@@ -120,7 +119,8 @@ int TavrinExtended::count_column(IColumn* column) {
 int TavrinExtended::write_header(ITable* table) {
     const std::string identifier = member_name(table->name());
     format("#ifndef CORVENDA_%s_H\n#define CORVENDA_%s_H\n\n", identifier.c_str(), identifier.c_str());
-    write(R"c(#include "mysql.h"
+    write_lines(R"c(
+#include "mysql.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -137,7 +137,8 @@ typedef struct {
 )c",
            comment_text(table->name()).c_str(), identifier.c_str(), identifier.c_str(), identifier.c_str());
     write_prototypes(table);
-    write(R"c(#ifdef __cplusplus
+    write_lines(R"c(
+#ifdef __cplusplus
 }
 #endif
 
@@ -149,13 +150,15 @@ typedef struct {
 // What every header declares alike, written once per program whatever the
 // number of headers included.
 void TavrinExtended::write_shared_declarations() {
-    write(R"c(/* Declared alike by every generated header */
+    write_lines(R"c(
+/* Declared alike by every generated header */
 #ifndef CORVENDA_RESULT_CODES
 #define CORVENDA_RESULT_CODES
 
 )c");
     write_result_codes();
-    write(R"c(/* What went wrong when a function returned FUNC_FAIL: the error number,
+    write_lines(R"c(
+/* What went wrong when a function returned FUNC_FAIL: the error number,
  * SQLSTATE and message of the server or the client library (mysql_errno,
  * mysql_sqlstate, mysql_error), taken before the statement is closed.  A
  * failure the generated code finds itself has the number 0, an SQLSTATE
@@ -182,7 +185,8 @@ typedef struct {
 // }ST_UserInfo;
 int TavrinExtended::write_record(ITable* table) {
     format("/* Record of %s */\n", comment_text(table->comment()).c_str());
-    write(R"c(/* <Member>IsNull follows the member of every column that may be NULL or
+    write_lines(R"c(
+/* <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
  * auto-increment key) where it has one, and makes it NULL otherwise. */
@@ -265,7 +269,8 @@ void query_%s_Close(CUR_%s *cursor);
 // The source
 
 int TavrinExtended::write_source(ITable* table) {
-    write(R"c(#include "stdio.h"
+    write_lines(R"c(
+#include "stdio.h"
 #include "stdlib.h"
 #include "string.h"
 )c");
@@ -282,7 +287,8 @@ int TavrinExtended::write_source(ITable* table) {
 // static int keep_error(DbError *err, int ret, unsigned int number, ...
 // ...
 void TavrinExtended::write_helpers() {
-    write(R"c(/* Fills the caller's error record, when there is one, and returns ret */
+    write_lines(R"c(
+/* Fills the caller's error record, when there is one, and returns ret */
 static int keep_error(DbError *err, int ret, unsigned int number, const char *sqlstate,
                       const char *message)
 {
@@ -360,7 +366,8 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, 
 
 )c");
     if (texts != 0) {
-        write(R"c(/* The length of a text member, never reading past its array */
+        write_lines(R"c(
+/* The length of a text member, never reading past its array */
 static unsigned long text_length(const char *text, size_t size)
 {
     const char *end = (const char *)memchr(text, '\0', size);
@@ -370,7 +377,8 @@ static unsigned long text_length(const char *text, size_t size)
 )c");
     }
     if (keys != 0 && set_columns != 0) {
-        write(R"c(/* The rows an update found, changed or not */
+        write_lines(R"c(
+/* The rows an update found, changed or not */
 static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
 {
     const char *info = mysql_info(hMysql);
@@ -383,7 +391,10 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
     }
 }
 
-// static const char select_text[] = "Select id, user_name From user_info";
+// static const char select_text[] = "Select"
+//     " id"
+//     ", user_name"
+//     " From user_info";
 //
 // /* Binds every member of the record par as a statement parameter */
 // static void bind_record(MYSQL_BIND *all, ST_UserInfo *par)
@@ -398,7 +409,9 @@ int TavrinExtended::write_record_helpers(ITable* table) {
     const std::string identifier = member_name(table->name());
     const char* t = identifier.c_str();
     format("/* Every column of %s */\n", comment_text(table->name()).c_str());
-    format("static const char select_text[] = \"%s\";\n\n", c_literal(select_text).c_str());
+    write("static const char select_text[] = \"Select\"\n");
+    write(select_text);
+    format("    \" From %s\";\n\n", sql_name_literal(table->name()).c_str());
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_%s *par)
 {

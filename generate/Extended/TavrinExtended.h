@@ -53,7 +53,8 @@ public:
     // run time.
     int insert_text_size = 0;
     int update_text_size = 0;
-    // "Select a, b From t" and " Where k = ? And l = ?", as SQL text.
+    // The select list as lines of C literals ("    \" a\"", "    \", b\""),
+    // and " Where k = ? And l = ?" as SQL text.
     std::string select_text;
     std::string where_text;
 

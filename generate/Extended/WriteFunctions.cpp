@@ -62,14 +62,16 @@ int TavrinExtended::write_insert_function(ITable* table) {
     format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n", c_literal(name).c_str());
     item_count = 0;
     if (walk(table, &TavrinExtended::insert_item) != 0) return -1;
-    write(R"c(    sql_put(sql, sizeof(sql), &used, ") Values (");
+    write_lines(R"c(
+    sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
     sql_put(sql, sizeof(sql), &used, ")");
 )c");
     write(run_text);
     item_count = 0;
     if (walk(table, &TavrinExtended::insert_new_key) != 0) return -1;
-    write(R"c(    mysql_stmt_close(stmt);
+    write_lines(R"c(
+    mysql_stmt_close(stmt);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -152,7 +154,8 @@ int TavrinExtended::write_update_function(ITable* table) {
     if (walk(table, &TavrinExtended::set_item) != 0) return -1;
     if (write_key_params(table) != 0) return -1;
     write(run_text);
-    write(R"c(    matched = matched_rows(hMysql, stmt);
+    write_lines(R"c(
+    matched = matched_rows(hMysql, stmt);
     mysql_stmt_close(stmt);
     return no_error(err, matched == 0 ? NOT_FOUND : FUNC_SUCCESS);
 }
@@ -227,7 +230,8 @@ int TavrinExtended::write_select_function(ITable* table) {
     write("    sql_put(sql, sizeof(sql), &used, select_text);\n");
     if (write_key_params(table) != 0) return -1;
     write(run_text);
-    write(R"c(    bind_result_row(result, is_null, length, par);
+    write_lines(R"c(
+    bind_result_row(result, is_null, length, par);
     if (mysql_stmt_bind_result(stmt, result) != 0) return close_failed(stmt, err);
     /* A text longer than its member is cut to it (MYSQL_DATA_TRUNCATED) */
     ret = mysql_stmt_fetch(stmt);
@@ -258,7 +262,8 @@ int TavrinExtended::write_delete_function(ITable* table) {
     format("    sql_put(sql, sizeof(sql), &used, \"Delete From %s\");\n", c_literal(name).c_str());
     if (write_key_params(table) != 0) return -1;
     write(run_text);
-    write(R"c(    deleted = mysql_stmt_affected_rows(stmt);
+    write_lines(R"c(
+    deleted = mysql_stmt_affected_rows(stmt);
     mysql_stmt_close(stmt);
     return no_error(err, deleted == 0 ? NOT_FOUND : FUNC_SUCCESS);
 }
@@ -278,7 +283,8 @@ int TavrinExtended::write_query_functions(ITable* table) {
     format("int query_%s(MYSQL *hMysql, CUR_%s *cursor, const char *tail, MYSQL_BIND *params,\n", t, t);
     write_spaces(static_cast<int>(identifier.size()) + 11);
     write("unsigned int param_count, DbError *err)\n");
-    write(R"c({
+    write_lines(R"c(
+{
     size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
@@ -314,7 +320,8 @@ int TavrinExtended::write_query_functions(ITable* table) {
 
 )c",
            listed, listed, listed, t);
-    write(R"c(    *rows = 0;
+    write_lines(R"c(
+    *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
     memset(&row, 0, sizeof(row));
     bind_result_row(bind, is_null, length, &row);
@@ -332,7 +339,8 @@ int TavrinExtended::write_query_functions(ITable* table) {
 )c");
     format("/* Ends a query of %s */\n", heading.c_str());
     format("void query_%s_Close(CUR_%s *cursor)\n", t, t);
-    write(R"c({
+    write_lines(R"c(
+{
     if (cursor->stmt != NULL) mysql_stmt_close(cursor->stmt);
     cursor->stmt = NULL;
 }

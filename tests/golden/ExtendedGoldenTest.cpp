@@ -3,13 +3,10 @@
 // rewrites them instead.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "GoldenFiles.h"
 #include "generate/Extended/TavrinExtended.h"
 #include "support/FakeHost.h"
 
@@ -19,33 +16,11 @@ using corvenda_test::Table;
 
 namespace {
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using corvenda_golden::read_text;
+using corvenda_golden::temp_root;
 
 void expect_golden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(CORVENDA_EXTENDED_GOLDEN_DIR) + "/" + name;
-    const char* update = std::getenv("CORVENDA_UPDATE_GOLDEN");
-    if (update != nullptr && *update != '\0' && *update != '0') {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream probe(path);
-    ASSERT_TRUE(probe.good()) << "missing golden file " << path << " (CORVENDA_UPDATE_GOLDEN=1 writes it)";
-    EXPECT_EQ(read_text(path), actual) << "generated text differs from " << path;
-}
-
-// A fresh output root of its own: the tests run in parallel processes.
-std::filesystem::path temp_root() {
-    static int counter = 0;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-        ("corvenda-extended-" + std::to_string(stamp) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(root);
-    return root;
+    corvenda_golden::expect_golden_in(CORVENDA_EXTENDED_GOLDEN_DIR, name, actual);
 }
 
 // Generates both files of `table` and compares them; the driver's result.

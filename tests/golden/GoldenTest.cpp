@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenFiles.h"
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
 #include "support/ScratchStream.h"
@@ -23,34 +24,11 @@ using corvenda_test::scratch_stream;
 
 namespace {
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);  // text mode: CR LF reads as LF on Windows
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using corvenda_golden::read_text;
+using corvenda_golden::temp_root;
 
 void expect_golden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(CORVENDA_GOLDEN_DIR) + "/" + name;
-    const char* update = std::getenv("CORVENDA_UPDATE_GOLDEN");
-    if (update != nullptr && *update != '\0' && *update != '0') {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream probe(path);
-    ASSERT_TRUE(probe.good()) << "missing golden file " << path << " (CORVENDA_UPDATE_GOLDEN=1 writes it)";
-    const std::string expected = read_text(path);
-    EXPECT_EQ(expected, actual) << "generated text differs from " << path;
-}
-
-// A fresh output root of its own: the tests run in parallel processes.
-std::filesystem::path temp_root() {
-    static int counter = 0;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-        ("corvenda-golden-" + std::to_string(stamp) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(root);
-    return root;
+    corvenda_golden::expect_golden_in(CORVENDA_GOLDEN_DIR, name, actual);
 }
 
 // Generates the whole file of `table` and returns the driver's result.

@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DdlReader.h"
 #include "JsonModel.h"
 #include "LiveServer.h"
 #include "Model.h"
 #include "ModelCompare.h"
+#include "TypeMap.h"
 
 namespace {
 
@@ -135,6 +137,46 @@ TEST(LiveServer, SystemVersionedTableMatchesItsDdl) {
     const corvenda::Model from_ddl = corvenda::read_ddl(ddl, "sv.sql");
     corvenda_test::expect_same_tables(from_ddl, server);
     EXPECT_EQ(server.warnings, from_ddl.warnings);
+}
+
+// Every set that --charset takes is one a connection can use, and one
+// character of it takes as many bytes as corvenda-gen sizes for; the sets
+// it refuses the server refuses too (but binary, which converts nothing);
+// the client library connects with the default set unless told otherwise.
+TEST(LiveServer, ConnectionCharacterSetsAreTheServers) {
+    std::vector<std::string> names;
+    const std::string list = corvenda::connection_charset_names() + ", ";
+    for (std::size_t at = 0, comma; (comma = list.find(", ", at)) != std::string::npos; at = comma + 2)
+        names.push_back(list.substr(at, comma - at));
+    EXPECT_GE(names.size(), 30u);
+    for (const char* refused : {"ucs2", "utf16", "utf16le", "utf32"}) names.push_back(refused);
+    // Empty: the client library's own choice, which is the default.
+    names.push_back("");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        MYSQL* mysql = mysql_init(nullptr);
+        ASSERT_NE(mysql, nullptr);
+        if (!name.empty()) mysql_options(mysql, MYSQL_SET_CHARSET_NAME, name.c_str());
+        const std::string set = name.empty() ? corvenda::default_text_charset : name;
+        const bool connected =
+            mysql_real_connect(mysql, nullptr, "corvenda", "corvenda-test", nullptr, 0, socket_path, 0) != nullptr;
+        EXPECT_EQ(connected, corvenda::connection_char_bytes(set) > 0) << mysql_error(mysql);
+        if (connected) {
+            ASSERT_EQ(mysql_query(mysql, "SELECT MAXLEN, CHARACTER_SET_NAME FROM information_schema.CHARACTER_SETS"
+                                         " WHERE CHARACTER_SET_NAME = @@character_set_results"),
+                      0)
+                << mysql_error(mysql);
+            MYSQL_RES* result = mysql_store_result(mysql);
+            ASSERT_NE(result, nullptr);
+            MYSQL_ROW row = mysql_fetch_row(result);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(std::atoi(row[0]), corvenda::connection_char_bytes(set));
+            // utf8 is the server's name for utf8mb3.
+            EXPECT_EQ(std::string(row[1]), set == "utf8" ? "utf8mb3" : set);
+            mysql_free_result(result);
+        }
+        mysql_close(mysql);
+    }
 }
 
 TEST(LiveServer, WrongPasswordIsRefusedAndTheGivenOneWiped) {

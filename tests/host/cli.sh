@@ -16,8 +16,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 export SOURCE_DATE_EPOCH=1798761600
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=../support/checks.sh
+. "$src/tests/support/checks.sh"
 
 # run EXPECTED_STATUS ARGS...: runs corvenda-gen, output in out.txt / err.txt.
 run() {
@@ -29,19 +29,6 @@ run() {
         cat out.txt err.txt >&2
         fail "exit status $got, expected $want"
     fi
-}
-
-has() { grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 lacks: $2"; }; }
-lacks() { ! grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 has: $2"; }; }
-
-compile_all() {
-    local dir=$1 want=$2 n=0 f
-    for f in $(find "$dir" -name '*.c' | sort); do
-        cc -std=c99 -Wall -Wextra -Werror $(mariadb_config --cflags) -c "$f" -o "$work/check.o" ||
-            fail "$f does not compile"
-        n=$((n + 1))
-    done
-    [ "$n" -eq "$want" ] || fail "$n files in $dir, expected $want"
 }
 
 shop_tables="audit_log customers order_items orders products"
@@ -79,10 +66,23 @@ extended)
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
     compile_all ext 5
+    # The README's example program builds against them.
+    cc -std=c99 -Wall -Wextra -Werror -Iext $(mariadb_config --cflags) "$src/examples/extended.c" ext/customers.c \
+        $(mariadb_config --libs) -o extended || fail "examples/extended.c does not build"
     run 0 "$src/examples/shop.sql" -o plain
     [ "$(find plain -name '*.h' | wc -l)" -eq 0 ] || fail "headers written without --extended"
     run 2 --extended --plugin libcorvenda.so "$src/examples/shop.sql" -o none
     has err.txt "error: --plugin excludes --extended"
+    # Both files of a table are staged and compared: a header changed by
+    # hand is found and put back, its source left alone.
+    echo '/* edited */' >>ext/orders.h
+    run 1 --extended "$src/examples/shop.sql" -o ext --check
+    has out.txt "ext/orders.h would change"
+    lacks out.txt "ext/orders.c would"
+    has out.txt "1 file would be written to ext/, 4 unchanged, 0 tables would fail"
+    run 0 --extended "$src/examples/shop.sql" -o ext -j 3
+    has out.txt "1 file written to ext/, 4 unchanged, 0 tables failed"
+    lacks ext/orders.h "/* edited */"
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
@@ -172,9 +172,11 @@ EOF
     lacks err.txt "did you mean"
     # A column whose name is not plain ASCII has no member: told, not dropped
     # without a word.  The others are generated as usual.
-    printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10));\n' >non-ascii.sql
+    printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10), `\xc3\xa9t\xc3\xa9` INT NOT NULL);\n' >non-ascii.sql
     run 0 non-ascii.sql -o non-ascii
-    has err.txt "warning: t: column größe has a name that is not plain ASCII, which no C member can carry; left out"
+    grep -qxF "warning: t: column größe has a name that is not plain ASCII, which no C member can carry; left out" err.txt ||
+        { cat err.txt >&2; fail "no plain warning for größe"; }
+    has err.txt "warning: t: column été has a name that is not plain ASCII, which no C member can carry; left out, and as it is NOT NULL without a default, insert_T will fail on a server in strict SQL mode (the default)"
     lacks non-ascii/t.c "größe"
     has non-ascii/t.c "char Name[41];"
     compile_all non-ascii 1
@@ -202,7 +204,7 @@ EOF
     # A column left out that the server needs a value for makes the insert fail.
     printf 'CREATE TABLE order_note (id INT PRIMARY KEY, body BLOB NOT NULL, opt BLOB NOT NULL DEFAULT %s, pic BLOB);\n' "'x'" >not-null.sql
     run 0 not-null.sql --skip-unsupported -o out
-    has err.txt "warning: order_note: column body has the type blob (code 0), which has no C form; left out, and as it is NOT NULL without a default, insert_OrderNote will fail on the server"
+    has err.txt "warning: order_note: column body has the type blob (code 0), which has no C form; left out, and as it is NOT NULL without a default, insert_OrderNote will fail on a server in strict SQL mode (the default)"
     grep -qxF "warning: order_note: column opt has the type blob (code 0), which has no C form; left out" err.txt ||
         { cat err.txt >&2; fail "no plain warning for opt"; }
     grep -qxF "warning: order_note: column pic has the type blob (code 0), which has no C form; left out" err.txt ||
@@ -325,6 +327,81 @@ server-generate)
     run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db" orders -o one
     [ "$(find one -name '*.c')" = one/orders.c ] || fail "table filter with --server"
     ;;
+server-charset)
+    # Texts of full length in characters that take more bytes in the
+    # connection's set than in the column's come back whole, from files that
+    # the DDL, mariadb-dump's output and the live server give alike.
+    db=corvenda_host_charset
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults --default-character-set=utf8mb4 -S "${CORVENDA_SERVER_SOCKET:?}"
+            -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
+    "${client[@]}" "$db" <"$src/tests/server/charset.sql"
+    live=(--server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db")
+    "${CORVENDA_MYSQLDUMP:?}" --no-defaults -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test --no-data "$db" \
+        >dump.sql
+    program() {  # GENERATED_FILE WORK_DIR CFLAG...: the test program of the table, run
+        local file=$work/$1 dir=$2
+        shift 2
+        "$src/tests/server/run-table.sh" "$(basename "$file" .c)" "$file" "$src/tests/server/test_charset.c" \
+            "$CORVENDA_SERVER_SOCKET" "$dir" "-DTEST_DATABASE=\"$db\"" "$@" >"$dir.txt" 2>&1 ||
+            { cat "$dir.txt" >&2; fail "the test program of $file failed"; }
+    }
+    for charset in utf8mb4 latin1; do
+        run 0 "$src/tests/server/charset.sql" --charset $charset -o ddl-$charset
+        run 0 "${live[@]}" --charset $charset -o live-$charset
+        diff -r ddl-$charset live-$charset >&2 || fail "the live server and the DDL differ for $charset"
+        run 0 dump.sql --charset $charset -o dump-$charset
+        diff -r ddl-$charset dump-$charset >&2 || fail "mariadb-dump's output and the DDL differ for $charset"
+    done
+    run 0 "$src/tests/server/charset.sql" -o ddl
+    diff -r ddl ddl-utf8mb4 >&2 || fail "utf8mb4 is not the default"
+    has ddl/text_latin1.c "    char Name[41];"
+    has ddl/text_gbk.c "    char Name[41];"
+    has ddl/text_gbk.c "    char Marks[21];"
+    program ddl/text_latin1.c latin1-utf8mb4
+    program ddl/text_gbk.c gbk-utf8mb4 -DTEXT_GBK
+    # A program that connects with latin1 needs only a byte a character.
+    has ddl-latin1/text_latin1.c "    char Name[11];"
+    program ddl-latin1/text_latin1.c latin1-latin1 '-DTEST_CHARSET="latin1"'
+    ;;
+server-key)
+    # A key column without a C form fails its table, whatever the options; a
+    # NOT NULL column left out makes the insert fail, as the warning says.
+    db=corvenda_host_key
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db; USE $db;
+        CREATE TABLE cat_link (cl_from INT NOT NULL, cl_to VARBINARY(255) NOT NULL, cl_sort VARCHAR(20),
+                               PRIMARY KEY (cl_from, cl_to));
+        CREATE TABLE note (id INT NOT NULL PRIMARY KEY, body VARCHAR(20), picture BLOB NOT NULL)"
+    live=(--server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db")
+    for options in "" --skip-unsupported; do
+        rm -rf out
+        # shellcheck disable=SC2086
+        run 1 "${live[@]}" cat_link $options -o out
+        has err.txt "error: cat_link: column cl_to of the primary key has the type varbinary(255) (code 0), which has no C form; a key column cannot be left out"
+        [ ! -e out ] || fail "files written for a table without its key"
+    done
+    run 0 "${live[@]}" note --skip-unsupported -o out
+    has err.txt "warning: note: column picture has the type blob (code 0), which has no C form; left out, and as it is NOT NULL without a default, insert_Note will fail on a server in strict SQL mode (the default)"
+    cat >insert.c <<EOF
+#include "out/note.c"
+int main(void)
+{
+    ST_Note n;
+    MYSQL *db = mysql_init(NULL);
+    if (!mysql_real_connect(db, NULL, "corvenda", "corvenda-test", "$db", 0, "$CORVENDA_SERVER_SOCKET", 0)) return 2;
+    memset(&n, 0, sizeof(n));
+    n.Id = 1;
+    strcpy(n.Body, "hello");
+    return insert_Note(db, &n) == FUNC_SUCCESS ? 1 : 0;
+}
+EOF
+    # shellcheck disable=SC2046
+    cc -std=c99 -Wall -Wextra -Werror $(mariadb_config --cflags) insert.c -o insert $(mariadb_config --libs) ||
+        fail "insert.c does not compile"
+    ./insert >insert.txt || { cat insert.txt >&2; fail "insert_Note did not fail"; }
+    has insert.txt "Field 'picture' doesn't have a default value"
+    ;;
 server-wrong-password)
     run 2 --server -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pWrongPassword -D corvenda_test -o out
     has err.txt "error: cannot connect to the server: Access denied for user 'corvenda'"
@@ -429,7 +506,7 @@ hostile)
     nbsp=$(printf 'a\302\240b') rlo=$(printf 'a\342\200\256b') gbk=$(printf '\277\315\273\247')
     printf '{"tables": [
       {"name": "%s", "columns": [{"name": "x", "type": 11}]},
-      {"name": "t_rlo", "columns": [{"name": "%s", "type": 11}]},
+      {"name": "t_rlo", "columns": [{"name": "%s", "type": 11, "is_key": true}]},
       {"name": "t_nl", "columns": [{"name": "a\\nb", "type": 11}]},
       {"name": "caf\303\251_\345\256\242\346\210\267", "columns": [{"name": "id", "type": 11, "is_key": true},
         {"name": "gr\303\266\303\237e", "type": 11}]}]}' \
@@ -486,7 +563,11 @@ full-disk)
         echo $? >status2.txt
         ls -a disk/out >listing.txt
         diff -r first disk/out >diff.txt
-        echo $? >diffstatus.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
+        echo $? >diffstatus.txt
+        # No inode left for a file: the system says so.
+        mount -t tmpfs -o size=1m,nr_inodes=5 tmpfs disk || exit 77
+        "$1" "$2" -o disk/out -j 1 >out3.txt 2>err3.txt
+        echo $? >status3.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
     [ "$(cat status1.txt)" -eq 1 ] || fail "the run on the full disk did not fail"
     has err1.txt "No space left on device"
     has out1.txt "tables failed"
@@ -495,6 +576,9 @@ full-disk)
     [ "$(find first -name '*.c' | wc -l)" -ge 1 ] || fail "no file fits"
     [ "$(cat diffstatus.txt)" -eq 0 ] || { cat diff.txt >&2; fail "the second run on the full disk changed a file"; }
     lacks listing.txt .corvenda-
+    [ "$(cat status3.txt)" -eq 1 ] || fail "the run without inodes did not fail"
+    has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
+    lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
 jobs)
     # Any number of workers: the same files, and the same lines in the same

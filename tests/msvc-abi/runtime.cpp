@@ -3,9 +3,9 @@
 // ucrtbase, vcruntime140 and msvcp140: the entry points that run the static
 // constructors, atexit, operator new and delete, std::nothrow, _fltused and
 // the vftable of type_info, and the few functions that Microsoft's C++
-// library keeps in its import library instead of msvcp140.dll.  Linked into corvenda.dll and corvenda-gen.exe
-// of the MSVC-ABI build under wine (scripts/test-msvc-abi), which links
-// with /nodefaultlib.
+// library keeps in its import library instead of msvcp140.dll.  Linked into
+// corvenda.dll and corvenda-gen.exe of the Microsoft-ABI build under wine
+// (scripts/test-msvc-abi), which links with /nodefaultlib.
 #include <corecrt_startup.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -116,3 +116,23 @@ extern "C" void __stdcall __std_system_error_deallocate_message(char* text) noex
 // The library registers the locale facets it makes, to delete them when the
 // program ends; they live until then here.
 void __cdecl std::_Facet_Register(std::_Facet_base*) {}
+
+// The forms for types aligned beyond what malloc gives.
+void* __cdecl operator new(size_t size, std::align_val_t alignment) {
+    void* block = _aligned_malloc(size != 0 ? size : 1, static_cast<size_t>(alignment));
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+void* __cdecl operator new[](size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void* __cdecl operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return _aligned_malloc(size != 0 ? size : 1, static_cast<size_t>(alignment));
+}
+void* __cdecl operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return _aligned_malloc(size != 0 ? size : 1, static_cast<size_t>(alignment));
+}
+void __cdecl operator delete(void* block, std::align_val_t) noexcept { _aligned_free(block); }
+void __cdecl operator delete[](void* block, std::align_val_t) noexcept { _aligned_free(block); }
+void __cdecl operator delete(void* block, size_t, std::align_val_t) noexcept { _aligned_free(block); }
+void __cdecl operator delete[](void* block, size_t, std::align_val_t) noexcept { _aligned_free(block); }
+void __cdecl operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { _aligned_free(block); }
+void __cdecl operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { _aligned_free(block); }

@@ -27,13 +27,11 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 export SOURCE_DATE_EPOCH=1798761600
+# shellcheck source=../support/checks.sh
+. "$src/tests/support/checks.sh"
 c_flags=${CORVENDA_C_FLAGS:-}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-has() { grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 lacks: $2"; }; }
-lacks() { ! grep -qF -- "$2" "$1" || { cat "$1" >&2; fail "$1 has: $2"; }; }
 
 # quiet LOG COMMAND...: runs the command with its output in LOG, shown when it fails.
 quiet() {
@@ -47,16 +45,6 @@ configure() {
     local from=$1 to=$2
     shift 2
     quiet "$to.configure.log" cmake -S "$from" -B "$to" -DCMAKE_C_FLAGS="$c_flags" "$@"
-}
-
-compile_all() {
-    local dir=$1 want=$2 n=0 f
-    for f in $(find "$dir" -name '*.c' | sort); do
-        cc -std=c99 -Wall -Wextra -Werror $(mariadb_config --cflags) -c "$f" -o "$work/check.o" ||
-            fail "$f does not compile"
-        n=$((n + 1))
-    done
-    [ "$n" -eq "$want" ] || fail "$n files in $dir, expected $want"
 }
 
 # A program on every table of a schema, generated without naming the tables.
@@ -82,6 +70,23 @@ int main(void)
     return 0;
 }
 EOF
+}
+
+# run_example NAME DATABASE ARGS...: examples/NAME built on the build tree's
+# package and run on DATABASE of the test server (CORVENDA_SERVER_SOCKET),
+# which gets the tables of examples/shop.sql first; its output in out.txt,
+# and nothing on standard error.  `client` is the server's client after it.
+run_example() {
+    local name=$1 db=$2 socket=${CORVENDA_SERVER_SOCKET:?}
+    shift 2
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "$socket" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
+    "${client[@]}" "$db" <"$src/examples/shop.sql"
+    configure "$src/examples/$name" app -Dcorvenda_DIR="$build"
+    quiet build.log cmake --build app -j "$jobs"
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$socket" >my.cnf
+    "app/$name" "$db" my.cnf "$@" >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "$name failed"; }
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "$name wrote to standard error"; }
 }
 
 case $case in
@@ -160,6 +165,24 @@ EOF
     quiet some.log cmake --build some-build
     [ "$(cd some-build/corvenda-generated/some && ls)" = "$(printf 'added_later.c\norder_items.c')" ] ||
         fail "patterns and --exclude: other files"
+    # The extended form: headers to include, sources built with the target.
+    mkdir ext
+    cp all/schema.sql ext/
+    cat >ext/CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(extended LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(ext main.c)
+target_compile_options(ext PRIVATE -std=c99 -Wall -Wextra -Werror)
+corvenda_generate(TARGET ext SCHEMA schema.sql TABLES customers orders OPTIONS --extended)
+EOF
+    printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
+    configure ext ext-build -DCMAKE_PREFIX_PATH="$prefix"
+    quiet ext.log cmake --build ext-build
+    has ext.log "corvenda-gen: 2 C files of schema.sql in corvenda-generated/ext/"
+    [ "$(cd ext-build/corvenda-generated/ext && ls | tr '\n' ' ')" = "customers.c customers.h orders.c orders.h " ] ||
+        fail "--extended: other files"
+    ext-build/ext || fail "the program on the extended form does not run"
     for changed in lib/corvenda/libcorvenda.so bin/corvenda-gen; do
         sleep 1
         touch "$prefix/$changed"
@@ -226,16 +249,8 @@ deb)
     fi
     ;;
 shop-app)
-    socket=${CORVENDA_SERVER_SOCKET:?}
-    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "$socket" -u corvenda -pcorvenda-test)
     db=corvenda_shop_app
-    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
-    "${client[@]}" "$db" <"$src/examples/shop.sql"
-    configure "$src/examples/shop-app" app -Dcorvenda_DIR="$build"
-    quiet build.log cmake --build app -j "$jobs"
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$socket" >my.cnf
-    app/shop-app "$db" my.cnf >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "shop-app failed"; }
-    [ ! -s err.txt ] || { cat err.txt >&2; fail "shop-app wrote to standard error"; }
+    run_example shop-app "$db"
     while IFS= read -r line; do has out.txt "$line"; done <<'EOF'
 customer 1 inserted
 order 1 inserted
@@ -255,18 +270,9 @@ EOF
     diff want.txt rows.txt >&2 || fail "the server holds other rows"
     ;;
 usage-facts)
-    socket=${CORVENDA_SERVER_SOCKET:?}
-    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "$socket" -u corvenda -pcorvenda-test)
     # The database name shows in the server's messages: the one of
     # scripts/usage-facts.
-    db=corvenda_usage_facts
-    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
-    "${client[@]}" "$db" <"$src/examples/shop.sql"
-    configure "$src/examples/usage-facts" app -Dcorvenda_DIR="$build"
-    quiet build.log cmake --build app -j "$jobs"
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$socket" >my.cnf
-    app/usage-facts "$db" my.cnf 100 >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "usage-facts failed"; }
-    [ ! -s err.txt ] || { cat err.txt >&2; fail "usage-facts wrote to standard error"; }
+    run_example usage-facts corvenda_usage_facts 100
     diff "$src/tests/package/usage-facts.expected" out.txt >&2 || fail "usage-facts tells other facts"
     ;;
 *)

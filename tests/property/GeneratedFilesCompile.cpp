@@ -1,6 +1,8 @@
-// Random tables with ASCII names (a fixed seed, a few hundred tables): every
-// file that generate completes must compile as C99 with warnings as errors
-// against the Connector/C headers.
+// Random tables (a fixed seed, a few hundred tables): every file that
+// generate completes, the plug-in's and the extended form's, must compile as
+// C99 with warnings as errors against the Connector/C headers.  With ASCII
+// names through the generators alone; with names of any bytes through the
+// host's check of names first, as corvenda-gen hands them over.
 #include <gtest/gtest.h>
 
 #include <ftw.h>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Identifiers.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "support/FakeHost.h"
 
 using corvenda_test::Column;
@@ -57,6 +61,26 @@ std::string random_name(Random& random) {
     return name;
 }
 
+// Pieces of names beyond ASCII: UTF-8 letters that C takes in identifiers,
+// and what it does not take: a no-break space, bidirectional controls, a
+// zero-width joiner, GBK and other bytes that are not UTF-8, controls.
+const std::vector<std::string> foreign = {
+    "\xc3\xa9", "\xe5\xae\xa2\xe6\x88\xb7", "gr\xc3\xb6\xc3\x9f", "\xce\xb1", "\xd0\xb4", "\xe3\x81\x82",
+    "\xc2\xa0", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\x8d", "\xbf\xcd", "\xff", "\x01", "\n", "\xc3",
+    "\xe0\x80\xaf"};
+
+// An ASCII name with, now and then, one of the pieces above: table names
+// more often than column names, since the plug-in leaves out a non-key
+// column whose name is not ASCII.
+std::string with_foreign_piece(Random& random, int percent) {
+    std::string name = random_name(random);
+    if (random.chance(percent))
+        name.insert(static_cast<std::size_t>(random.below(static_cast<int>(name.size()) + 1)), random.pick(foreign));
+    return name;
+}
+std::string random_foreign_table_name(Random& random) { return with_foreign_piece(random, 30); }
+std::string random_foreign_column_name(Random& random) { return with_foreign_piece(random, 8); }
+
 std::string random_text(Random& random, int max) {
     static const std::vector<std::string> tricky = {"*/", "/*", "\\", "\"", "?\?/", "?\?=", "%s", "%d", "'", "\n",
                                                     "\t", "`", "?", "//", "\\\n"};
@@ -77,16 +101,18 @@ int random_length(Random& random) {
     return random.chance(70) ? 1 + random.below(300) : random.pick(lengths);
 }
 
-Table random_table(Random& random, int index) {
+using NameMaker = std::string (*)(Random&);
+
+Table random_table(Random& random, int index, NameMaker make_table_name, NameMaker make_column_name) {
     Table table;
     // The index keeps the file names apart: a later table of the same name
     // would overwrite the file of an earlier one.
-    table.name_ = random_name(random) + "_" + std::to_string(index);
+    table.name_ = make_table_name(random) + "_" + std::to_string(index);
     table.comment_ = random.chance(30) ? "" : random_text(random, 30);
     const int columns = random.below(26);
     for (int c = 0; c < columns; ++c) {
         Column column;
-        column.name_ = random_name(random);
+        column.name_ = make_column_name(random);
         column.comment_ = random.chance(20) ? "" : random_text(random, 24);
         column.type_name_ = random_text(random, 12);
         // Mostly supported codes: one unsupported column ends most files.
@@ -108,46 +134,59 @@ Table random_table(Random& random, int index) {
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
-}  // namespace
-
-TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+// A fresh directory for the files of one test.
+std::string make_root() {
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvenda-property-XXXXXX";
-    ASSERT_NE(mkdtemp(root.data()), nullptr);
-    const std::string dir = root + "/";
+    if (mkdtemp(root.data()) == nullptr) return "";
+    return root;
+}
 
-    Random random(20261222);
-    // The generators live until the process ends, as with any host; being
-    // static, they stay reachable for the leak checker.
-    static Host english(dir, "English");
-    static Host chinese(dir, "Chinese");
-    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
-    const int tables = 400;
-    int completed = 0;
+// What random tables a test hands to its generators.
+struct TableSource {
+    unsigned long long seed = 20261222;
+    int tables = 400;
+    NameMaker table_names = nullptr;
+    NameMaker column_names = nullptr;
+    // Whether a table goes to the generators (corvenda-gen's own checks).
+    bool (*accept)(Table&) = nullptr;
+    // Has its say on each table before it goes.
+    void (*adjust)(Table&, Random&) = nullptr;
+};
+
+// Generates the tables of `source` into `dir`, with `generators` in turn.
+// The C files of the tables that were generated in full; the files (with
+// `extensions`) of the others are removed.
+std::vector<std::string> generate_tables(const std::string& dir, tavrin::IGenerate* const* generators, int count,
+                                         const TableSource& source, const std::vector<const char*>& extensions) {
+    Random random(source.seed);
+    Random flags(4242);
     std::vector<std::string> files;
-    for (int i = 0; i < tables; ++i) {
-        Table table = random_table(random, i);
-        const int result = generators[i % 2]->generate(&table);
-        ASSERT_TRUE(result == 0 || result == -1) << "generate returned " << result;
-        const std::string file = table.name_ + ".c";
+    for (int i = 0; i < source.tables; ++i) {
+        Table table = random_table(random, i, source.table_names, source.column_names);
+        if (source.accept != nullptr && !source.accept(table)) continue;
+        if (source.adjust != nullptr) source.adjust(table, flags);
+        const int result = generators[i % count]->generate(&table);
+        EXPECT_TRUE(result == 0 || result == -1) << "generate returned " << result;
         if (result == 0) {
-            ++completed;
-            files.push_back(file);
+            files.push_back(table.name_ + ".c");
         } else {
-            std::remove((dir + file).c_str());
-
+            for (const char* extension : extensions) std::remove((dir + table.name_ + extension).c_str());
         }
     }
-    std::printf("%d of %d tables generated in full\n", completed, tables);
-    // The tables must exercise the whole file, not only the failure paths.
-    EXPECT_GE(completed, tables / 4) << "too few tables were generated in full";
+    std::printf("%zu of %d tables generated in full\n", files.size(), source.tables);
+    return files;
+}
 
+// Every file compiles as C99 with warnings as errors against Connector/C
+// and, when they are there, the MySQL 8 client headers; the directory is
+// removed when they all do.
+void expect_compiles(const std::string& root, const std::vector<std::string>& files) {
+    const std::string dir = root + "/";
     // Many files per compiler run, several runs at once.
     std::ofstream list(dir + "files.list", std::ios::binary);
     for (const std::string& file : files) list << file << '\0';
     list.close();
-    // Against MariaDB Connector/C, then against the MySQL 8 client headers
-    // when they are there.
     const auto compile = [&](const std::string& cflags) {
         const std::string command = "cd '" + dir + "' && xargs -0 -n 40 -P 6 " CORVENDA_C_COMPILER
                                     " -std=c99 -Wall -Wextra -Werror " + cflags + " -c < files.list";
@@ -164,5 +203,83 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
     } else {
         std::printf("not compiled against MySQL 8: no mysql.h in '%s' (set CORVENDA_MYSQL8_INCLUDE)\n", headers.c_str());
     }
-    if (status == 0 && !HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    if (status == 0 && !::testing::Test::HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Columns nullable, with a default, both or neither.
+void random_flags(Table& table, Random& random) {
+    for (Column& column : table.columns) {
+        column.nullable_ = !column.key_ && random.chance(50);
+        column.default_ = random.chance(30);
+    }
+}
+
+bool has_foreign_byte(const std::string& name) {
+    for (const unsigned char c : name)
+        if (c >= 0x80) return true;
+    return false;
+}
+
+// corvenda-gen's check: every name of the table must be fit for C.  Counts
+// the tables it takes whose name is not ASCII.
+int foreign_accepted = 0;
+bool names_fit_for_c(Table& table) {
+    if (!corvenda::identifier_problem(table.name_).empty()) return false;
+    for (const Column& column : table.columns)
+        if (!corvenda::identifier_problem(column.name_).empty()) return false;
+    if (has_foreign_byte(table.name_)) ++foreign_accepted;
+    return true;
+}
+
+}  // namespace
+
+// The generators live until the process ends, as with any host; being
+// static, they stay reachable for the leak checker.
+TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+    const std::string root = make_root();
+    ASSERT_FALSE(root.empty());
+    static Host english(root + "/", "English");
+    static Host chinese(root + "/", "Chinese");
+    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    TableSource source;
+    source.table_names = source.column_names = random_name;
+    const std::vector<std::string> files = generate_tables(root + "/", generators, 2, source, {".c"});
+    // The tables must exercise the whole file, not only the failure paths.
+    EXPECT_GE(static_cast<int>(files.size()), source.tables / 4) << "too few tables were generated in full";
+    expect_compiles(root, files);
+}
+
+// The extended form (corvenda-gen --extended): each source, which includes
+// its header, on its own.
+TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
+    const std::string root = make_root();
+    ASSERT_FALSE(root.empty());
+    Host host(root + "/");
+    tavrin::ExtendedGenerate extended(&host);
+    tavrin::IGenerate* const generators[] = {&extended};
+    TableSource source;
+    source.table_names = source.column_names = random_name;
+    source.adjust = random_flags;
+    const std::vector<std::string> files = generate_tables(root + "/", generators, 1, source, {".h", ".c"});
+    EXPECT_GE(static_cast<int>(files.size()), source.tables / 4) << "too few tables were generated in full";
+    expect_compiles(root, files);
+}
+
+TEST(GeneratedFiles, CompileAsC99ForRandomNamesTheHostAccepts) {
+    const std::string root = make_root();
+    ASSERT_FALSE(root.empty());
+    static Host english(root + "/", "English");
+    static Host chinese(root + "/", "Chinese");
+    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    TableSource source;
+    source.seed = 20261223;
+    source.tables = 600;
+    source.table_names = random_foreign_table_name;
+    source.column_names = random_foreign_column_name;
+    source.accept = names_fit_for_c;
+    const std::vector<std::string> files = generate_tables(root + "/", generators, 2, source, {".c"});
+    EXPECT_GE(static_cast<int>(files.size()), source.tables / 10) << "too few tables were generated in full";
+    // Letters beyond ASCII must get through, not only plain names.
+    EXPECT_GE(foreign_accepted, 20);
+    expect_compiles(root, files);
 }

@@ -5,7 +5,9 @@
  * Each program is compiled as one unit with the generated file of its table:
  * it defines TABLE (the raw table name, for messages) and includes the
  * generated file (GENERATED_FILE, set on the compiler's command line) before
- * this header.  The socket path is the program's first argument. */
+ * this header.  The socket path is the program's first argument.
+ * TEST_DATABASE and TEST_CHARSET, when defined, name another database and
+ * another character set for the connection. */
 #ifndef CORVENDA_SERVER_CHECK_H
 #define CORVENDA_SERVER_CHECK_H
 
@@ -19,6 +21,14 @@
 #include <string.h>
 
 #include <mysql.h>
+
+#ifndef TEST_DATABASE
+#define TEST_DATABASE "corvenda_test"
+#endif
+#ifndef TEST_CHARSET
+/* This file and the schema spell non-ASCII names in UTF-8. */
+#define TEST_CHARSET "utf8mb4"
+#endif
 
 static const char *socket_path;
 static const char *step = "start";   /* what the program is doing, for messages */
@@ -74,9 +84,8 @@ static inline MYSQL *connect_db(unsigned long flags)
 {
     MYSQL *db = mysql_init(NULL);
     if (db == NULL) fatal("mysql_init failed");
-    /* This file and the schema spell non-ASCII names in UTF-8. */
-    if (mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4")) fatal("no utf8mb4");
-    if (!mysql_real_connect(db, NULL, "corvenda", "corvenda-test", "corvenda_test", 0,
+    if (mysql_options(db, MYSQL_SET_CHARSET_NAME, TEST_CHARSET)) fatal("no character set %s", TEST_CHARSET);
+    if (!mysql_real_connect(db, NULL, "corvenda", "corvenda-test", TEST_DATABASE, 0,
                             socket_path, flags))
         fatal("cannot connect through %s: %s", socket_path, mysql_error(db));
     if (mysql_query(db, "SET SESSION group_concat_max_len = 16777216, sql_mode = 'STRICT_ALL_TABLES',"

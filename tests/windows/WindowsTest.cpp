@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generate/Platform.h"
@@ -272,6 +273,39 @@ TEST_F(PluginTest, FileThatCannotBeCreatedShowsTheWarningBox) {
     EXPECT_EQ(box.type, 0x30u);
     EXPECT_FALSE(is_file(root + "plain\\t.c"));
     EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(PluginTest, DeviceNamesAndNamesWindowsDropsAreRefusedWithTheWarningBox) {
+    // name | folder: each would open a device or another file than it says.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"nul", ""}, {"AUX", ""}, {"com1", ""}, {"CON", ""}, {"Lpt9", ""}, {"prn.x", ""},
+        {"t.", ""}, {"t ", ""}, {"t", "nul"}, {"t", "a\\con.txt"}, {"t", "sub."}};
+    for (const auto& name_folder : refused) {
+        Host host(root);
+        Table table = small_table(name_folder.first, name_folder.second);
+        MessageBoxHook boxes(library);
+        EXPECT_EQ(generate(host, table), -1) << name_folder.first << " in " << name_folder.second;
+        ASSERT_EQ(boxes.calls.size(), 1u) << name_folder.first << " in " << name_folder.second;
+        EXPECT_EQ(boxes.calls[0].caption, "Message");
+        EXPECT_EQ(boxes.calls[0].text.compare(0, 7, "Create "), 0) << boxes.calls[0].text;
+    }
+    // Nothing was created, not even the folders on the way.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((root + "*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+        if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found) != 0);
+    FindClose(search);
+    EXPECT_TRUE(names.empty()) << names.front();
+    // Names that only look alike are files like any other.
+    for (const char* name : {"console", "com10", "nul_log", "auxiliary"}) {
+        Host host(root);
+        Table table = small_table(name, "");
+        EXPECT_EQ(generate(host, table), 0) << name;
+        EXPECT_TRUE(is_file(root + name + ".c")) << name;
+    }
 }
 
 TEST_F(PluginTest, WarningBoxWithoutADesktopDoesNotHoldTheRun) {

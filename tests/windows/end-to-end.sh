@@ -98,5 +98,38 @@ if [ ! -d "$drive_c/corvenda-e2e/mixed/db1/sub/inner" ]; then
     fail "mixed-folder: no directory C:\\corvenda-e2e\\mixed\\db1\\sub\\inner"
 fi
 
+# A second run leaves every file as it is; a file changed by hand is put back
+# with MoveFileExA over it.
+windows_run() { "$wine_run" "$prefix" "$windows_gen" "$@" >"$work/run.log" 2>&1; }
+if ! windows_run "$schema" -o 'C:\corvenda-e2e\english\' ||
+   ! grep -q "0 files written to .*, 5 unchanged, 0 tables failed" "$work/run.log"; then
+    fail "second run: not every file unchanged"
+    cat "$work/run.log" >&2
+fi
+echo "edited" >>"$drive_c/corvenda-e2e/english/orders.c"
+if ! windows_run "$schema" -o 'C:\corvenda-e2e\english\' ||
+   ! grep -q "1 file written to .*, 4 unchanged, 0 tables failed" "$work/run.log"; then
+    fail "third run: the edited file was not replaced"
+    cat "$work/run.log" >&2
+fi
+compare english-again "$work/english" "$drive_c/corvenda-e2e/english"
+if ls -a "$drive_c/corvenda-e2e/english" | grep -q '^\.corvenda-'; then fail "a staging directory is left"; fi
+
+# Device names are refused before generating; names that differ only in
+# case are one file.
+printf '{"tables": [{"name": "nul", "columns": [{"name": "id", "type": 11, "is_key": true}]},
+  {"name": "ok", "columns": [{"name": "id", "type": 11, "is_key": true}]}]}' >"$work/device.json"
+windows_run "$work/device.json" -o 'C:\corvenda-e2e\device\' && fail "device name: exit status 0"
+grep -q "error: nul: the name nul is a device name on Windows" "$work/run.log" ||
+    { fail "device name: no reason given"; cat "$work/run.log" >&2; }
+[ -f "$drive_c/corvenda-e2e/device/ok.c" ] || fail "device name: the other table was not written"
+printf '{"tables": [{"name": "Orders", "columns": [{"name": "id", "type": 11, "is_key": true}]},
+  {"name": "orders", "columns": [{"name": "id", "type": 11, "is_key": true}]}]}' >"$work/case.json"
+status=0
+windows_run "$work/case.json" -o 'C:\corvenda-e2e\case\' || status=$?
+[ "$status" -eq 2 ] && grep -q "would both be written to" "$work/run.log" ||
+    { fail "names differing in case: exit status $status"; cat "$work/run.log" >&2; }
+[ ! -e "$drive_c/corvenda-e2e/case" ] || fail "names differing in case: files written"
+
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "end-to-end: all cases passed"

@@ -122,7 +122,30 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
 }
 
 /* Every column of account */
-static const char select_text[] = "Select id, email, nickname, tiny_s, tiny_u, code, size, small_s, level, int_u, big_s, big_u, ratio, amount, real_value, birth_date, start_time, created_at, stamp, made_year, balance, notes From account";
+static const char select_text[] = "Select"
+    " id"
+    ", email"
+    ", nickname"
+    ", tiny_s"
+    ", tiny_u"
+    ", code"
+    ", size"
+    ", small_s"
+    ", level"
+    ", int_u"
+    ", big_s"
+    ", big_u"
+    ", ratio"
+    ", amount"
+    ", real_value"
+    ", birth_date"
+    ", start_time"
+    ", created_at"
+    ", stamp"
+    ", made_year"
+    ", balance"
+    ", notes"
+    " From account";
 
 /* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_Account *par)

@@ -113,7 +113,10 @@ static unsigned long text_length(const char *text, size_t size)
 }
 
 /* Every column of event_log */
-static const char select_text[] = "Select logged_at, message From event_log";
+static const char select_text[] = "Select"
+    " logged_at"
+    ", message"
+    " From event_log";
 
 /* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_EventLog *par)

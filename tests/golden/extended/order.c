@@ -122,7 +122,11 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
 }
 
 /* Every column of order */
-static const char select_text[] = "Select `group`, `line no`, `desc` From `order`";
+static const char select_text[] = "Select"
+    " `group`"
+    ", `line no`"
+    ", `desc`"
+    " From `order`";
 
 /* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_Order *par)

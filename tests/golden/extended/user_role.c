@@ -106,7 +106,10 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, 
 }
 
 /* Every column of user_role */
-static const char select_text[] = "Select user_id, role_id From user_role";
+static const char select_text[] = "Select"
+    " user_id"
+    ", role_id"
+    " From user_role";
 
 /* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_UserRole *par)

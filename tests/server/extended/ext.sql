@@ -1,0 +1,55 @@
+-- Tables of the server test of the extended form (corvenda-gen --extended):
+-- generated from this file by the DDL reader, loaded into the database
+-- corvenda_extended of the test server, and linked into one program with
+-- test_extended.c.  latin1 throughout, so a declared text length is its byte
+-- length.
+DROP TABLE IF EXISTS ext_types, ext_account, ext_note;
+
+-- A nullable column of every supported type, without defaults.
+CREATE TABLE ext_types (
+    id         INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    tiny_s     TINYINT,
+    tiny_u     TINYINT UNSIGNED,
+    small_s    SMALLINT,
+    small_u    SMALLINT UNSIGNED,
+    medium_s   MEDIUMINT,
+    int_s      INT,
+    int_u      INT UNSIGNED,
+    big_s      BIGINT,
+    big_u      BIGINT UNSIGNED,
+    float_v    FLOAT,
+    double_v   DOUBLE,
+    price      DECIMAL(18,4),
+    code       CHAR(10),
+    label      VARCHAR(32),
+    size       ENUM('small','medium','large'),
+    day        DATE,
+    clock      TIME,
+    moment     DATETIME,
+    stamp      TIMESTAMP NULL DEFAULT NULL,
+    vintage    YEAR,
+    long_text  TEXT,
+    PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+-- Defaults of every kind, a unique column and a nullable column with a
+-- default.
+CREATE TABLE ext_account (
+    id        BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+    email     VARCHAR(64) NOT NULL,
+    balance   DECIMAL(10,2) NOT NULL DEFAULT 0.00,
+    level     INT NOT NULL DEFAULT 1,
+    nickname  VARCHAR(20) DEFAULT 'anon',
+    created   DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    touched   TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (id),
+    UNIQUE KEY uq_ext_account_email (email)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+-- A composite key the caller supplies, for delete and paging.
+CREATE TABLE ext_note (
+    owner  INT NOT NULL,
+    seq    INT NOT NULL,
+    body   VARCHAR(40),
+    PRIMARY KEY (owner, seq)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;

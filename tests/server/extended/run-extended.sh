@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The server test of the extended form: generates the files of every table of
+# SCHEMA with corvenda-gen --extended, loads SCHEMA into the database
+# corvenda_extended of the test server,
+# compiles each generated source on its own (C99, warnings as errors, against
+# Connector/C), links them all with the test program and runs it.
+#
+#   run-extended.sh CORVENDA_GEN SCHEMA TEST_SOURCE SOCKET WORK_DIR [CFLAG...]
+#
+# The extra CFLAGs (sanitizers, say) go to every compile and to the link.
+set -euo pipefail
+[ $# -ge 5 ] || { echo "usage: $0 CORVENDA_GEN SCHEMA TEST_SOURCE SOCKET WORK_DIR [CFLAG...]" >&2; exit 2; }
+gen=$1 schema=$2 source=$3 socket=$4 work=$5
+shift 5
+here=$(cd "$(dirname "$0")/.." && pwd)
+cc=${CORVENDA_TEST_CC:-cc}
+strict=(-std=c99 -Wall -Wextra -Werror)
+read -r -a mysql_cflags <<<"$(mariadb_config --cflags)"
+read -r -a mysql_libs <<<"$(mariadb_config --libs)"
+
+rm -rf "$work"
+mkdir -p "$work/generated"
+SOURCE_DATE_EPOCH=1798761600 "$gen" --extended "$schema" -o "$work/generated/" >"$work/gen.txt" 2>&1 ||
+    { cat "$work/gen.txt" >&2; echo "corvenda-gen --extended $schema failed" >&2; exit 1; }
+# A database of its own: the other server tests compare corvenda_test with
+# their schema.
+client=(mariadb --no-defaults --socket="$socket" --user=corvenda --password=corvenda-test)
+"${client[@]}" -e "CREATE DATABASE IF NOT EXISTS corvenda_extended"
+"${client[@]}" corvenda_extended <"$schema"
+
+objects=()
+for file in "$work"/generated/*.c; do
+    object=$work/$(basename "$file" .c).o
+    if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -c "$file" -o "$object"; then
+        echo "the generated file $file does not compile" >&2
+        exit 1
+    fi
+    objects+=("$object")
+done
+[ "${#objects[@]}" -eq 3 ] || { echo "${#objects[@]} generated sources, expected 3" >&2; exit 1; }
+
+program=$work/test_program
+if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -I"$here" -I"$work/generated" "$source" "${objects[@]}" \
+        -o "$program" "${mysql_libs[@]}"; then
+    echo "the test program $source does not compile or link with the generated files" >&2
+    exit 1
+fi
+exec "$program" "$socket"
