@@ -106,9 +106,11 @@ public:
 
 private:
     void put(const char* text, std::size_t size) {
+        // Before the first text there is no buffer, and memcpy takes no null
+        // pointer even for no bytes.
+        if (size == 0) return;
         if (size <= out_text_size - out_text_used) {
-            // No buffer yet for an empty text: nothing to copy.
-            if (size != 0) std::memcpy(out_text.get() + out_text_used, text, size);
+            std::memcpy(out_text.get() + out_text_used, text, size);
             out_text_used += size;
         } else {
             put_past_end(text, size);

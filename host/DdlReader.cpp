@@ -47,10 +47,10 @@ struct PendingColumn {
 class Parser {
 public:
     // `text_bytes`: what one character of a text takes in the generated
-    // program's buffers (connection_char_bytes).
+    // program's buffers (connection_char_bytes).  `tokens`: those of a text
+    // that is read whole, without read_model.
     Parser(std::vector<Token> tokens, const std::string& file, int text_bytes)
         : t_(std::move(tokens)), file_(file), text_bytes_(text_bytes) {}
-    Parser(const std::string& file, int text_bytes) : file_(file), text_bytes_(text_bytes) {}
 
     // The tables of the statements that `lexer` cuts, one statement at a
     // time.  A fault of the lexer anywhere in the text is the one reported,
@@ -606,7 +606,7 @@ Model read_ddl(const std::string& text, const std::string& file_name, const std:
     const int text_bytes = connection_char_bytes(text_charset);
     if (text_bytes == 0) throw std::invalid_argument(text_charset + " is no character set of a connection");
     ddl::Lexer lexer(text, file_name);
-    return Parser(file_name, text_bytes).read_model(lexer);
+    return Parser({}, file_name, text_bytes).read_model(lexer);
 }
 
 Model read_ddl_file(const std::string& path, const std::string& text_charset) {

@@ -231,22 +231,35 @@ bool names_fit_for_c(Table& table) {
     return true;
 }
 
-}  // namespace
+// The plug-in's generators, English and Chinese, writing into `dir`.  They
+// live until the process ends, as with any host; being static, they stay
+// reachable for the leak checker.
+tavrin::IGenerate* const* plugin_generators(const std::string& dir) {
+    static Host english("", "English");
+    static Host chinese("", "Chinese");
+    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    english.output_dir_ = dir;
+    chinese.output_dir_ = dir;
+    return generators;
+}
 
-// The generators live until the process ends, as with any host; being
-// static, they stay reachable for the leak checker.
-TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
+// The tables of `source` through the plug-in: at least `at_least` of them
+// generated in full (the tables must exercise the whole file, not only the
+// failure paths), and every file compiles.
+void expect_plugin_files_compile(const TableSource& source, int at_least) {
     const std::string root = make_root();
     ASSERT_FALSE(root.empty());
-    static Host english(root + "/", "English");
-    static Host chinese(root + "/", "Chinese");
-    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
+    const std::vector<std::string> files = generate_tables(root + "/", plugin_generators(root + "/"), 2, source, {".c"});
+    EXPECT_GE(static_cast<int>(files.size()), at_least) << "too few tables were generated in full";
+    expect_compiles(root, files);
+}
+
+}  // namespace
+
+TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
     TableSource source;
     source.table_names = source.column_names = random_name;
-    const std::vector<std::string> files = generate_tables(root + "/", generators, 2, source, {".c"});
-    // The tables must exercise the whole file, not only the failure paths.
-    EXPECT_GE(static_cast<int>(files.size()), source.tables / 4) << "too few tables were generated in full";
-    expect_compiles(root, files);
+    expect_plugin_files_compile(source, source.tables / 4);
 }
 
 // The extended form (corvenda-gen --extended): each source, which includes
@@ -266,20 +279,13 @@ TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
 }
 
 TEST(GeneratedFiles, CompileAsC99ForRandomNamesTheHostAccepts) {
-    const std::string root = make_root();
-    ASSERT_FALSE(root.empty());
-    static Host english(root + "/", "English");
-    static Host chinese(root + "/", "Chinese");
-    static tavrin::IGenerate* const generators[] = {registGenerate(&english), registGenerate(&chinese)};
     TableSource source;
     source.seed = 20261223;
     source.tables = 600;
     source.table_names = random_foreign_table_name;
     source.column_names = random_foreign_column_name;
     source.accept = names_fit_for_c;
-    const std::vector<std::string> files = generate_tables(root + "/", generators, 2, source, {".c"});
-    EXPECT_GE(static_cast<int>(files.size()), source.tables / 10) << "too few tables were generated in full";
+    expect_plugin_files_compile(source, source.tables / 10);
     // Letters beyond ASCII must get through, not only plain names.
     EXPECT_GE(foreign_accepted, 20);
-    expect_compiles(root, files);
 }
