@@ -62,16 +62,26 @@ bool is_kept_by_platform(const std::string& folder, const std::string& name) {
 }
 
 // Only letters, digits and "_" make a C identifier: every other byte below
-// 0x80 becomes "_", and a leading digit gets a "_" before it.  Bytes of 0x80
-// and above are the host's code page and pass unchanged.
-std::string identifier_of(std::string identifier) {
-    for (char& ch : identifier) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (c < 0x80 && !kept) ch = '_';
-    }
+// 0x80 becomes "_".  Bytes of 0x80 and above are the host's code page and
+// pass unchanged.
+char identifier_byte(char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return c < 0x80 && !kept ? '_' : ch;
+}
+
+// No identifier starts with a digit: it gets a "_" before it.
+std::string without_leading_digit(std::string identifier) {
     if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') identifier.insert(0, 1, '_');
     return identifier;
+}
+
+// The C runtime's tolower, called only for the bytes it may change: an ASCII
+// byte other than A to Z has no other case.
+char lower_byte(char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80 && !(c >= 'A' && c <= 'Z')) return ch;
+    return static_cast<char>(std::tolower(c));
 }
 
 }  // namespace
@@ -165,7 +175,11 @@ int TavrinBase::close_output_file() {
 std::string TavrinBase::member_name(const std::string& name) {
     const bool has_pieces =
         name.find('_') != std::string::npos && name.find_first_not_of('_') != std::string::npos;
-    if (!has_pieces) return identifier_of(capitalize(name));
+    if (!has_pieces) {
+        std::string identifier = capitalize(name);
+        for (char& c : identifier) c = identifier_byte(c);
+        return without_leading_digit(std::move(identifier));
+    }
     std::string joined;
     joined.reserve(name.size());
     bool piece_start = true;
@@ -174,12 +188,12 @@ std::string TavrinBase::member_name(const std::string& name) {
             piece_start = true;
             continue;
         }
-        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        char c = lower_byte(ch);
         if (piece_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         piece_start = false;
-        joined += c;
+        joined += identifier_byte(c);
     }
-    return identifier_of(std::move(joined));
+    return without_leading_digit(std::move(joined));
 }
 
 std::vector<std::string> TavrinBase::split(const std::string& text, const std::string& separator) {
