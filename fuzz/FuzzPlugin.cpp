@@ -3,6 +3,18 @@
 // through the plug-in's export into a scratch directory.  After every input:
 // generate returned 0 or -1, and nothing was written outside the output
 // root.
+//
+// With CORVENDA_FUZZ_KEEP=<dir>, every file of a table that generate
+// completed and whose names corvenda-gen's check of names takes is copied
+// into <dir> as <hash>-<n>.c, beside the input as <hash>.input, for
+// scripts/test-fuzz to compile them all at once: every such file must
+// compile as C99 with warnings as errors.  A table the host would refuse is
+// still generated, for the checks above, but is not kept.  With
+// CORVENDA_FUZZ_KEEP_NEW_PIECES=1 as well (while fuzzing), a table is kept
+// only when a name, comment or type name holds a piece beyond ASCII (a lead
+// byte with its continuation bytes) that no kept table held: the corpus keeps
+// inputs for their paths through the code, not for their bytes, and a byte
+// that a compiler refuses takes the same path as a letter it takes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <ftw.h>
@@ -12,8 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "Identifiers.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -26,6 +42,8 @@ constexpr int depth = 8;
 std::string scratch;     // /tmp/corvenda-fuzz-XXXXXX
 std::string sandbox;     // scratch/d/d/.../d (depth levels)
 std::string output_root; // sandbox/out/
+std::string keep_dir;    // CORVENDA_FUZZ_KEEP, with a slash; empty: keep nothing
+bool keep_new_pieces = false;
 
 [[noreturn]] void fail(const char* what, const char* path) {
     std::fprintf(stderr, "FUZZ CHECK FAILED: %s: %s\n", what, path);
@@ -59,6 +77,80 @@ void setup() {
     }
     output_root = sandbox + "/out/";
     std::atexit([] { remove_tree(scratch); });
+    const char* keep = std::getenv("CORVENDA_FUZZ_KEEP");
+    if (keep != nullptr && *keep != '\0') keep_dir = std::string(keep) + "/";
+    const char* pieces = std::getenv("CORVENDA_FUZZ_KEEP_NEW_PIECES");
+    keep_new_pieces = pieces != nullptr && std::strcmp(pieces, "1") == 0;
+}
+
+// Adds the pieces beyond ASCII of `text` to `pieces`.
+void add_pieces(const std::string& text, std::set<std::string>& pieces) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        pieces.insert(text.substr(at, end - at));
+        at = end;
+    }
+}
+
+// Whether the table holds a piece beyond ASCII that no table before it held;
+// the table's pieces count as held from now on.
+bool has_new_piece(const corvenda_test::Table& table) {
+    static std::set<std::string> held;
+    std::set<std::string> pieces;
+    add_pieces(table.name_, pieces);
+    add_pieces(table.comment_, pieces);
+    for (const corvenda_test::Column& column : table.columns) {
+        add_pieces(column.name_, pieces);
+        add_pieces(column.comment_, pieces);
+        add_pieces(column.type_name_, pieces);
+    }
+    const std::size_t before = held.size();
+    held.insert(pieces.begin(), pieces.end());
+    return held.size() != before;
+}
+
+// What corvenda-gen checks of a table's names before it hands the table
+// over: a table it refuses never reaches the plug-in there.
+bool host_takes_names(const corvenda_test::Table& table) {
+    if (!corvenda::identifier_problem(table.name_).empty()) return false;
+    for (const corvenda_test::Column& column : table.columns)
+        if (!corvenda::identifier_problem(column.name_).empty()) return false;
+    return true;
+}
+
+std::vector<std::string> written_files;
+
+int collect_file(const char* path, const struct stat*, int type, struct FTW*) {
+    if (type == FTW_F) written_files.emplace_back(path);
+    return 0;
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    if (!out.flush()) fail("cannot keep the file", to.c_str());
+}
+
+// The files under the output root and the input, named by a hash of the
+// input (FNV-1a), so that a file that does not compile leads to its input.
+void keep_files(const std::uint8_t* input, std::size_t size) {
+    written_files.clear();
+    nftw(output_root.c_str(), collect_file, 16, FTW_PHYS);
+    if (written_files.empty()) return;
+    unsigned long long hash = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ input[i]) * 1099511628211ULL;
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx", hash);
+    std::ofstream(keep_dir + name + ".input", std::ios::binary).write(reinterpret_cast<const char*>(input),
+                                                                     static_cast<std::streamsize>(size));
+    for (std::size_t i = 0; i < written_files.size(); ++i)
+        copy_file(written_files[i], keep_dir + name + "-" + std::to_string(i) + ".c");
 }
 
 std::string bytes(FuzzedDataProvider& data, std::size_t max) { return data.ConsumeRandomLengthString(max); }
@@ -124,6 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         std::abort();
     }
     nftw(scratch.c_str(), check_entry, 16, FTW_PHYS);
+    if (result == 0 && !keep_dir.empty() && host_takes_names(table) && (!keep_new_pieces || has_new_piece(table)))
+        keep_files(input, size);
     remove_tree(output_root);
     return 0;
 }

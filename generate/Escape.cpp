@@ -1,6 +1,7 @@
 #include "Escape.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -75,9 +76,42 @@ namespace {
 
 bool is_trigraph_end(char c) { return std::strchr("=(/)'<!>-", c) != nullptr && c != '\0'; }
 
-}  // namespace
+// The size of the bidirectional control in UTF-8 at `at` (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069), 0 when there is none.
+std::size_t bidirectional_control_at(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    if (byte(0) == 0xD8 && byte(1) == 0x9C) return 2;
+    if (byte(0) != 0xE2) return 0;
+    const unsigned second = byte(1), third = byte(2);
+    if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
+    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+    return 0;
+}
 
-std::string comment_text(const std::string& text) {
+// `text` with every bidirectional control written as its code point
+// ("U+202E"): in a comment it could make the code read in another order
+// than it compiles, and GCC refuses an unpaired one.
+std::string without_bidirectional_controls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = bidirectional_control_at(text, at);
+        if (size == 0) {
+            out += text[at++];
+            continue;
+        }
+        const std::uint32_t code = size == 2 ? 0x061Cu
+                                             : 0x2000u | ((static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6) |
+                                                   (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+        char name[8];
+        std::snprintf(name, sizeof(name), "U+%04X", static_cast<unsigned>(code));
+        out += name;
+        at += size;
+    }
+    return out;
+}
+
+std::string comment_marks_broken(const std::string& text) {
     // Most texts hold none of the three bytes that start a mark.
     std::size_t i = 0;
     while (i < text.size() && text[i] != '*' && text[i] != '/' && text[i] != '?') ++i;
@@ -99,6 +133,14 @@ std::string comment_text(const std::string& text) {
     }
     out.append(text, run, std::string::npos);
     return out;
+}
+
+}  // namespace
+
+std::string comment_text(const std::string& text) {
+    // Most texts hold neither of the lead bytes of a bidirectional control.
+    if (text.find_first_of("\xD8\xE2") == std::string::npos) return comment_marks_broken(text);
+    return comment_marks_broken(without_bidirectional_controls(text));
 }
 
 bool is_reserved_word(const std::string& word) {

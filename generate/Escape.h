@@ -25,7 +25,8 @@ std::string sql_name_literal(const std::string& name);
 // Host text for the inside of a C comment: "*/" and "/*" get a space between
 // their two characters, so that the text can neither end the comment nor open
 // a nested one, and so does the "??" of a trigraph ("??/" before a line end
-// would join the next line to the comment).
+// would join the next line to the comment).  A bidirectional control
+// (U+202E and the like) is written as its code point, "U+202E".
 std::string comment_text(const std::string& text);
 
 // True when `word` is a MySQL reserved word, compared without regard to case.

@@ -65,6 +65,7 @@ std::string hex(const char* format, std::uint32_t value) {
 }  // namespace
 
 std::string identifier_problem(const std::string& name) {
+    if (name.empty()) return "it is empty";
     for (std::size_t at = 0, size = 0; at < name.size(); at += size) {
         std::uint32_t c = 0;
         if (!decode(name, at, c, size))

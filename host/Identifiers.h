@@ -8,9 +8,10 @@
 
 namespace corvenda {
 
-// Why `name` cannot be part of a C identifier and of C text: a control
-// character, bytes that are not UTF-8, a character that is no letter a C99
-// compiler takes in an identifier (U+00A0), a bidirectional control (U+202E).
+// Why `name` cannot be part of a C identifier and of C text: it is empty, it
+// holds a control character, bytes that are not UTF-8, a character that is
+// no letter a C99 compiler takes in an identifier (U+00A0), a bidirectional
+// control (U+202E).
 // Empty when the name is fit.
 std::string identifier_problem(const std::string& name);
 

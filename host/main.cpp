@@ -148,7 +148,9 @@ std::string prepare(Table& table, bool skip_unsupported) {
     std::vector<Column> kept;
     for (Column& c : table.columns) {
         problem = corvenda::identifier_problem(c.name);
-        if (!problem.empty()) return "the column name " + corvenda::printable_name(c.name) + " cannot be used: " + problem;
+        if (!problem.empty())
+            return "the column name " + (c.name.empty() ? "" : corvenda::printable_name(c.name) + " ") +
+                   "cannot be used: " + problem;
         // The plug-in leaves out a column whose name no C member can carry;
         // it stays in the table, where it still counts for the layout.  The
         // by-key functions cannot do without a key column's member.

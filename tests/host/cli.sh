@@ -521,6 +521,15 @@ hostile)
     run 1 gbk.sql -o gbk
     has err.txt 'the table name cannot be used: the byte 0xBF at byte 1 is not UTF-8'
     [ ! -e gbk ] || fail "files written for a GBK name"
+    printf 'CREATE TABLE t (id INT PRIMARY KEY, `` INT);\n' >empty.sql
+    run 1 empty.sql -o empty
+    has err.txt 'error: t: the column name cannot be used: it is empty'
+    [ ! -e empty ] || fail "files written for an empty column name"
+    # A bidirectional control in a comment is written as its code point.
+    printf "CREATE TABLE t (id INT PRIMARY KEY COMMENT 'a\342\200\256b') COMMENT 'x\342\200\256y';\n" >bidi.sql
+    run 0 bidi.sql -o bidi
+    has bidi/t.c "/* aU+202Eb */"
+    compile_all bidi 1
     # Names the staging directory could take.
     printf 'CREATE TABLE `.corvenda-x` (id INT);\n' >staging.sql
     run 1 staging.sql -o out

@@ -138,6 +138,15 @@ TEST(CommentText, SpacesCommentMarks) {
         {"?\?\?\?/", "?\?? ?/"},
         {"?\?x ?\? ?", "?\?x ?\? ?"},
         {"?\?", "?\?"},
+        // Bidirectional controls (GCC refuses an unpaired one, and they can
+        // make code read in another order than it compiles); other UTF-8
+        // stays as it is.
+        {"a\xE2\x80\xAE" "b", "aU+202Eb"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "U+2066xU+2069"},
+        {"\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA", "U+061CU+200EU+200FU+202A"},
+        {"*\xE2\x80\xAE/", "*U+202E/"},
+        {"\xE2\x80\xAE*/", "U+202E* /"},
+        {"\xE2\x80\x94 \xE2\x80 \xE2\x81\xA5 \xD8\x9B", "\xE2\x80\x94 \xE2\x80 \xE2\x81\xA5 \xD8\x9B"},
     };
     for (const Case& c : cases) EXPECT_EQ(tavrin::comment_text(c.in), c.out) << "text \"" << c.in << '"';
 }
