@@ -53,18 +53,6 @@ int TavrinExtended::generate_files(ITable* table) {
     return source == 0 && source_closed == 0 ? 0 : -1;
 }
 
-int TavrinExtended::walk(ITable* table, int (TavrinExtended::*visitor)(IColumn*)) {
-    if (table->for_column(ColumnVisitor(this, visitor)) == 0) return 0;
-    host->report_error("for_column fail", "", __FILE__, __LINE__);
-    return -1;
-}
-
-int TavrinExtended::walk(ITable* table, int (TavrinCode::*visitor)(IColumn*)) {
-    if (table->for_column(ColumnVisitor(static_cast<TavrinCode*>(this), visitor)) == 0) return 0;
-    host->report_error("for_column fail", "", __FILE__, __LINE__);
-    return -1;
-}
-
 // ---------------------------------------------------------------------------
 // Column flags
 

@@ -98,11 +98,6 @@ public:
 
     // query_<T>, query_<T>_Next, query_<T>_Close
     int write_query_functions(ITable* table);
-
-    // A column walk with a visitor of this class or of TavrinCode; -1 (and
-    // the report "for_column fail") when the walk fails.
-    int walk(ITable* table, int (TavrinExtended::*visitor)(IColumn*));
-    int walk(ITable* table, int (TavrinCode::*visitor)(IColumn*));
 };
 
 // The generator object corvenda-gen holds for --extended.

@@ -410,12 +410,15 @@ int TavrinCode::write_struct(ITable* table) {
     format("/* Record of %s */\n", comment_text(table->comment()).c_str());
     write("typedef struct {\n");
     members.clear();
-    if (table->for_column(ColumnVisitor(this, &TavrinCode::write_struct_member)) != 0) {
-        host->report_error("for_column fail", "", __FILE__, __LINE__);
-        return -1;
-    }
+    if (walk(table, &TavrinCode::write_struct_member) != 0) return -1;
     format("}ST_%s;\n\n", member_name(table->name()).c_str());
     return 0;
+}
+
+int TavrinCode::walk(ITable* table, const ColumnVisitor& visitor) {
+    if (table->for_column(visitor) == 0) return 0;
+    host->report_error("for_column fail", "", __FILE__, __LINE__);
+    return -1;
 }
 
 int TavrinCode::write_struct_member(IColumn* column) {

@@ -86,6 +86,15 @@ public:
     int key_where_item(IColumn* column);
     int key_param_bind(IColumn* column);
 
+    // A column walk with a visitor of this object (of this class or of one
+    // built on it); -1 (and the report "for_column fail") when the walk
+    // fails.
+    template <class Object>
+    int walk(ITable* table, int (Object::*visitor)(IColumn*)) {
+        return walk(table, ColumnVisitor(static_cast<Object*>(this), visitor));
+    }
+    int walk(ITable* table, const ColumnVisitor& visitor);
+
     // The heading of a function: the table's comment, or its name when the
     // comment is empty, made safe for a C comment.
     std::string heading_text(ITable* table);
