@@ -165,9 +165,13 @@ std::string prepare(Table& table, bool skip_unsupported) {
             kept.push_back(std::move(c));
             continue;
         }
-        const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
-                                                     : c.type_name + " (code " + std::to_string(c.type) + ")";
+        // How a message names the column's type; made only for a message.
+        const auto type_of = [&c] {
+            return c.type_name.empty() ? "of code " + std::to_string(c.type)
+                                       : c.type_name + " (code " + std::to_string(c.type) + ")";
+        };
         if (!tavrin::is_supported_code(c.type)) {
+            const std::string type = type_of();
             // Without a key column the functions by key would find every row
             // that shares the other key columns.
             if (c.is_key)
@@ -179,7 +183,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
-            return "column " + c.name + " has the text type " + type + " but no positive length";
+            return "column " + c.name + " has the text type " + type_of() + " but no positive length";
         kept.push_back(std::move(c));
     }
     table.columns = std::move(kept);
