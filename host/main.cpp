@@ -426,7 +426,7 @@ int generate_tables(const GeneratorFactory& make_generator, const std::vector<st
         left_out[i] = !problems[i].empty();
         if (!left_out[i]) staged_files.push_back(relative[i]);
     }
-    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, left_out, output);
+    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, relative, left_out, output);
     for (const std::string& c : collisions) error(c);
     if (!collisions.empty()) return exit_usage;
 
