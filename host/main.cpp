@@ -214,12 +214,15 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
         return exit_usage;
     }
     std::vector<Table*> chosen;
+    // Which tables are in `chosen` already, by their place in the input.
+    std::vector<bool> picked(model.tables.size());
     for (const std::string& n : names) {
         bool found = false;
-        for (Table& t : model.tables)
-            if (corvenda::matches_pattern(n, t.name)) {
+        for (std::size_t i = 0; i < model.tables.size(); ++i)
+            if (corvenda::matches_pattern(n, model.tables[i].name)) {
                 found = true;
-                if (std::find(chosen.begin(), chosen.end(), &t) == chosen.end()) chosen.push_back(&t);
+                if (!picked[i]) chosen.push_back(&model.tables[i]);
+                picked[i] = true;
             }
         if (!found) {
             error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
