@@ -73,6 +73,8 @@ Column make_column(const std::vector<std::string>& row, int text_bytes) {
     }
     const std::string extra = lower_outside_quotes(row[5]);
     c.is_auto_increment = extra.find("auto_increment") != std::string::npos;
+    c.is_generated = extra.find("virtual generated") != std::string::npos ||
+                     extra.find("stored generated") != std::string::npos;
     c.is_nullable = row[7] == "YES";
     c.has_default = row[8] == "1";
     return c;
@@ -138,15 +140,10 @@ Model read_server(ServerOptions& o) {
         Table& table = model.tables[found->second];
         Column c = make_column(row, text_bytes);
         c.is_key = keys.count({row[0], row[1]}) != 0;
-        const std::string extra = lower_outside_quotes(row[5]);
-        if (extra.find("virtual generated") != std::string::npos ||
-            extra.find("stored generated") != std::string::npos) {
-            if (!c.is_key) {
-                model.warnings.push_back(table.name + ": column " + c.name +
-                                         " is a generated column outside the primary key; left out");
-                continue;
-            }
-            c.is_generated = true;
+        if (c.is_generated && !c.is_key) {
+            model.warnings.push_back(table.name + ": column " + c.name +
+                                     " is a generated column outside the primary key; left out");
+            continue;
         }
         table.columns.push_back(std::move(c));
     }

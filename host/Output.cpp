@@ -87,19 +87,18 @@ std::string placement_problem(const Table& table) {
     return "";
 }
 
-std::vector<std::string> find_collisions(const std::vector<Table>& tables, const std::vector<bool>& left_out,
-                                         const std::string& output) {
+std::vector<std::string> find_collisions(const std::vector<Table>& tables, const std::vector<std::string>& relative,
+                                         const std::vector<bool>& left_out, const std::string& output) {
     std::vector<std::string> messages;
     std::map<std::string, std::size_t> first;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (left_out[i]) continue;
-        const std::string relative = relative_file(tables[i]);
-        const auto found = first.emplace(same_file_key(relative), i);
+        const auto found = first.emplace(same_file_key(relative[i]), i);
         if (found.second) continue;
         const std::size_t j = found.first->second;
         messages.push_back("tables " + tables[j].name + " (number " + std::to_string(j + 1) + ") and " +
                            tables[i].name + " (number " + std::to_string(i + 1) + ") would both be written to " +
-                           output + relative);
+                           output + relative[i]);
     }
     return messages;
 }

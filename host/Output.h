@@ -38,11 +38,12 @@ std::string relative_file(const Table& table, const std::string& extension = ".c
 std::string placement_problem(const Table& table);
 
 // One message for every two tables, of those not `left_out`, whose files
-// would be the same file (compared without regard to case on Windows), e.g.
+// (`relative`, as relative_file gives them, one for each of `tables`) would
+// be the same file (compared without regard to case on Windows), e.g.
 // "tables t (number 1) and t (number 3) would both be written to out/x/t.c",
 // numbered in the order of `tables`.
-std::vector<std::string> find_collisions(const std::vector<Table>& tables, const std::vector<bool>& left_out,
-                                         const std::string& output);
+std::vector<std::string> find_collisions(const std::vector<Table>& tables, const std::vector<std::string>& relative,
+                                         const std::vector<bool>& left_out, const std::string& output);
 
 // True when two texts of a generated file are the same apart from the
 // creation-date line of the banner.

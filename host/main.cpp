@@ -165,9 +165,13 @@ std::string prepare(Table& table, bool skip_unsupported) {
             kept.push_back(std::move(c));
             continue;
         }
-        const std::string type = c.type_name.empty() ? "of code " + std::to_string(c.type)
-                                                     : c.type_name + " (code " + std::to_string(c.type) + ")";
+        // How a message names the column's type; made only for a message.
+        const auto type_of = [&c] {
+            return c.type_name.empty() ? "of code " + std::to_string(c.type)
+                                       : c.type_name + " (code " + std::to_string(c.type) + ")";
+        };
         if (!tavrin::is_supported_code(c.type)) {
+            const std::string type = type_of();
             // Without a key column the functions by key would find every row
             // that shares the other key columns.
             if (c.is_key)
@@ -179,7 +183,7 @@ std::string prepare(Table& table, bool skip_unsupported) {
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
-            return "column " + c.name + " has the text type " + type + " but no positive length";
+            return "column " + c.name + " has the text type " + type_of() + " but no positive length";
         kept.push_back(std::move(c));
     }
     table.columns = std::move(kept);
@@ -210,12 +214,15 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
         return exit_usage;
     }
     std::vector<Table*> chosen;
+    // Which tables are in `chosen` already, by their place in the input.
+    std::vector<bool> picked(model.tables.size());
     for (const std::string& n : names) {
         bool found = false;
-        for (Table& t : model.tables)
-            if (corvenda::matches_pattern(n, t.name)) {
+        for (std::size_t i = 0; i < model.tables.size(); ++i)
+            if (corvenda::matches_pattern(n, model.tables[i].name)) {
                 found = true;
-                if (std::find(chosen.begin(), chosen.end(), &t) == chosen.end()) chosen.push_back(&t);
+                if (!picked[i]) chosen.push_back(&model.tables[i]);
+                picked[i] = true;
             }
         if (!found) {
             error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
@@ -422,7 +429,7 @@ int generate_tables(const GeneratorFactory& make_generator, const std::vector<st
         left_out[i] = !problems[i].empty();
         if (!left_out[i]) staged_files.push_back(relative[i]);
     }
-    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, left_out, output);
+    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, relative, left_out, output);
     for (const std::string& c : collisions) error(c);
     if (!collisions.empty()) return exit_usage;
 
