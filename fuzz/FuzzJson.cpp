@@ -3,13 +3,15 @@
 // fault.  The reader that builds the model as the parser goes must agree
 // with the reading through a whole document: the same model or the same
 // message.  A model it returns must read back unchanged from its own JSON
-// form.
+// form.  The quick scanner in front of nlohmann-json takes only what
+// nlohmann-json takes, with the same events, however the input is cut.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "JsonModel.h"
+#include "support/JsonEvents.h"
 
 namespace {
 
@@ -28,6 +30,16 @@ corvenda::Model read(corvenda::Model (*reader)(const std::string&, const std::st
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string scanned, pieces, expected;
+    const bool taken = corvenda_test::scanner_events(text, text.size() + 1, scanned);
+    if (taken != corvenda_test::scanner_events(text, 3, pieces) || (taken && pieces != scanned)) {
+        std::fprintf(stderr, "the scanner reads the input in pieces otherwise\n");
+        std::abort();
+    }
+    if (taken && (!corvenda_test::nlohmann_events(text, expected) || expected != scanned)) {
+        std::fprintf(stderr, "the scanner takes what nlohmann-json reads otherwise\n");
+        std::abort();
+    }
     std::string error, document_error;
     const corvenda::Model model = read(corvenda::parse_json_model, text, error);
     const corvenda::Model document = read(corvenda::parse_json_document, text, document_error);

@@ -2,11 +2,14 @@
 #include "JsonModel.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <vector>
 #include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "JsonScanner.h"
 
 namespace corvenda {
 
@@ -368,9 +371,45 @@ private:
     std::uint32_t seen_ = 0;
 };
 
+// A file read in pieces.
+class JsonFile : public JsonSource {
+public:
+    explicit JsonFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")), buffer_(1 << 16) {}
+    ~JsonFile() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    JsonFile(const JsonFile&) = delete;
+    JsonFile& operator=(const JsonFile&) = delete;
+
+    bool is_open() const { return file_ != nullptr; }
+
+    bool refill() override {
+        const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        next = buffer_.data();
+        end = next + got;
+        return got != 0;
+    }
+
+private:
+    std::FILE* file_;
+    std::vector<char> buffer_;
+};
+
+// The model of the input that `source` gives, read by the quick scanner;
+// false when it declines the input.
+bool scan_model(JsonSource& source, Model& model) {
+    ModelBuilder builder;
+    if (!JsonScanner<ModelBuilder>(source, builder).scan() || !builder.names_are_unique()) return false;
+    model = std::move(builder.model);
+    return true;
+}
+
 }  // namespace
 
 Model parse_json_model(const std::string& text, const std::string& file_name) {
+    Model model;
+    JsonText source(text);
+    if (scan_model(source, model)) return model;
     ModelBuilder builder;
     if (json::sax_parse(text, &builder) && builder.names_are_unique()) return std::move(builder.model);
     return parse_json_document(text, file_name);
@@ -378,13 +417,12 @@ Model parse_json_model(const std::string& text, const std::string& file_name) {
 
 Model read_json_model(const std::string& path) {
     {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            ModelBuilder builder;
-            if (json::sax_parse(in, &builder) && builder.names_are_unique()) return std::move(builder.model);
-        }
+        JsonFile source(path);
+        Model model;
+        if (source.is_open() && scan_model(source, model)) return model;
     }
-    return parse_json_document(read_file(path), path);
+    // Whatever the scanner declines is read whole, and told by nlohmann-json.
+    return parse_json_model(read_file(path), path);
 }
 
 namespace {
