@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace corvenda {
@@ -154,6 +155,19 @@ private:
         return negative ? handler_.number_integer(-static_cast<std::int64_t>(n)) : handler_.number_unsigned(n);
     }
 
+    // Whether one of the eight bytes at `p` ends a run of plain string
+    // bytes: a quote, a backslash, a control character or a byte of a
+    // multi-byte UTF-8 sequence.
+    static bool special_among_eight(const char* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        const std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+        // A byte below 0x20, a zero byte of `quote` or `backslash` (each
+        // sets its high bit here), or a byte with its high bit set.
+        return (((v - ones * 0x20) | (quote - ones) | (backslash - ones)) & ~v & highs) != 0 || (v & highs) != 0;
+    }
+
     // The rest of a string after its opening quote, into `out`.
     bool string(std::string& out) {
         out.clear();
@@ -162,6 +176,8 @@ private:
             // The plain bytes at once.
             const char* start = in_.next;
             const char* p = start;
+            // Eight bytes at a time while none of them is special.
+            while (in_.end - p >= 8 && !special_among_eight(p)) p += 8;
             while (p != in_.end) {
                 const unsigned char b = static_cast<unsigned char>(*p);
                 if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
