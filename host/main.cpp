@@ -145,8 +145,10 @@ std::string prepare(Table& table, bool skip_unsupported) {
         if (!problem.empty()) problem = "the table name cannot be used: " + problem;
     }
     if (!problem.empty()) return problem;
-    std::vector<Column> kept;
-    for (Column& c : table.columns) {
+    // The columns kept are moved up in place over those left out.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        Column& c = table.columns[i];
         problem = corvenda::identifier_problem(c.name);
         if (!problem.empty())
             return "the column name " + (c.name.empty() ? "" : corvenda::printable_name(c.name) + " ") +
@@ -162,7 +164,8 @@ std::string prepare(Table& table, bool skip_unsupported) {
             warning(table.name + ": column " + c.name +
                     " has a name that is not plain ASCII, which no C member can carry; left out" +
                     insert_failure(table, c));
-            kept.push_back(std::move(c));
+            if (kept != i) table.columns[kept] = std::move(c);
+            ++kept;
             continue;
         }
         // How a message names the column's type; made only for a message.
@@ -184,9 +187,10 @@ std::string prepare(Table& table, bool skip_unsupported) {
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
             return "column " + c.name + " has the text type " + type_of() + " but no positive length";
-        kept.push_back(std::move(c));
+        if (kept != i) table.columns[kept] = std::move(c);
+        ++kept;
     }
-    table.columns = std::move(kept);
+    table.columns.resize(kept);
     if (table.columns.empty()) return "no columns to generate";
     return "";
 }
