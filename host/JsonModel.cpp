@@ -205,6 +205,8 @@ namespace {
 // anything else, which parse_json_document then reads again and explains.
 class ModelBuilder {
 public:
+    explicit ModelBuilder(ModelListener* listener = nullptr) : listener_(listener) {}
+
     Model model;
 
     bool null() { return false; }
@@ -231,6 +233,7 @@ public:
         switch (field_) {
             case language:
                 if (value != "English" && value != "Chinese" && !value.empty()) return false;
+                if (listener_ != nullptr) listener_->language_read(value);
                 target = &model.language;
                 break;
             case table_name:
@@ -291,8 +294,9 @@ public:
             if ((seen_ & bits(column_name, column_name)) == 0 || (seen_ & bits(type, type)) == 0) return false;
             level_ = in_columns;
         } else if (level_ == in_table) {
-            if ((seen_ & bits(table_name, table_name)) == 0) return false;
+            if ((seen_ & bits(table_name, table_name)) == 0 || !names_are_new()) return false;
             level_ = in_tables;
+            if (listener_ != nullptr) listener_->table_read(table());
         } else {
             level_ = finished;
         }
@@ -318,19 +322,18 @@ public:
         return done();
     }
 
-    // True when no table or column name appears twice.
-    bool names_are_unique() const {
-        std::set<std::pair<std::string, std::string>> seen;
-        for (const Table& t : model.tables) {
-            if (!seen.emplace(t.folder, t.name).second) return false;
-            std::set<std::string> names;
-            for (const Column& c : t.columns)
-                if (!names.insert(c.name).second) return false;
-        }
+private:
+    // True when the table just read has a name of its own in its folder,
+    // and its columns too.
+    bool names_are_new() {
+        const Table& t = table();
+        if (!tables_seen_.emplace(t.folder, t.name).second) return false;
+        std::set<std::string> names;
+        for (const Column& c : t.columns)
+            if (!names.insert(c.name).second) return false;
         return true;
     }
 
-private:
     // What the next value is: one of the keys, in the order of the names in
     // key(), or an element of the tables or the columns.
     enum Field {
@@ -365,6 +368,9 @@ private:
         return true;
     }
 
+    ModelListener* listener_;
+    // The folder and name of every table read.
+    std::set<std::pair<std::string, std::string>> tables_seen_;
     Level level_ = top;
     Field field_ = element;
     // The keys of the objects open now (the model, a table, a column).
@@ -397,9 +403,9 @@ private:
 
 // The model of the input that `source` gives, read by the quick scanner;
 // false when it declines the input.
-bool scan_model(JsonSource& source, Model& model) {
-    ModelBuilder builder;
-    if (!JsonScanner<ModelBuilder>(source, builder).scan() || !builder.names_are_unique()) return false;
+bool scan_model(JsonSource& source, Model& model, ModelListener* listener = nullptr) {
+    ModelBuilder builder(listener);
+    if (!JsonScanner<ModelBuilder>(source, builder).scan()) return false;
     model = std::move(builder.model);
     return true;
 }
@@ -411,16 +417,17 @@ Model parse_json_model(const std::string& text, const std::string& file_name) {
     JsonText source(text);
     if (scan_model(source, model)) return model;
     ModelBuilder builder;
-    if (json::sax_parse(text, &builder) && builder.names_are_unique()) return std::move(builder.model);
+    if (json::sax_parse(text, &builder)) return std::move(builder.model);
     return parse_json_document(text, file_name);
 }
 
-Model read_json_model(const std::string& path) {
+Model read_json_model(const std::string& path, ModelListener* listener) {
     {
         JsonFile source(path);
         Model model;
-        if (source.is_open() && scan_model(source, model)) return model;
+        if (source.is_open() && scan_model(source, model, listener)) return model;
     }
+    if (listener != nullptr) listener->read_again();
     // Whatever the scanner declines is read whole, and told by nlohmann-json.
     return parse_json_model(read_file(path), path);
 }

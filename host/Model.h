@@ -6,6 +6,7 @@
 // makes a reader crash or loop.
 #pragma once
 
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,9 +43,13 @@ struct Table {
     bool operator!=(const Table& other) const { return !(*this == other); }
 };
 
+// A table keeps its address while more are added, so that a table can be
+// generated as soon as it is read.
+using Tables = std::deque<Table>;
+
 struct Model {
     std::string language;  // empty when the input does not say
-    std::vector<Table> tables;
+    Tables tables;
     // Things left out while reading, one line each, e.g.
     // "orders: column total_net is a generated column outside the primary key; left out".
     std::vector<std::string> warnings;

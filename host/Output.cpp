@@ -87,7 +87,7 @@ std::string placement_problem(const Table& table) {
     return "";
 }
 
-std::vector<std::string> find_collisions(const std::vector<Table>& tables, const std::vector<std::string>& relative,
+std::vector<std::string> find_collisions(const Tables& tables, const std::vector<std::string>& relative,
                                          const std::vector<bool>& left_out, const std::string& output) {
     std::vector<std::string> messages;
     std::map<std::string, std::size_t> first;

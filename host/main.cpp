@@ -137,8 +137,10 @@ std::string insert_failure(const Table& table, const Column& c) {
 
 // The host's own checks before a table goes to the plug-in, so that a table
 // that cannot be generated is refused with a reason.  Empty when the table
-// may go.
-std::string prepare(Table& table, bool skip_unsupported) {
+// may go.  The warnings about columns left out are added to `warnings`, one
+// line each, to be shown in the order of the tables.
+std::string prepare(Table& table, bool skip_unsupported, std::string& warnings) {
+    const auto warning = [&warnings](const std::string& message) { warnings += "warning: " + message + "\n"; };
     std::string problem = corvenda::placement_problem(table);
     if (problem.empty()) {
         problem = corvenda::identifier_problem(table.name);
@@ -241,7 +243,7 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
             warning(source + ": --exclude " + x + " matches no table");
     // Each table is chosen once at most: moved, so that the tables are never
     // held twice.
-    std::vector<Table> kept;
+    corvenda::Tables kept;
     for (Table* t : chosen)
         if (is_chosen({}, o.exclude, t->name)) kept.push_back(std::move(*t));
     if (kept.empty()) {
@@ -742,7 +744,9 @@ int generate_from_command_line(int argc, char** argv) {
     }
 
     std::vector<std::string> problems;
-    for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported));
+    std::string warnings;
+    for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported, warnings));
+    std::fputs(warnings.c_str(), stderr);
 
     std::string output = o.output;
     const char separator = corvenda::platform::path_separator();
