@@ -100,6 +100,8 @@ private:
                 advance(1);
             } else if (c == '#') {
                 skip_to_line_end();
+            } else if (c != '-' && c != '/' && c != '*') {
+                return;  // no comment begins or ends here
             } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
                                         static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
                 skip_to_line_end();

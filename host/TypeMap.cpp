@@ -52,15 +52,18 @@ const char* const other_types[] = {
     "geometrycollection", "inet4", "inet6", "uuid", "vector",
 };
 
+// name == word, quicker when they differ in the first byte, as most do.
+bool same(const std::string& name, const char* word) { return name.c_str()[0] == word[0] && name == word; }
+
 const IntegerType* find_integer(const std::string& name) {
     for (const IntegerType& t : integer_types)
-        if (name == t.name) return &t;
+        if (same(name, t.name)) return &t;
     return nullptr;
 }
 
 bool one_of(const std::string& name, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (name == n) return true;
+        if (same(name, n)) return true;
     return false;
 }
 
