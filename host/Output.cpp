@@ -87,7 +87,7 @@ std::string placement_problem(const Table& table) {
     return "";
 }
 
-std::vector<std::string> find_collisions(const Tables& tables, const std::vector<std::string>& relative,
+std::vector<std::string> find_collisions(const std::vector<const Table*>& tables, const std::vector<std::string>& relative,
                                          const std::vector<bool>& left_out, const std::string& output) {
     std::vector<std::string> messages;
     std::map<std::string, std::size_t> first;
@@ -96,8 +96,8 @@ std::vector<std::string> find_collisions(const Tables& tables, const std::vector
         const auto found = first.emplace(same_file_key(relative[i]), i);
         if (found.second) continue;
         const std::size_t j = found.first->second;
-        messages.push_back("tables " + tables[j].name + " (number " + std::to_string(j + 1) + ") and " +
-                           tables[i].name + " (number " + std::to_string(i + 1) + ") would both be written to " +
+        messages.push_back("tables " + tables[j]->name + " (number " + std::to_string(j + 1) + ") and " +
+                           tables[i]->name + " (number " + std::to_string(i + 1) + ") would both be written to " +
                            output + relative[i]);
     }
     return messages;

@@ -42,7 +42,7 @@ std::string placement_problem(const Table& table);
 // be the same file (compared without regard to case on Windows), e.g.
 // "tables t (number 1) and t (number 3) would both be written to out/x/t.c",
 // numbered in the order of `tables`.
-std::vector<std::string> find_collisions(const Tables& tables, const std::vector<std::string>& relative,
+std::vector<std::string> find_collisions(const std::vector<const Table*>& tables, const std::vector<std::string>& relative,
                                          const std::vector<bool>& left_out, const std::string& output);
 
 // True when two texts of a generated file are the same apart from the

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -207,27 +208,27 @@ bool is_chosen(const std::vector<std::string>& include, const std::vector<std::s
     return chosen;
 }
 
-// Keeps the tables named on the command line, in the order given (all when
-// none is named): a name is its table, a pattern (* and ?) the tables it
-// matches in the input's order, each table once; then takes out those that
-// --exclude matches.  Shows the warnings of the input about the tables kept
-// and puts them in the folder of --folder.  go_on, or exit_usage when a name
-// or pattern finds no table or no table is left.
-int choose_tables(const Options& o, Model& model, const std::string& source) {
+// Chooses the tables named on the command line, in the order given (all
+// when none is named): a name is its table, a pattern (* and ?) the tables
+// it matches in the input's order, each table once; then leaves out those
+// that --exclude matches.  Shows the warnings of the input about the tables
+// chosen and puts them in the folder of --folder.  go_on, or exit_usage
+// when a name or pattern finds no table or no table is left.
+int choose_tables(const Options& o, Model& model, const std::string& source, std::vector<Table*>& chosen) {
     const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
     if (model.tables.empty()) {
         error(source + ": no tables");
         return exit_usage;
     }
-    std::vector<Table*> chosen;
-    // Which tables are in `chosen` already, by their place in the input.
+    std::vector<Table*> named;
+    // Which tables are in `named` already, by their place in the input.
     std::vector<bool> picked(model.tables.size());
     for (const std::string& n : names) {
         bool found = false;
         for (std::size_t i = 0; i < model.tables.size(); ++i)
             if (corvenda::matches_pattern(n, model.tables[i].name)) {
                 found = true;
-                if (!picked[i]) chosen.push_back(&model.tables[i]);
+                if (!picked[i]) named.push_back(&model.tables[i]);
                 picked[i] = true;
             }
         if (!found) {
@@ -236,36 +237,35 @@ int choose_tables(const Options& o, Model& model, const std::string& source) {
         }
     }
     if (names.empty())
-        for (Table& t : model.tables) chosen.push_back(&t);
+        for (Table& t : model.tables) named.push_back(&t);
     for (const std::string& x : o.exclude)
         if (std::none_of(model.tables.begin(), model.tables.end(),
                          [&](const Table& t) { return corvenda::matches_pattern(x, t.name); }))
             warning(source + ": --exclude " + x + " matches no table");
-    // Each table is chosen once at most: moved, so that the tables are never
-    // held twice.
-    corvenda::Tables kept;
-    for (Table* t : chosen)
-        if (is_chosen({}, o.exclude, t->name)) kept.push_back(std::move(*t));
-    if (kept.empty()) {
+    chosen.clear();
+    for (Table* t : named)
+        if (is_chosen({}, o.exclude, t->name)) chosen.push_back(t);
+    if (chosen.empty()) {
         error(source + ": no tables left after --exclude");
         return exit_usage;
     }
-    model.tables = std::move(kept);
     for (const std::string& w : model.warnings) {
         const std::size_t colon = w.find(": ");
         if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
     }
     if (!o.folder.empty())
-        for (Table& t : model.tables) t.folder = o.folder;
+        for (Table* t : chosen) t->folder = o.folder;
     return go_on;
 }
 
 // The plug-in named by --plugin; else the first that loads of the one beside
 // the program and the one in ../lib/corvenda/ from there (where an installed
 // corvenda keeps it).  Its registGenerate; null, with the places tried told,
-// when none loads or it has no registGenerate.
-RegistGenerateFunction load_plugin(const std::string& named) {
+// when none loads or it has no registGenerate, with what went wrong in
+// `problem`.
+RegistGenerateFunction load_plugin(const std::string& named, std::string& problem) {
     namespace platform = corvenda::platform;
+    const auto error = [&problem](const std::string& message) { problem = message; };
     std::string why, plugin;
     void* library = nullptr;
     if (!named.empty()) {
@@ -310,10 +310,7 @@ RegistGenerateFunction load_plugin(const std::string& named) {
 // extended form's.
 using GeneratorFactory = std::function<tavrin::IGenerate*(corvenda::HostContext* host)>;
 
-// One generator with the host context it was registered with.  The plug-in
-// offers no way to destroy a generator: it lives as long as the process, and
-// so does its host (kept in generate_tables' `kept`, where leak checkers see
-// them held on purpose).
+// One generator with the host context it was registered with.
 struct Worker {
     corvenda::HostContext* host;
     tavrin::IGenerate* generator;
@@ -418,104 +415,234 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
     std::fflush(stdout);
 }
 
-// Has the plug-in write the file of every table that passed the host's
-// checks (`problems` holds what was wrong with each table, empty when
-// nothing) into a staging directory, with `o.jobs` generators at once, and
-// moves each finished file into place.  Everything is reported in the order
-// of the input, as one generator would.  The exit status.
-int generate_tables(const GeneratorFactory& make_generator, const std::vector<std::string>& suffixes,
-                    const Model& model, const std::vector<std::string>& problems, const std::string& output,
-                    const std::string& language, const Options& o) {
-    const std::size_t total = model.tables.size();
-    std::vector<std::string> relative(total);
-    std::vector<bool> left_out(total);
-    std::vector<std::string> staged_files;
-    for (std::size_t i = 0; i < total; ++i) {
-        relative[i] = corvenda::relative_file(model.tables[i]);
-        left_out[i] = !problems[i].empty();
-        if (!left_out[i]) staged_files.push_back(relative[i]);
-    }
-    const std::vector<std::string> collisions = corvenda::find_collisions(model.tables, relative, left_out, output);
-    for (const std::string& c : collisions) error(c);
-    if (!collisions.empty()) return exit_usage;
+// The generation of the tables, as they are handed over one by one: the
+// plug-in writes the file of every table that passed the host's checks into
+// a staging directory, with `o.jobs` generators at once; finish() checks
+// that no two tables share a file, moves the files into place and reports
+// everything in the order of the tables, as one generator would.
+//
+// Nothing goes into the tree before that check.  Generation begins in
+// finish(), when all tables are known, or at once with start_early() when
+// placing the files waits for the end anyway: then the tables are generated
+// while the input is still being read.
+class Generation {
+public:
+    Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes, std::string output,
+               const Options& o)
+        : make_generator_(std::move(make_generator)), suffixes_(std::move(suffixes)), output_(std::move(output)),
+          o_(o) {}
 
-    // The staging directory lies in the output root, on its file system, so
-    // that a rename moves a file into place; --check stages elsewhere and
-    // writes nothing into the tree.
-    std::unique_ptr<corvenda::StagingRoot> staging;
-    if (!staged_files.empty()) {
-        try {
-            staging.reset(new corvenda::StagingRoot(o.check ? corvenda::files::temp_directory() : output));
-        } catch (const corvenda::OutputError& e) {
-            error(e.what());
-            return exit_failed;
+    // Stops the workers after their tables; the staging directory goes
+    // with whatever is in it.
+    ~Generation() { stop(); }
+
+    Generation(const Generation&) = delete;
+    Generation& operator=(const Generation&) = delete;
+
+    // Makes ready to generate the tables in `language` as they are added:
+    // true when that may be, that is when no file goes into the tree before
+    // finish().  Nothing is made when it may not be.
+    bool start_early(const std::string& language) {
+        (void)language;
+        return false;
+    }
+
+    // The next table, with what the host's checks found wrong with it
+    // (empty when nothing).  The table stays where it is until finish().
+    void add(const Table& table, std::string problem) {
+        std::unique_lock<std::mutex> hold(lock_);
+        entries_.emplace_back();
+        Entry& e = entries_.back();
+        e.table = &table;
+        e.problem = std::move(problem);
+        e.relative = corvenda::relative_file(table);
+        if (!e.problem.empty()) {
+            e.done = true;
+            return;
         }
+        ++staged_;
+        if (!started_) return;
+        hold.unlock();
         std::string why;
-        if (!staging->make_folders(staged_files, why)) {
-            error(why);
-            return exit_failed;
-        }
-    }
-    const std::string staging_path = staging ? staging->path() : "";
-
-    unsigned count = o.jobs != 0 ? o.jobs : std::thread::hardware_concurrency();
-    if (count == 0) count = 1;
-    if (count > staged_files.size()) count = static_cast<unsigned>(staged_files.empty() ? 1 : staged_files.size());
-    static std::vector<Worker>& kept = *new std::vector<Worker>;
-    std::vector<Worker> workers;
-    for (unsigned w = 0; w < count && !staged_files.empty(); ++w) {
-        std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path, language, output));
-        tavrin::IGenerate* generator = make_generator(host.get());
-        if (generator == nullptr) {
-            error("the plug-in gave no generator");
-            return exit_usage;
-        }
-        workers.push_back(Worker{host.release(), generator});
-        kept.push_back(workers.back());
+        if (!staging_->make_folders({e.relative}, why)) return fail(why, exit_failed);
+        hold.lock();
+        dispatch(e, hold);
     }
 
-    std::vector<TableRun> runs(total);
-    std::vector<char> done(total, 0);
-    std::mutex lock;
-    std::condition_variable finished;
-    std::atomic<std::size_t> next{0};
-    const auto work = [&](const Worker& worker) {
-        for (std::size_t i; (i = next++) < total;) {
-            if (left_out[i] == false)
-                run_table(model.tables[i], worker, staging_path, output, relative[i], suffixes, o, runs[i]);
-            std::lock_guard<std::mutex> hold(lock);
-            done[i] = 1;
-            finished.notify_all();
+    // Generates the tables not yet generated, in `language`, and places and
+    // reports them all.  The exit status.
+    int finish(const std::string& language) {
+        std::vector<const Table*> tables;
+        std::vector<std::string> relative;
+        std::vector<bool> left_out;
+        std::vector<std::string> staged_files;
+        for (const Entry& e : entries_) {
+            tables.push_back(e.table);
+            relative.push_back(e.relative);
+            left_out.push_back(!e.problem.empty());
+            if (e.problem.empty()) staged_files.push_back(e.relative);
         }
-    };
-    std::vector<std::thread> threads;
-    if (workers.size() > 1)
-        for (const Worker& worker : workers) threads.emplace_back(work, worker);
+        const std::vector<std::string> collisions = corvenda::find_collisions(tables, relative, left_out, output_);
+        for (const std::string& c : collisions) error(c);
+        if (!collisions.empty()) return exit_usage;
 
-    const bool terminal = corvenda::platform::is_terminal(stdout);
-    Tally tally;
-    for (std::size_t i = 0; i < total; ++i) {
-        if (threads.empty()) {
-            if (!left_out[i])
-                run_table(model.tables[i], workers[0], staging_path, output, relative[i], suffixes, o, runs[i]);
-        } else {
-            std::unique_lock<std::mutex> hold(lock);
-            finished.wait(hold, [&] { return done[i] != 0; });
+        if (!started_ && !staged_files.empty()) {
+            // The staging directory lies in the output root, on its file
+            // system, so that a rename moves a file into place; --check
+            // stages elsewhere and writes nothing into the tree.
+            try {
+                staging_.reset(new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
+            } catch (const corvenda::OutputError& e) {
+                error(e.what());
+                return exit_failed;
+            }
+            std::string why;
+            if (!staging_->make_folders(staged_files, why)) {
+                error(why);
+                return exit_failed;
+            }
+            language_ = language;
+            std::unique_lock<std::mutex> hold(lock_);
+            started_ = true;
+            for (Entry& e : entries_)
+                if (!e.done) dispatch(e, hold);
         }
-        report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], o, terminal, tally);
-    }
-    for (std::thread& t : threads) t.join();
+        if (!failure_.empty()) {
+            stop();
+            error(failure_);
+            return failure_status_;
+        }
 
-    const std::string where = output.empty() ? "the current directory" : output;
-    if (o.check) {
-        std::printf("%s would be written to %s, %zu unchanged, %s would fail\n", plural(tally.written, "file").c_str(),
+        const bool terminal = corvenda::platform::is_terminal(stdout);
+        const std::size_t total = entries_.size();
+        Tally tally;
+        for (std::size_t i = 0; i < total; ++i) {
+            Entry& e = entries_[i];
+            if (threads_.empty()) {
+                if (!e.done) run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, o_, e.run);
+            } else {
+                std::unique_lock<std::mutex> hold(lock_);
+                finished_.wait(hold, [&] { return e.done; });
+            }
+            report_table(*e.table, i, total, e.problem, e.run, output_ + e.relative, o_, terminal, tally);
+        }
+        stop();
+
+        const std::string where = output_.empty() ? "the current directory" : output_;
+        if (o_.check) {
+            std::printf("%s would be written to %s, %zu unchanged, %s would fail\n",
+                        plural(tally.written, "file").c_str(), where.c_str(), tally.unchanged,
+                        plural(tally.failed, "table").c_str());
+            return tally.written == 0 && tally.failed == 0 ? 0 : exit_failed;
+        }
+        std::printf("%s written to %s, %zu unchanged, %s failed\n", plural(tally.written, "file").c_str(),
                     where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str());
-        return tally.written == 0 && tally.failed == 0 ? 0 : exit_failed;
+        return tally.failed == 0 ? 0 : exit_failed;
     }
-    std::printf("%s written to %s, %zu unchanged, %s failed\n", plural(tally.written, "file").c_str(), where.c_str(),
-                tally.unchanged, plural(tally.failed, "table").c_str());
-    return tally.failed == 0 ? 0 : exit_failed;
-}
+
+private:
+    // One table, its file relative to the output root and what became of it.
+    struct Entry {
+        const Table* table = nullptr;
+        std::string problem;
+        std::string relative;
+        TableRun run;
+        bool done = false;  // generated and settled, or left out
+    };
+
+    std::string staging_path() const { return staging_ ? staging_->path() : ""; }
+
+    // Keeps the first failure that ends the run before anything is reported.
+    void fail(const std::string& message, int status) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (failure_.empty()) {
+            failure_ = message;
+            failure_status_ = status;
+        }
+    }
+
+    // Has `e` generated: by a worker thread when there may be more than one
+    // generator (one more is made while there are fewer than may be), else
+    // by the one generator, at once when started early, else in finish()'s
+    // loop.
+    void dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
+        const unsigned most = o_.jobs != 0 ? o_.jobs : std::max(1u, std::thread::hardware_concurrency());
+        if (workers_.size() < most && workers_.size() < staged_) {
+            std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
+            tavrin::IGenerate* generator = make_generator_(host.get());
+            if (generator == nullptr) {
+                hold.unlock();
+                fail("the plug-in gave no generator", exit_usage);
+                hold.lock();
+                return;
+            }
+            // The plug-in offers no way to destroy a generator: it lives as
+            // long as the process, and so does its host (held here, where
+            // leak checkers see them held on purpose).
+            static std::vector<Worker>& kept = *new std::vector<Worker>;
+            workers_.push_back(Worker{host.release(), generator});
+            kept.push_back(workers_.back());
+            if (most > 1) threads_.emplace_back(&Generation::work, this, workers_.back());
+        }
+        if (!threads_.empty()) {
+            pending_.push_back(&e);
+            work_to_do_.notify_one();
+        } else if (early_ && !workers_.empty()) {
+            hold.unlock();
+            run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, o_, e.run);
+            hold.lock();
+            e.done = true;
+        }
+    }
+
+    void work(Worker worker) {
+        for (;;) {
+            Entry* e;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                work_to_do_.wait(hold, [&] { return stopping_ || next_ < pending_.size(); });
+                if (next_ >= pending_.size()) return;
+                e = pending_[next_++];
+            }
+            run_table(*e->table, worker, staging_path(), output_, e->relative, suffixes_, o_, e->run);
+            std::lock_guard<std::mutex> hold(lock_);
+            e->done = true;
+            finished_.notify_all();
+        }
+    }
+
+    // Lets the workers end after the tables they hold, and waits for them.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+            work_to_do_.notify_all();
+        }
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    GeneratorFactory make_generator_;
+    std::vector<std::string> suffixes_;
+    std::string output_;
+    const Options& o_;
+    std::string language_;
+    std::unique_ptr<corvenda::StagingRoot> staging_;
+    bool started_ = false;
+    bool early_ = false;
+
+    std::mutex lock_;
+    std::condition_variable work_to_do_, finished_;
+    std::deque<Entry> entries_;  // kept in place while more are added
+    std::size_t staged_ = 0;     // entries to generate
+    std::vector<Entry*> pending_;  // entries handed to the worker threads, in order
+    std::size_t next_ = 0;         // the first of pending_ no worker has taken
+    std::vector<Worker> workers_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+    std::string failure_;
+    int failure_status_ = 0;
+};
 
 // The usage line tells the two ways to call the program.
 class Usage : public CLI::Formatter {
@@ -653,8 +780,9 @@ int parse_command_line(int argc, char** argv, Options& o) {
 
 // Reads the tables from the input the options name: a live server, a JSON
 // model or a DDL file.  `source` names the input in messages.  go_on, or
-// exit_usage when the input cannot be read.
-int read_input(Options& o, Model& model, std::string& source) {
+// exit_usage when the input cannot be read.  `listener` (when not null) is
+// told of a JSON model's tables as they are read.
+int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener) {
     try {
         if (o.server) {
             if (o.database.empty()) {
@@ -706,7 +834,7 @@ int read_input(Options& o, Model& model, std::string& source) {
                 return exit_usage;
             }
             if (ends_with(source, ".json")) {
-                model = corvenda::read_json_model(source);
+                model = corvenda::read_json_model(source, listener);
                 if (o.charset_given)
                     warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
@@ -724,6 +852,88 @@ int read_input(Options& o, Model& model, std::string& source) {
     return go_on;
 }
 
+// What makes the generators of the form the options ask for, with the
+// suffixes of the files of a table; null, with `problem`, when the plug-in
+// cannot be loaded.
+GeneratorFactory generator_factory(const Options& o, std::vector<std::string>& suffixes, std::string& problem) {
+    // The extended form is built in: it needs the columns' NULL and default
+    // flags, which only corvenda-gen hands out.  It writes <table>.h beside
+    // <table>.c.
+    if (o.extended) {
+        suffixes = {".h", ".c"};
+        return [](corvenda::HostContext* host) -> tavrin::IGenerate* { return new tavrin::ExtendedGenerate(host); };
+    }
+    suffixes = {".c"};
+    RegistGenerateFunction regist = load_plugin(o.plugin, problem);
+    if (regist == nullptr) return nullptr;
+    return [regist](corvenda::HostContext* host) { return regist(host); };
+}
+
+// Generates the tables of a JSON model while it is read, when nothing about
+// all of them has to be known first: no TABLE names (whose order is the
+// order of the files), neither --print-model nor --check, the language
+// known before the first table, and an output root that does not exist
+// yet (Generation::start_early).  Should the reading start again, or should
+// any of that not hold, the tables are generated after the reading, as
+// usual.
+class EarlyGeneration : public corvenda::ModelListener {
+public:
+    EarlyGeneration(const Options& o, std::string output) : o_(o), output_(std::move(output)) {}
+
+    static bool may_try(const Options& o) {
+        return !o.server && o.positionals.size() == 1 && ends_with(o.positionals[0], ".json") && !o.print_model &&
+               !o.check;
+    }
+
+    void language_read(const std::string& language) override {
+        language_ = language;
+        language_read_ = true;
+    }
+
+    void table_read(Table& table) override {
+        if (given_up_) return;
+        if (!generation_) {
+            if (o_.language.empty() && !language_read_) return give_up();
+            std::string language = !o_.language.empty() ? o_.language : language_;
+            if (language.empty()) language = "English";
+            std::vector<std::string> suffixes;
+            std::string problem;
+            GeneratorFactory factory = generator_factory(o_, suffixes, problem);
+            if (!factory) return give_up();
+            generation_.reset(new Generation(factory, suffixes, output_, o_));
+            if (!generation_->start_early(language)) return give_up();
+        }
+        if (!is_chosen({}, o_.exclude, table.name)) return;
+        if (!o_.folder.empty()) table.folder = o_.folder;
+        chosen_.push_back(&table);
+        generation_->add(table, prepare(table, o_.skip_unsupported, warnings_));
+    }
+
+    void read_again() override { give_up(); }
+
+    // The generation begun while reading, or null.
+    Generation* begun() { return given_up_ ? nullptr : generation_.get(); }
+    // The tables handed to it, in order.
+    const std::vector<Table*>& chosen() const { return chosen_; }
+    // The warnings of the host's checks of those tables.
+    const std::string& warnings() const { return warnings_; }
+
+private:
+    void give_up() {
+        given_up_ = true;
+        generation_.reset();
+    }
+
+    const Options& o_;
+    std::string output_;
+    std::string language_;
+    bool language_read_ = false;
+    bool given_up_ = false;
+    std::unique_ptr<Generation> generation_;
+    std::vector<Table*> chosen_;
+    std::string warnings_;
+};
+
 // corvenda-gen from its command line to its exit status: reads the input,
 // chooses the tables, then prints them as a model or loads the plug-in and
 // generates them.
@@ -731,42 +941,51 @@ int generate_from_command_line(int argc, char** argv) {
     Options o;
     int status = parse_command_line(argc, argv, o);
     if (status != go_on) return status;
+    std::string output = o.output;
+    const char separator = corvenda::platform::path_separator();
+    if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
+
     Model model;
     std::string source;
-    status = read_input(o, model, source);
+    std::unique_ptr<EarlyGeneration> early;
+    if (EarlyGeneration::may_try(o)) early.reset(new EarlyGeneration(o, output));
+    status = read_input(o, model, source, early.get());
     if (status != go_on) return status;
-    status = choose_tables(o, model, source);
+    std::vector<Table*> chosen;
+    status = choose_tables(o, model, source, chosen);
     if (status != go_on) return status;
+    std::string language = !o.language.empty() ? o.language : model.language;
+    if (language.empty()) language = "English";
+
+    if (early && early->begun() != nullptr && early->chosen() == chosen) {
+        std::fputs(early->warnings().c_str(), stderr);
+        return early->begun()->finish(language);
+    }
+    early.reset();
 
     if (o.print_model) {
-        std::fputs(corvenda::to_json(model).c_str(), stdout);
+        Model printed;
+        printed.language = model.language;
+        for (Table* t : chosen) printed.tables.push_back(std::move(*t));
+        std::fputs(corvenda::to_json(printed).c_str(), stdout);
         return 0;
     }
 
     std::vector<std::string> problems;
     std::string warnings;
-    for (Table& t : model.tables) problems.push_back(prepare(t, o.skip_unsupported, warnings));
+    for (Table* t : chosen) problems.push_back(prepare(*t, o.skip_unsupported, warnings));
     std::fputs(warnings.c_str(), stderr);
 
-    std::string output = o.output;
-    const char separator = corvenda::platform::path_separator();
-    if (!output.empty() && output.back() != '/' && output.back() != separator) output += separator;
-    std::string language = !o.language.empty() ? o.language : model.language;
-    if (language.empty()) language = "English";
-
-    // The extended form is built in: it needs the columns' NULL and default
-    // flags, which only corvenda-gen hands out.  It writes <table>.h beside
-    // <table>.c.
-    if (o.extended) {
-        const auto extended = [](corvenda::HostContext* host) -> tavrin::IGenerate* {
-            return new tavrin::ExtendedGenerate(host);
-        };
-        return generate_tables(extended, {".h", ".c"}, model, problems, output, language, o);
+    std::vector<std::string> suffixes;
+    std::string problem;
+    const GeneratorFactory factory = generator_factory(o, suffixes, problem);
+    if (!factory) {
+        error(problem);
+        return exit_usage;
     }
-    RegistGenerateFunction regist = load_plugin(o.plugin);
-    if (regist == nullptr) return exit_usage;
-    const auto plugin = [regist](corvenda::HostContext* host) { return regist(host); };
-    return generate_tables(plugin, {".c"}, model, problems, output, language, o);
+    Generation generation(factory, suffixes, output, o);
+    for (std::size_t i = 0; i < chosen.size(); ++i) generation.add(*chosen[i], problems[i]);
+    return generation.finish(language);
 }
 
 }  // namespace
