@@ -172,11 +172,6 @@ bool StagingRoot::make_folders(const std::vector<std::string>& relative_files, s
 }
 
 bool compare_with_tree(const std::string& staged, const std::string& target, Change& change, std::string& why) {
-    std::string fresh;
-    if (!files::read_regular_file(staged, fresh, why)) {
-        why = "cannot read the staged file " + staged + ": " + why;
-        return false;
-    }
     switch (files::kind_of(target)) {
         case files::Kind::missing:
             change = Change::created;
@@ -185,7 +180,11 @@ bool compare_with_tree(const std::string& staged, const std::string& target, Cha
             why = target + " is a directory";
             return false;
         case files::Kind::regular: {
-            std::string old, unused;
+            std::string fresh, old, unused;
+            if (!files::read_regular_file(staged, fresh, why)) {
+                why = "cannot read the staged file " + staged + ": " + why;
+                return false;
+            }
             change = files::read_regular_file(target, old, unused) && same_apart_from_date(old, fresh)
                          ? Change::unchanged
                          : Change::changed;

@@ -78,8 +78,9 @@ private:
 enum class Change { created, changed, unchanged };
 
 // How the staged file `staged` compares with the file `target` in the
-// tree.  False, with `why`, when the staged file cannot be read or the
-// target is in the way (a directory).
+// tree (read only when there is a file to compare with).  False, with
+// `why`, when the staged file cannot be read or the target is in the way
+// (a directory).
 bool compare_with_tree(const std::string& staged, const std::string& target, Change& change, std::string& why);
 
 // Moves the staged file to `root` + `relative`: the folders on the way are
