@@ -323,6 +323,8 @@ struct TableRun {
     // The files that would be created or would change (for --check), each
     // with what would become of it.
     std::vector<std::pair<std::string, corvenda::Settled::Kind>> changes;
+    // The files left in a staging directory that becomes the output root.
+    std::vector<std::string> left;
 };
 
 // Generates one table into the staging directory and settles its files:
@@ -330,7 +332,7 @@ struct TableRun {
 // of the same name with that suffix.  The table counts as what its ".c" file
 // became, and as failed when any of its files failed.
 void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
-               const std::string& relative, const std::vector<std::string>& suffixes, const Options& o,
+               const std::string& relative, const std::vector<std::string>& suffixes, const corvenda::Settling& how,
                TableRun& run) {
     using corvenda::Settled;
     worker.host->begin_table(t.name);
@@ -353,9 +355,9 @@ void run_table(const Table& t, const Worker& worker, const std::string& staging,
         bool any_failed = false;
         std::string first_error;
         for (const std::string& suffix : suffixes) {
-            const Settled settled =
-                corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
+            const Settled settled = corvenda::settle_file(staging, output, stem + suffix, run.generated, how);
             if (suffix == ".c") run.settled = settled;
+            if (!settled.left.empty()) run.left.push_back(settled.left);
             any_failed = any_failed || settled.kind == Settled::failed;
             if (settled.kind == Settled::created || settled.kind == Settled::changed)
                 run.changes.emplace_back(output + stem + suffix, settled.kind);
@@ -412,11 +414,42 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
     std::fflush(stdout);
 }
 
+// When the staging directory could not become the output root (another run
+// made the root meanwhile): moves every file left in it into place one by
+// one, as into a root that exists.  A table whose file cannot be placed
+// fails.
+void place_left_files(const Model& model, const std::vector<TableRun>& runs, const std::string& staging,
+                      const std::string& output, const std::string& root, Tally& tally) {
+    namespace files = corvenda::files;
+    std::string why;
+    const files::Kind kind = files::kind_of(root);
+    if (kind != files::Kind::directory && kind != files::Kind::link && !files::make_directory(root, why)) {
+        error("cannot create the directory " + root + ": " + why);
+        tally.failed += tally.written;
+        tally.written = 0;
+        return;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        bool failed = false;
+        for (const std::string& file : runs[i].left) {
+            if (corvenda::place_file(staging + file, output, file, why)) continue;
+            error(corvenda::printable_name(model.tables[i].name) + ": " + why);
+            failed = true;
+        }
+        if (failed && runs[i].settled.kind != corvenda::Settled::failed) {
+            --tally.written;
+            ++tally.failed;
+        }
+    }
+}
+
 // Has the plug-in write the file of every table that passed the host's
 // checks (`problems` holds what was wrong with each table, empty when
 // nothing) into a staging directory, with `o.jobs` generators at once, and
-// moves each finished file into place.  Everything is reported in the order
-// of the input, as one generator would.  The exit status.
+// moves each finished file into place; an output root that does not exist
+// yet is made of the whole staging directory at the end, in one step.
+// Everything is reported in the order of the input, as one generator would.
+// The exit status.
 int generate_tables(const GeneratorFactory& make_generator, const std::vector<std::string>& suffixes,
                     const Model& model, const std::vector<std::string>& problems, const std::string& output,
                     const std::string& language, const Options& o) {
@@ -435,11 +468,30 @@ int generate_tables(const GeneratorFactory& make_generator, const std::vector<st
 
     // The staging directory lies in the output root, on its file system, so
     // that a rename moves a file into place; --check stages elsewhere and
-    // writes nothing into the tree.
+    // writes nothing into the tree.  A root that does not exist yet is
+    // staged beside, in its parent, to be renamed into place whole.
     std::unique_ptr<corvenda::StagingRoot> staging;
+    corvenda::Settling how;
+    how.check = o.check;
+    how.keep_partial = o.keep_partial;
+    std::string root, parent;
+    const bool beside = !o.check && corvenda::files::can_move_locked_directory() &&
+                        corvenda::split_root(output, root, parent);
     if (!staged_files.empty()) {
+        if (beside && corvenda::files::is_absent(root)) {
+            try {
+                staging.reset(new corvenda::StagingRoot(parent, true));
+                how.becomes_root = true;
+            } catch (const corvenda::OutputError&) {
+                // Made in the root instead, which says what is wrong.
+            }
+        }
         try {
-            staging.reset(new corvenda::StagingRoot(o.check ? corvenda::files::temp_directory() : output));
+            if (!staging) {
+                staging.reset(new corvenda::StagingRoot(o.check ? corvenda::files::temp_directory() : output));
+                // What a run killed while it made the root left beside it.
+                if (beside) corvenda::remove_abandoned_staging(parent, true);
+            }
         } catch (const corvenda::OutputError& e) {
             error(e.what());
             return exit_failed;
@@ -476,7 +528,7 @@ int generate_tables(const GeneratorFactory& make_generator, const std::vector<st
     const auto work = [&](const Worker& worker) {
         for (std::size_t i; (i = next++) < total;) {
             if (left_out[i] == false)
-                run_table(model.tables[i], worker, staging_path, output, relative[i], suffixes, o, runs[i]);
+                run_table(model.tables[i], worker, staging_path, output, relative[i], suffixes, how, runs[i]);
             std::lock_guard<std::mutex> hold(lock);
             done[i] = 1;
             finished.notify_all();
@@ -491,7 +543,7 @@ int generate_tables(const GeneratorFactory& make_generator, const std::vector<st
     for (std::size_t i = 0; i < total; ++i) {
         if (threads.empty()) {
             if (!left_out[i])
-                run_table(model.tables[i], workers[0], staging_path, output, relative[i], suffixes, o, runs[i]);
+                run_table(model.tables[i], workers[0], staging_path, output, relative[i], suffixes, how, runs[i]);
         } else {
             std::unique_lock<std::mutex> hold(lock);
             finished.wait(hold, [&] { return done[i] != 0; });
@@ -499,6 +551,8 @@ int generate_tables(const GeneratorFactory& make_generator, const std::vector<st
         report_table(model.tables[i], i, total, problems[i], runs[i], output + relative[i], o, terminal, tally);
     }
     for (std::thread& t : threads) t.join();
+    if (how.becomes_root && !staging->become_root(root))
+        place_left_files(model, runs, staging_path, output, root, tally);
 
     const std::string where = output.empty() ? "the current directory" : output;
     if (o.check) {
