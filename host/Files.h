@@ -21,6 +21,10 @@ enum class Kind { missing, directory, regular, link, other };
 // be asked.
 Kind kind_of(const std::string& path);
 
+// True when nothing is at `path` and its directory exists (the name was
+// looked up and not found); false too when it cannot be asked.
+bool is_absent(const std::string& path);
+
 // Creates one directory; true when it exists afterwards as a real directory
 // (one made at the same moment by another process or thread counts).
 bool make_directory(const std::string& path, std::string& why);
@@ -30,8 +34,23 @@ bool make_directory(const std::string& path, std::string& why);
 // followed.
 bool replace(const std::string& from, const std::string& to, std::string& why);
 
+// Moves the directory `from` to `to` in one step when nothing is at `to`;
+// false, with `why`, when something is (or the move fails otherwise).
+bool move_to_new(const std::string& from, const std::string& to, std::string& why);
+
+// Gives the directory at `path` the permissions a plain mkdir would have
+// given it (the process's umask applied; a set-group-ID bit is kept).  Reads
+// the umask by setting it: call it while no other thread creates files.
+bool give_plain_directory_mode(const std::string& path, std::string& why);
+
+// Creates an empty file, failing when something is at `path`.
+bool create_new_file(const std::string& path, std::string& why);
+
 // Removes a file; true when it is gone.
 bool remove_file(const std::string& path);
+
+// Removes a directory when it is empty; true when it is gone.
+bool remove_empty_directory(const std::string& path);
 
 // Removes a directory and everything in it, following no link.
 void remove_tree(const std::string& path);
@@ -55,6 +74,10 @@ std::string temp_directory();
 // The system's reason for the failure of the last call on this thread
 // (errno, or GetLastError on Windows).
 std::string last_reason();
+
+// Whether a locked staging directory can be renamed: not on Windows, where
+// the lock is a file held open inside it.
+bool can_move_locked_directory();
 
 // A directory of this run, locked as long as the object lives, so that other
 // runs see it is in use.

@@ -45,6 +45,11 @@ std::string same_file_key(const std::string& relative) {
 #endif
 }
 
+// The file that marks a staging directory made to become an output root,
+// so that, in the root's parent, an abandoned one is told from a directory
+// of the user's whose name begins like ours.  Removed before the move.
+const char* const root_mark = ".corvenda-root";
+
 // The longest file name most file systems take (NAME_MAX, and the 255
 // characters of NTFS), less room for the ".partial" that --keep-partial adds.
 constexpr std::size_t longest_name = 255 - 8;
@@ -117,7 +122,35 @@ bool same_apart_from_date(const std::string& a, const std::string& b) {
            a.size() - end_a == b.size() - end_b && a.compare(end_a, std::string::npos, b, end_b, std::string::npos) == 0;
 }
 
-StagingRoot::StagingRoot(const std::string& parent) {
+bool split_root(const std::string& output, std::string& root, std::string& parent) {
+    std::size_t end = output.size();
+    while (end > 0 && is_separator(output[end - 1])) --end;
+    std::size_t start = end;
+    while (start > 0 && !is_separator(output[start - 1])) --start;
+    const std::string name = output.substr(start, end - start);
+    if (name.empty() || name == "." || name == ".." || (name.size() == 2 && name[1] == ':')) return false;
+    root = output.substr(0, end);
+    parent = output.substr(0, start);
+    return true;
+}
+
+void remove_abandoned_staging(const std::string& directory, bool beside_root) {
+    const std::string listed = directory.empty() ? "." : directory.substr(0, directory.size() - 1);
+    for (const std::string& name : files::list_directory(listed)) {
+        if (!starts_with(name, staging_prefix)) continue;
+        const std::string left = listed + platform::path_separator() + name;
+        if (files::kind_of(left) != files::Kind::directory) continue;
+        if (beside_root && files::kind_of(left + platform::path_separator() + root_mark) != files::Kind::regular)
+            continue;
+        files::StagingLock abandoned;
+        if (!abandoned.take_over_abandoned(left)) continue;
+        files::remove_tree(left);
+        abandoned.release();
+        files::remove_tree(left);
+    }
+}
+
+StagingRoot::StagingRoot(const std::string& parent, bool beside_root) {
     // The parent and the directories above it, as the user named them.
     std::string why;
     // "\\server\share" is no directory to make: begin after it.
@@ -132,27 +165,36 @@ StagingRoot::StagingRoot(const std::string& parent) {
         if (kind == files::Kind::directory || kind == files::Kind::link) continue;
         if (!files::make_directory(prefix, why)) throw OutputError("cannot create the directory " + prefix + ": " + why);
     }
+    remove_abandoned_staging(parent, beside_root);
     const std::string directory = parent.empty() ? "." : parent.substr(0, parent.size() - 1);
-    for (const std::string& name : files::list_directory(directory)) {
-        if (!starts_with(name, staging_prefix)) continue;
-        const std::string left = directory + platform::path_separator() + name;
-        if (files::kind_of(left) != files::Kind::directory) continue;
-        files::StagingLock abandoned;
-        if (!abandoned.take_over_abandoned(left)) continue;
-        files::remove_tree(left);
-        abandoned.release();
-        files::remove_tree(left);
-    }
-    const std::string made = lock_.create(parent.empty() ? "" : parent, staging_prefix, why);
+    const std::string made = lock_.create(parent, staging_prefix, why);
     if (made.empty()) throw OutputError("cannot create a staging directory in " + directory + ": " + why);
     path_ = made + platform::path_separator();
+    if (beside_root && !files::create_new_file(path_ + root_mark, why)) {
+        files::remove_tree(made);
+        throw OutputError("cannot create a staging directory in " + directory + ": " + why);
+    }
 }
 
 StagingRoot::~StagingRoot() {
+    if (moved_) return;
     const std::string directory = path_.substr(0, path_.size() - 1);
     files::remove_tree(directory);
     lock_.release();
     files::remove_tree(directory);
+}
+
+bool StagingRoot::become_root(const std::string& root) {
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
+        files::remove_empty_directory(path_ + *folder);
+    std::string why;
+    files::remove_file(path_ + root_mark);
+    const std::string directory = path_.substr(0, path_.size() - 1);
+    moved_ = files::give_plain_directory_mode(directory, why) && files::move_to_new(directory, root, why);
+    // Marked again, in case the run is killed while it places the files one
+    // by one.
+    if (!moved_) files::create_new_file(path_ + root_mark, why);
+    return moved_;
 }
 
 bool StagingRoot::make_folders(const std::vector<std::string>& relative_files, std::string& why) {
@@ -166,17 +208,13 @@ bool StagingRoot::make_folders(const std::vector<std::string>& relative_files, s
                 why = "cannot create the directory " + folder + ": " + reason;
                 return false;
             }
+            folders_.push_back(relative.substr(0, i));
         }
     }
     return true;
 }
 
 bool compare_with_tree(const std::string& staged, const std::string& target, Change& change, std::string& why) {
-    std::string fresh;
-    if (!files::read_regular_file(staged, fresh, why)) {
-        why = "cannot read the staged file " + staged + ": " + why;
-        return false;
-    }
     switch (files::kind_of(target)) {
         case files::Kind::missing:
             change = Change::created;
@@ -185,7 +223,11 @@ bool compare_with_tree(const std::string& staged, const std::string& target, Cha
             why = target + " is a directory";
             return false;
         case files::Kind::regular: {
-            std::string old, unused;
+            std::string fresh, old, unused;
+            if (!files::read_regular_file(staged, fresh, why)) {
+                why = "cannot read the staged file " + staged + ": " + why;
+                return false;
+            }
             change = files::read_regular_file(target, old, unused) && same_apart_from_date(old, fresh)
                          ? Change::unchanged
                          : Change::changed;
@@ -232,27 +274,35 @@ std::string why_not_creatable(const std::string& path) {
 }
 
 Settled settle_file(const std::string& staging, const std::string& root, const std::string& relative, bool generated,
-                    bool check, bool keep_partial) {
+                    const Settling& how) {
     Settled result;
     const std::string staged = staging + relative;
     if (!generated) {
         if (files::kind_of(staged) == files::Kind::missing) {
             const std::string why = why_not_creatable(staged);
             if (!why.empty()) result.error = "cannot create " + root + relative + ": " + why;
-        } else if (keep_partial && !check) {
+        } else if (how.keep_partial && !how.check) {
+            const std::string partial = relative + ".partial";
             std::string why;
-            result.note = place_file(staged, root, relative + ".partial", why);
-            result.error = result.note ? "what was written is kept in " + root + relative + ".partial" : why;
+            if (how.becomes_root) {
+                result.note = files::replace(staged, staging + partial, why);
+                if (result.note) result.left = partial;
+                else why = "cannot move the file into place as " + root + partial + ": " + why;
+            } else {
+                result.note = place_file(staged, root, partial, why);
+            }
+            result.error = result.note ? "what was written is kept in " + root + partial : why;
         }
         files::remove_file(staged);
         return result;
     }
     Change change = Change::created;
-    if (!compare_with_tree(staged, root + relative, change, result.error)) {
+    if (how.becomes_root) {
+        result.left = relative;
+    } else if (!compare_with_tree(staged, root + relative, change, result.error)) {
         files::remove_file(staged);
         return result;
-    }
-    if (change == Change::unchanged || check) {
+    } else if (change == Change::unchanged || how.check) {
         files::remove_file(staged);
     } else if (!place_file(staged, root, relative, result.error)) {
         files::remove_file(staged);

@@ -6,6 +6,11 @@
 // directory (removed by the next run), and two runs at once interleave whole
 // files, never bytes.  A file whose text did not change, apart from the
 // creation date in its banner, keeps its bytes and its time stamp.
+//
+// An output root that does not exist yet is made in one step instead: the
+// staging directory lies beside it, in its parent, the files stay where the
+// plug-in wrote them, and the staging directory is renamed into the root at
+// the end.
 #pragma once
 
 #include <stdexcept>
@@ -49,13 +54,28 @@ std::vector<std::string> find_collisions(const std::vector<const Table*>& tables
 // creation-date line of the banner.
 bool same_apart_from_date(const std::string& a, const std::string& b);
 
+// The output root `output` (ending with a separator) as `root`, without the
+// separator, and the directory it lies in as `parent`, ending with a
+// separator (empty for the current directory).  False when the root's last
+// component is no name ("", "." or "..").
+bool split_root(const std::string& output, std::string& root, std::string& parent);
+
+// Removes the staging directories that runs killed on the way left in
+// `directory` (ending with a separator, or empty for the current
+// directory); one that a living run holds is never touched.  With
+// `beside_root`, the directory is the parent of an output root, where other
+// names may begin like ours: only those made to become an output root go.
+void remove_abandoned_staging(const std::string& directory, bool beside_root);
+
 // The staging directory of this run.
 class StagingRoot {
 public:
     // Creates the staging directory in `parent` (which is created when
     // missing; it ends with a separator), after removing those that earlier
-    // runs left behind.  OutputError when it cannot be made.
-    explicit StagingRoot(const std::string& parent);
+    // runs left behind.  With `beside_root` it is made to become an output
+    // root in `parent` (see become_root).  OutputError when it cannot be
+    // made.
+    explicit StagingRoot(const std::string& parent, bool beside_root = false);
     // Removes the staging directory with whatever is left in it.
     ~StagingRoot();
     StagingRoot(const StagingRoot&) = delete;
@@ -70,16 +90,26 @@ public:
     // race to make one.  False, with `why`, when one cannot be made.
     bool make_folders(const std::vector<std::string>& relative_files, std::string& why);
 
+    // Moves the staging directory into place as the output root `root` (no
+    // separator at the end), when nothing is there: the folders made for
+    // tables whose files were not kept are removed first, and the root
+    // gets the permissions of a plain new directory.  False when it cannot
+    // be moved; the files can then still be placed one by one.
+    bool become_root(const std::string& root);
+
 private:
     files::StagingLock lock_;
     std::string path_;
+    std::vector<std::string> folders_;  // made by make_folders, in order
+    bool moved_ = false;
 };
 
 enum class Change { created, changed, unchanged };
 
 // How the staged file `staged` compares with the file `target` in the
-// tree.  False, with `why`, when the staged file cannot be read or the
-// target is in the way (a directory).
+// tree (read only when there is a file to compare with).  False, with
+// `why`, when the staged file cannot be read or the target is in the way
+// (a directory).
 bool compare_with_tree(const std::string& staged, const std::string& target, Change& change, std::string& why);
 
 // Moves the staged file to `root` + `relative`: the folders on the way are
@@ -97,15 +127,25 @@ struct Settled {
     enum Kind { created, changed, unchanged, failed } kind = failed;
     std::string error;  // for `failed`, when there is more to say than the plug-in said
     bool note = false;  // `error` only tells where the partial text was kept
+    std::string left;   // the file left in a staging directory that becomes the root, relative to it
+};
+
+// How the files of a run are settled.
+struct Settling {
+    bool check = false;         // nothing is written into the tree
+    bool keep_partial = false;  // what a failed table wrote is kept as <name>.c.partial
+    bool becomes_root = false;  // the staging directory becomes the output root, which does not exist yet
 };
 
 // After the plug-in has written (or failed to write) a table's file at
 // `staging` + `relative`: a file that is complete (`generated`) is compared
-// with `root` + `relative` and, unless `check`, moved into place when it
-// differs.  A failed table leaves the tree as it was; with `keep_partial`
-// what the plug-in wrote is placed beside it as <name>.c.partial.  Whatever
-// is not placed is removed from the staging directory.
+// with `root` + `relative` and, unless `how.check`, moved into place when it
+// differs; when the staging directory becomes the root, it is left where it
+// is, as `left`.  A failed table leaves the tree as it was; with
+// `how.keep_partial` what the plug-in wrote is placed beside it as
+// <name>.c.partial.  Whatever is not placed or left is removed from the
+// staging directory.
 Settled settle_file(const std::string& staging, const std::string& root, const std::string& relative, bool generated,
-                    bool check, bool keep_partial);
+                    const Settling& how);
 
 }  // namespace corvenda

@@ -326,6 +326,8 @@ struct TableRun {
     // The files that would be created or would change (for --check), each
     // with what would become of it.
     std::vector<std::pair<std::string, corvenda::Settled::Kind>> changes;
+    // The files left in a staging directory that becomes the output root.
+    std::vector<std::string> left;
 };
 
 // Generates one table into the staging directory and settles its files:
@@ -333,7 +335,7 @@ struct TableRun {
 // of the same name with that suffix.  The table counts as what its ".c" file
 // became, and as failed when any of its files failed.
 void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
-               const std::string& relative, const std::vector<std::string>& suffixes, const Options& o,
+               const std::string& relative, const std::vector<std::string>& suffixes, const corvenda::Settling& how,
                TableRun& run) {
     using corvenda::Settled;
     worker.host->begin_table(t.name);
@@ -356,9 +358,9 @@ void run_table(const Table& t, const Worker& worker, const std::string& staging,
         bool any_failed = false;
         std::string first_error;
         for (const std::string& suffix : suffixes) {
-            const Settled settled =
-                corvenda::settle_file(staging, output, stem + suffix, run.generated, o.check, o.keep_partial);
+            const Settled settled = corvenda::settle_file(staging, output, stem + suffix, run.generated, how);
             if (suffix == ".c") run.settled = settled;
+            if (!settled.left.empty()) run.left.push_back(settled.left);
             any_failed = any_failed || settled.kind == Settled::failed;
             if (settled.kind == Settled::created || settled.kind == Settled::changed)
                 run.changes.emplace_back(output + stem + suffix, settled.kind);
@@ -415,6 +417,36 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
     std::fflush(stdout);
 }
 
+// When the staging directory could not become the output root (another run
+// made the root meanwhile): moves every file left in it into place one by
+// one, as into a root that exists.  A table whose file cannot be placed
+// fails.
+void place_left_files(const std::vector<std::pair<const Table*, const TableRun*>>& runs, const std::string& staging,
+                      const std::string& output, const std::string& root, Tally& tally) {
+    namespace files = corvenda::files;
+    std::string why;
+    const files::Kind kind = files::kind_of(root);
+    if (kind != files::Kind::directory && kind != files::Kind::link && !files::make_directory(root, why)) {
+        error("cannot create the directory " + root + ": " + why);
+        tally.failed += tally.written;
+        tally.written = 0;
+        return;
+    }
+    for (const auto& table_run : runs) {
+        const TableRun& run = *table_run.second;
+        bool failed = false;
+        for (const std::string& file : run.left) {
+            if (corvenda::place_file(staging + file, output, file, why)) continue;
+            error(corvenda::printable_name(table_run.first->name) + ": " + why);
+            failed = true;
+        }
+        if (failed && run.settled.kind != corvenda::Settled::failed) {
+            --tally.written;
+            ++tally.failed;
+        }
+    }
+}
+
 // The generation of the tables, as they are handed over one by one: the
 // plug-in writes the file of every table that passed the host's checks into
 // a staging directory, with `o.jobs` generators at once; finish() checks
@@ -443,8 +475,11 @@ public:
     // true when that may be, that is when no file goes into the tree before
     // finish().  Nothing is made when it may not be.
     bool start_early(const std::string& language) {
-        (void)language;
-        return false;
+        if (!stage_beside_root(true)) return false;
+        language_ = language;
+        started_ = true;
+        early_ = true;
+        return true;
     }
 
     // The next table, with what the host's checks found wrong with it
@@ -487,11 +522,13 @@ public:
         if (!collisions.empty()) return exit_usage;
 
         if (!started_ && !staged_files.empty()) {
-            // The staging directory lies in the output root, on its file
-            // system, so that a rename moves a file into place; --check
-            // stages elsewhere and writes nothing into the tree.
             try {
-                staging_.reset(new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
+                if (!stage_beside_root()) {
+                    staging_.reset(
+                        new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
+                    // What a run killed while it made the root left beside it.
+                    if (beside_) corvenda::remove_abandoned_staging(parent_, true);
+                }
             } catch (const corvenda::OutputError& e) {
                 error(e.what());
                 return exit_failed;
@@ -519,7 +556,7 @@ public:
         for (std::size_t i = 0; i < total; ++i) {
             Entry& e = entries_[i];
             if (threads_.empty()) {
-                if (!e.done) run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, o_, e.run);
+                if (!e.done) run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
             } else {
                 std::unique_lock<std::mutex> hold(lock_);
                 finished_.wait(hold, [&] { return e.done; });
@@ -527,6 +564,11 @@ public:
             report_table(*e.table, i, total, e.problem, e.run, output_ + e.relative, o_, terminal, tally);
         }
         stop();
+        if (how_.becomes_root && !staging_->become_root(root_)) {
+            std::vector<std::pair<const Table*, const TableRun*>> runs;
+            for (const Entry& e : entries_) runs.emplace_back(e.table, &e.run);
+            place_left_files(runs, staging_path(), output_, root_, tally);
+        }
 
         const std::string where = output_.empty() ? "the current directory" : output_;
         if (o_.check) {
@@ -541,6 +583,29 @@ public:
     }
 
 private:
+    // An output root that does not exist yet is staged beside, in its
+    // parent, to be renamed into place whole at the end; nothing goes into
+    // the tree before.  True when the staging directory is made so; with
+    // `parent_exists`, only when the parent is there already, so that a run
+    // that ends before finish() leaves nothing behind.
+    bool stage_beside_root(bool parent_exists = false) {
+        how_.check = o_.check;
+        how_.keep_partial = o_.keep_partial;
+        beside_ = !o_.check && corvenda::files::can_move_locked_directory() &&
+                  corvenda::split_root(output_, root_, parent_);
+        if (!beside_ || !corvenda::files::is_absent(root_)) return false;
+        if (parent_exists && !parent_.empty() &&
+            corvenda::files::kind_of(parent_.substr(0, parent_.size() - 1)) != corvenda::files::Kind::directory)
+            return false;
+        try {
+            staging_.reset(new corvenda::StagingRoot(parent_, true));
+        } catch (const corvenda::OutputError&) {
+            return false;  // made in the root instead, which says what is wrong
+        }
+        how_.becomes_root = true;
+        return true;
+    }
+
     // One table, its file relative to the output root and what became of it.
     struct Entry {
         const Table* table = nullptr;
@@ -589,7 +654,7 @@ private:
             work_to_do_.notify_one();
         } else if (early_ && !workers_.empty()) {
             hold.unlock();
-            run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, o_, e.run);
+            run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
             hold.lock();
             e.done = true;
         }
@@ -604,7 +669,7 @@ private:
                 if (next_ >= pending_.size()) return;
                 e = pending_[next_++];
             }
-            run_table(*e->table, worker, staging_path(), output_, e->relative, suffixes_, o_, e->run);
+            run_table(*e->table, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
             std::lock_guard<std::mutex> hold(lock_);
             e->done = true;
             finished_.notify_all();
@@ -628,6 +693,9 @@ private:
     const Options& o_;
     std::string language_;
     std::unique_ptr<corvenda::StagingRoot> staging_;
+    corvenda::Settling how_;
+    bool beside_ = false;       // the root's parent is known, and may hold its staging directory
+    std::string root_, parent_;  // the output root without its separator, and its parent
     bool started_ = false;
     bool early_ = false;
 

@@ -26,6 +26,11 @@ Kind kind_of(const std::string& path) {
     return Kind::other;
 }
 
+bool is_absent(const std::string& path) {
+    struct stat s {};
+    return lstat(path.c_str(), &s) != 0 && errno == ENOENT;
+}
+
 std::string last_reason() { return std::strerror(errno); }
 
 bool regular_file_size(const std::string& path, std::uint64_t& size, std::string& why) {
@@ -63,7 +68,43 @@ bool replace(const std::string& from, const std::string& to, std::string& why) {
     return false;
 }
 
+bool move_to_new(const std::string& from, const std::string& to, std::string& why) {
+#if defined(RENAME_NOREPLACE)
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        why = last_reason();
+        return false;
+    }
+#endif
+    // A system or file system without the flag: a plain rename, which
+    // replaces no more than an empty directory.
+    if (kind_of(to) == Kind::missing) return replace(from, to, why);
+    why = "exists";
+    return false;
+}
+
+bool give_plain_directory_mode(const std::string& path, std::string& why) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat s {};
+    if (stat(path.c_str(), &s) == 0 && chmod(path.c_str(), (s.st_mode & S_ISGID) | (0777 & ~mask)) == 0) return true;
+    why = last_reason();
+    return false;
+}
+
+bool create_new_file(const std::string& path, std::string& why) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = last_reason();
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool remove_empty_directory(const std::string& path) { return rmdir(path.c_str()) == 0 || errno == ENOENT; }
 
 void remove_tree(const std::string& path) {
     if (kind_of(path) == Kind::directory) {
@@ -115,6 +156,8 @@ bool read_regular_file(const std::string& path, std::string& bytes, std::string&
     close(fd);
     return true;
 }
+
+bool can_move_locked_directory() { return true; }
 
 // The lock is an flock on the directory itself: the kernel drops it when the
 // process ends, however it ends.

@@ -38,6 +38,10 @@ Kind kind_of(const std::string& path) {
     return Kind::regular;
 }
 
+bool is_absent(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::string last_reason() { return reason_of(GetLastError()); }
 
 bool regular_file_size(const std::string& path, std::uint64_t& size, std::string& why) {
@@ -89,6 +93,30 @@ bool replace(const std::string& from, const std::string& to, std::string& why) {
     return false;
 }
 
+bool move_to_new(const std::string& from, const std::string& to, std::string& why) {
+    if (MoveFileExA(from.c_str(), to.c_str(), 0) != 0) return true;
+    why = last_reason();
+    return false;
+}
+
+// A new directory takes its access rights from its parent, as with a plain
+// CreateDirectory: nothing to change.
+bool give_plain_directory_mode(const std::string&, std::string&) { return true; }
+
+bool create_new_file(const std::string& path, std::string& why) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = last_reason();
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+bool remove_empty_directory(const std::string& path) {
+    return RemoveDirectoryA(path.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 bool remove_file(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
@@ -137,6 +165,10 @@ bool read_regular_file(const std::string& path, std::string& bytes, std::string&
     bytes = text.str();
     return true;
 }
+
+// The lock file is open inside the staging directory, and Windows renames no
+// directory that holds an open file.
+bool can_move_locked_directory() { return false; }
 
 // The lock is a file inside the directory, open without sharing and deleted
 // when it is closed: while a run holds it, nobody can delete it, and Windows

@@ -535,16 +535,55 @@ hostile)
     run 1 staging.sql -o out
     has err.txt "the name begins with .corvenda-, which is kept for staging"
     ;;
+fresh-root)
+    # A root that does not exist yet is made whole: with the permissions of a
+    # plain mkdir, without the folders that only failed tables needed, and
+    # without a staging directory left beside it.
+    printf '{"tables": [{"name": "good", "folder": "a", "columns": [{"name": "id", "type": 11, "is_key": true}]},
+      {"name": "dup", "folder": "b/c", "columns": [{"name": "id", "type": 11, "is_key": true},
+        {"name": "a_b", "type": 11}, {"name": "a__b", "type": 11}]}]}' >mixed.json
+    umask 027
+    mkdir plain
+    run 1 mixed.json -o new/deep/out
+    has out.txt "1 file written to new/deep/out/, 0 unchanged, 1 table failed"
+    [ "$(stat -c %a new/deep/out)" = "$(stat -c %a plain)" ] || fail "the root has not the permissions of a plain mkdir"
+    [ "$(cd new/deep/out && find . | sort | tr '\n' ' ')" = ". ./a ./a/good.c " ] || fail "the new root holds more than good.c"
+    [ "$(ls -A new/deep)" = out ] || fail "a staging directory is left beside the root"
+    compile_all new/deep/out 1
+    run 1 mixed.json -o partial --keep-partial
+    has err.txt "dup: what was written is kept in partial/b/c/dup.c.partial"
+    [ -s partial/b/c/dup.c.partial ] && [ -f partial/a/good.c ] || fail "--keep-partial into a new root"
+    run 1 mixed.json dup -o failed
+    [ -d failed ] && [ -z "$(ls -A failed)" ] || fail "no empty root when every table failed"
+    # A run killed while it makes the root leaves only its staging directory
+    # beside it, which the next run removes, whether it makes the root or
+    # finds it made; a directory of the user's that is named alike is kept.
+    mkdir .corvenda-mine
+    echo mine >.corvenda-mine/file
+    for next in missing made; do
+        CORVENDA_TEST_KILL_AT=good "$gen" mixed.json -o killed -j 1 >out.txt 2>err.txt && fail "not killed"
+        [ ! -e killed ] || fail "the killed run made the root"
+        [ "$(find . -maxdepth 1 -name '.corvenda-*' | wc -l)" -eq 2 ] || fail "the killed run left no staging directory"
+        if [ "$next" = made ]; then mkdir killed; fi
+        run 1 mixed.json -o killed
+        [ "$(find . -maxdepth 1 -name '.corvenda-*')" = ./.corvenda-mine ] ||
+            fail "the staging directory of the killed run is left (root $next)"
+        rm -rf killed
+    done
+    [ "$(cat .corvenda-mine/file)" = mine ] || fail "a directory of the user's was removed"
+    ;;
 concurrent)
     # Runs at once into one root interleave whole files, never bytes: every
-    # file compiles and is the file of one run or the other.
+    # file compiles and is the file of one run or the other, whether the
+    # runs find the root or all set out to make it.
     for i in $(seq 20); do
         sed -e "s/CREATE TABLE /CREATE TABLE r${i}_/" -e "s/REFERENCES /REFERENCES r${i}_/" "$src/examples/shop.sql"
     done >big.sql
     sed 's/VARCHAR(255)/VARCHAR(99)/g' big.sql >big2.sql
     run 0 big.sql -o one
     run 0 big2.sql -o two
-    for round in 1 2 3; do
+    for round in 1 2 3 4; do
+        if [ $((round % 2)) -eq 1 ]; then rm -rf out; fi
         "$gen" big.sql -o out >a.txt 2>&1 & a=$!
         "$gen" big2.sql -o out >b.txt 2>&1 & b=$!
         "$gen" big.sql -o out -j 1 >c.txt 2>&1 & c=$!
@@ -555,7 +594,16 @@ concurrent)
         done
     done
     compile_all out 100
-    [ -z "$(find out -name '.corvenda-*')" ] || fail "a staging directory is left"
+    # Runs that make the root at once, each with tables of its own: the
+    # root holds the files of both.
+    for round in 1 2 3; do
+        rm -rf split
+        "$gen" big.sql 'r?_*' -o split >d.txt 2>&1 & d=$!
+        "$gen" big.sql 'r??_*' -o split >e.txt 2>&1 & e=$!
+        wait $d && wait $e || { cat d.txt e.txt >&2; fail "a concurrent run failed"; }
+        diff -r one split >&2 || fail "a run that found the root made did not place its files"
+    done
+    [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
     ;;
 full-disk)
     # On a full file system a failed table keeps the last run's file and
