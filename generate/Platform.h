@@ -20,15 +20,16 @@ bool path_exists(const std::string& path);
 // Creates one directory; true on success.
 bool make_directory(const std::string& path);
 
-// The stream buffer of an output file: a whole file of a few hundred
-// columns reaches the system in a handful of writes.
+// What the line writer collects before it hands the text of an output file
+// to its stream: a whole file of a few hundred columns reaches the system
+// in a handful of writes.
 constexpr std::size_t output_buffer_size = 64 * 1024;
 
 // Opens `path` for writing and reading in text mode, created if missing and
-// truncated if present ("wt+"), with `buffer` (output_buffer_size bytes,
-// owned by the caller and kept until the stream is closed) as its stream
-// buffer.  Null when the file cannot be opened.
-std::FILE* open_text_file(const std::string& path, char* buffer);
+// truncated if present ("wt+"), without a stream buffer of its own: the
+// line writer hands it the text in pieces of output_buffer_size bytes.
+// Null when the file cannot be opened.
+std::FILE* open_text_file(const std::string& path);
 
 // The calendar time of `when` as UTC, or in the local time zone, into
 // `calendar`; false when it has none.

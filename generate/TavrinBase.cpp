@@ -125,8 +125,7 @@ int TavrinBase::open_output_file(ITable* table, const char* extension) {
         out = nullptr;
     }
     if (inside_root) {
-        if (!out_buffer) out_buffer.reset(new char[platform::output_buffer_size]);
-        out = platform::open_text_file(path, out_buffer.get());
+        out = platform::open_text_file(path);
     }
     if (out == nullptr) {
         char message[300];

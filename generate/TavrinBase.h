@@ -94,9 +94,6 @@ public:
     std::uint32_t name_width = 0;
     // The path of the file open in `out`, for the report of a failed write.
     std::string out_path;
-    // The stream buffer of `out` (platform::output_buffer_size bytes), made
-    // with the first file and used for every later one.
-    std::unique_ptr<char[]> out_buffer;
     // Text written and not yet handed to `out` (flush_output): the first
     // out_text_used of the out_text_size bytes of out_text, which is made
     // with the first text written.

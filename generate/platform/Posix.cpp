@@ -24,11 +24,9 @@ bool path_exists(const std::string& path) { return access(native(path).c_str(), 
 
 bool make_directory(const std::string& path) { return mkdir(native(path).c_str(), 0777) == 0; }
 
-std::FILE* open_text_file(const std::string& path, char* buffer) {
+std::FILE* open_text_file(const std::string& path) {
     std::FILE* file = std::fopen(native(path).c_str(), "w+");
-    // glibc passes over the size when it is to allocate the buffer itself
-    // and keeps one of st_blksize (4 KiB): the buffer must be given.
-    if (file != nullptr) std::setvbuf(file, buffer, _IOFBF, output_buffer_size);
+    if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 

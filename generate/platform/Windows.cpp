@@ -15,10 +15,10 @@ bool path_exists(const std::string& path) { return _access(path.c_str(), 0) == 0
 bool make_directory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
 
 // Text mode: every "\n" written lands in the file as CR LF.
-std::FILE* open_text_file(const std::string& path, char* buffer) {
+std::FILE* open_text_file(const std::string& path) {
     std::FILE* file = nullptr;
     if (fopen_s(&file, path.c_str(), "wt+") != 0) return nullptr;
-    std::setvbuf(file, buffer, _IOFBF, output_buffer_size);
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 

@@ -96,8 +96,6 @@ protected:
     }
 
     std::string root;
-    // The stream buffer of the files opened through the platform layer.
-    std::vector<char> buffer = std::vector<char>(tavrin::platform::output_buffer_size);
 };
 
 // corvenda.dll, loaded the way a host loads it, from beside this program.
@@ -144,7 +142,7 @@ TEST_F(PluginTest, ExportsRegistGenerateUndecorated) {
 
 TEST_F(WindowsTest, TextFileGetsCrLfLineEnds) {
     const std::string path = root + "text.txt";
-    std::FILE* file = tavrin::platform::open_text_file(path, buffer.data());
+    std::FILE* file = tavrin::platform::open_text_file(path);
     ASSERT_NE(file, nullptr);
     std::fputs("first\nsecond\n\nlast\n", file);
     std::fclose(file);
@@ -154,7 +152,7 @@ TEST_F(WindowsTest, TextFileGetsCrLfLineEnds) {
 TEST_F(WindowsTest, TextFileIsEmptiedWhenItExists) {
     const std::string path = root + "text.txt";
     write_bytes(path, "an older and much longer content\r\n");
-    std::FILE* file = tavrin::platform::open_text_file(path, buffer.data());
+    std::FILE* file = tavrin::platform::open_text_file(path);
     ASSERT_NE(file, nullptr);
     std::fputs("new\n", file);
     std::fclose(file);
@@ -163,7 +161,7 @@ TEST_F(WindowsTest, TextFileIsEmptiedWhenItExists) {
 
 TEST_F(WindowsTest, TextFileCannotBeOpenedUnderAPlainFile) {
     write_bytes(root + "plain", "x");
-    EXPECT_EQ(tavrin::platform::open_text_file(root + "plain\\t.c", buffer.data()), nullptr);
+    EXPECT_EQ(tavrin::platform::open_text_file(root + "plain\\t.c"), nullptr);
 }
 
 TEST_F(WindowsTest, PathExistsForDirectoriesAndPlainFiles) {
