@@ -61,7 +61,8 @@ if(TARGET corvenda-gen AND NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # cpack -G DEB: the installed layout under /usr.  dpkg-shlibdeps finds what
-# the programs need (libc6, libstdc++6, libmariadb3 for the live source).
+# the programs need (libc6, libstdc++6); libmariadb3, which corvenda-gen
+# loads for the live source, is named here.
 if(PROJECT_IS_TOP_LEVEL)
     set(CPACK_PACKAGE_NAME corvenda)
     set(CPACK_PACKAGE_VENDOR "Quarnix Technologies")
@@ -75,6 +76,9 @@ if(PROJECT_IS_TOP_LEVEL)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION devel)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    if(CORVENDA_MARIADB_PACKAGE)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CORVENDA_MARIADB_PACKAGE}")
+    endif()
     # What corvenda_generate() and the generated files build with.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libmariadb-dev, pkg-config")
     include(CPack)

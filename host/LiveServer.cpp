@@ -17,10 +17,63 @@ namespace corvenda {
 
 namespace {
 
+// MariaDB Connector/C, loaded when a live server is read rather than when
+// corvenda-gen starts: a run on a file neither needs it nor pays for it
+// (with the TLS libraries it brings, about 2 MiB and 2 ms at every start).
+struct Client {
+    decltype(&::mysql_init) init;
+    decltype(&::mysql_options) options;
+    decltype(&::mysql_real_connect) real_connect;
+    decltype(&::mysql_error) error;
+    decltype(&::mysql_query) query;
+    decltype(&::mysql_store_result) store_result;
+    decltype(&::mysql_num_fields) num_fields;
+    decltype(&::mysql_fetch_row) fetch_row;
+    decltype(&::mysql_fetch_lengths) fetch_lengths;
+    decltype(&::mysql_free_result) free_result;
+    decltype(&::mysql_close) close;
+};
+
+template <typename Function>
+void find(void* library, const char* name, Function& function) {
+    void* found = platform::find_function(library, name);
+    if (found == nullptr)
+        throw ServerError(std::string("the client library ") + CORVENDA_MARIADB_LIBRARY + " has no " + name);
+    static_assert(sizeof(function) == sizeof(found), "function and data pointers differ in size");
+    std::memcpy(&function, &found, sizeof(function));
+}
+
+// The client library, loaded once (it stays for the process's life).
+const Client& client() {
+    static Client loaded;
+    static bool done = false;
+    if (done) return loaded;
+    std::string why;
+    void* library = platform::load_system_library(CORVENDA_MARIADB_LIBRARY, why);
+    if (library == nullptr)
+        throw ServerError(std::string("cannot load the client library ") + CORVENDA_MARIADB_LIBRARY +
+                          " (MariaDB Connector/C), which --server needs: " + why);
+    Client c;
+    find(library, "mysql_init", c.init);
+    find(library, "mysql_options", c.options);
+    find(library, "mysql_real_connect", c.real_connect);
+    find(library, "mysql_error", c.error);
+    find(library, "mysql_query", c.query);
+    find(library, "mysql_store_result", c.store_result);
+    find(library, "mysql_num_fields", c.num_fields);
+    find(library, "mysql_fetch_row", c.fetch_row);
+    find(library, "mysql_fetch_lengths", c.fetch_lengths);
+    find(library, "mysql_free_result", c.free_result);
+    find(library, "mysql_close", c.close);
+    loaded = c;
+    done = true;
+    return loaded;
+}
+
 struct Connection {
     MYSQL* mysql = nullptr;
     ~Connection() {
-        if (mysql != nullptr) mysql_close(mysql);
+        if (mysql != nullptr) client().close(mysql);
     }
 };
 
@@ -29,18 +82,19 @@ std::string field(MYSQL_ROW row, unsigned long* lengths, unsigned i) {
 }
 
 std::vector<std::vector<std::string>> query(MYSQL* mysql, const char* sql) {
-    if (mysql_query(mysql, sql) != 0) throw ServerError(std::string("the server refused a query: ") + mysql_error(mysql));
-    MYSQL_RES* result = mysql_store_result(mysql);
-    if (result == nullptr) throw ServerError(std::string("the server sent no result: ") + mysql_error(mysql));
+    const Client& my = client();
+    if (my.query(mysql, sql) != 0) throw ServerError(std::string("the server refused a query: ") + my.error(mysql));
+    MYSQL_RES* result = my.store_result(mysql);
+    if (result == nullptr) throw ServerError(std::string("the server sent no result: ") + my.error(mysql));
     std::vector<std::vector<std::string>> rows;
-    const unsigned fields = mysql_num_fields(result);
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        unsigned long* lengths = mysql_fetch_lengths(result);
+    const unsigned fields = my.num_fields(result);
+    while (MYSQL_ROW row = my.fetch_row(result)) {
+        unsigned long* lengths = my.fetch_lengths(result);
         std::vector<std::string> values;
         for (unsigned i = 0; i < fields; ++i) values.push_back(field(row, lengths, i));
         rows.push_back(std::move(values));
     }
-    mysql_free_result(result);
+    my.free_result(result);
     return rows;
 }
 
@@ -88,8 +142,16 @@ Model read_server(ServerOptions& o) {
         wipe(o.password);
         throw std::invalid_argument(o.text_charset + " is no character set of a connection");
     }
+    const Client* loaded = nullptr;
+    try {
+        loaded = &client();
+    } catch (const ServerError&) {
+        wipe(o.password);
+        throw;
+    }
+    const Client& my = *loaded;
     Connection connection;
-    connection.mysql = mysql_init(nullptr);
+    connection.mysql = my.init(nullptr);
     if (connection.mysql == nullptr) {
         wipe(o.password);
         throw ServerError("the client library could not start");
@@ -97,19 +159,19 @@ Model read_server(ServerOptions& o) {
     MYSQL* mysql = connection.mysql;
     // A server that stops answering ends the run instead of holding it.
     const unsigned timeout = o.timeout;
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!o.defaults_file.empty()) mysql_options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
-    mysql_options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
+    my.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    my.options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    my.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    my.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!o.defaults_file.empty()) my.options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
+    my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
     const auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-    MYSQL* connected = mysql_real_connect(mysql, given(o.host), given(o.user),
+    MYSQL* connected = my.real_connect(mysql, given(o.host), given(o.user),
                                           o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
                                           given(o.socket), 0);
     wipe(o.password);
     if (mysql->passwd != nullptr) platform::wipe(mysql->passwd, std::strlen(mysql->passwd));
-    if (connected == nullptr) throw ServerError(std::string("cannot connect to the server: ") + mysql_error(mysql));
+    if (connected == nullptr) throw ServerError(std::string("cannot connect to the server: ") + my.error(mysql));
 
     Model model;
     std::map<std::string, std::size_t> index;

@@ -20,7 +20,13 @@ char path_separator();
 std::string executable_directory();
 
 // Loads a shared library; null with `error` set when it cannot be loaded.
+// A bare file name is the file in the current directory.
 void* load_library(const std::string& path, std::string& error);
+
+// Loads a library of the system by its file name, where the system keeps
+// its libraries (never from the current directory); null with `error` set
+// when it cannot be loaded.
+void* load_system_library(const std::string& name, std::string& error);
 
 // The address of an exported function; null when the library has none.
 void* find_function(void* library, const char* name);

@@ -38,6 +38,16 @@ void* load_library(const std::string& path, std::string& error) {
     return library;
 }
 
+void* load_system_library(const std::string& name, std::string& error) {
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = dlerror();
+        error = why != nullptr ? why : "unknown error";
+        if (error.compare(0, name.size() + 2, name + ": ") == 0) error.erase(0, name.size() + 2);
+    }
+    return library;
+}
+
 void* find_function(void* library, const char* name) { return dlsym(library, name); }
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

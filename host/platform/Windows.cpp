@@ -24,18 +24,32 @@ std::string executable_directory() {
     return slash == std::string::npos ? "" : p.substr(0, slash + 1);
 }
 
+namespace {
+
+// What the system says of its last error, without the line end.
+std::string last_error_text() {
+    const DWORD code = GetLastError();
+    char text[512] = {0};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                       sizeof(text) - 1, nullptr) == 0)
+        std::snprintf(text, sizeof(text), "error %lu", static_cast<unsigned long>(code));
+    std::string error = text;
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' ')) error.pop_back();
+    return error;
+}
+
+}  // namespace
+
 void* load_library(const std::string& path, std::string& error) {
     HMODULE library = LoadLibraryA(path.c_str());
-    if (library == nullptr) {
-        const DWORD code = GetLastError();
-        char text[512] = {0};
-        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                           sizeof(text) - 1, nullptr) == 0)
-            std::snprintf(text, sizeof(text), "error %lu", static_cast<unsigned long>(code));
-        error = text;
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' '))
-            error.pop_back();
-    }
+    if (library == nullptr) error = last_error_text();
+    return reinterpret_cast<void*>(library);
+}
+
+// The program's directory and the system's, never the current directory.
+void* load_system_library(const std::string& name, std::string& error) {
+    HMODULE library = LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (library == nullptr) error = last_error_text();
     return reinterpret_cast<void*>(library);
 }
 
