@@ -663,6 +663,63 @@ jobs)
     has err1.txt "m3_blob: column p has the type blob"
     compile_all j8 150
     ;;
+early)
+    # A JSON model into a root that does not exist yet is generated while it
+    # is read: the same files, messages, summary and progress lines as when
+    # the root exists and the tables are generated after the reading; a
+    # model that turns out faulty at its end leaves nothing.
+    for i in $(seq 0 19); do
+        sed -e "s/CREATE TABLE /CREATE TABLE m${i}_/" -e "s/REFERENCES /REFERENCES m${i}_/" "$src/examples/shop.sql"
+        if [ $((i % 7)) -eq 3 ]; then
+            echo "CREATE TABLE m${i}_blob (id INT PRIMARY KEY, p BLOB, n VARCHAR(3));"
+            echo "CREATE TABLE m${i}_dup (id INT PRIMARY KEY, a_b INT, a__b INT);"
+        fi
+    done >many.sql
+    run 0 many.sql --print-model
+    sed '1s/^{/{"language": "English",/' out.txt >many.json
+    # The last comment in an escape that only the full JSON parser reads:
+    # the tables generated so far are dropped and the model is read again.
+    sed '/"name": "m19_products"/ s/"comment": "What the shop sells"/&X/; s/sells"X/sells \\u00e9"/' many.json >escaped.json
+    grep -q 'u00e9' escaped.json || fail "no escape in the model"
+    for model in many escaped; do
+        for j in 1 8; do
+            options=("$model.json" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
+            mkdir "usual-$model-$j"
+            run 1 "${options[@]}" -o "usual-$model-$j"
+            sed "s/usual-$model-$j/OUT/" out.txt >usual.out
+            mv err.txt usual.err
+            run 1 "${options[@]}" -o "early-$model-$j"
+            sed "s/early-$model-$j/OUT/" out.txt >early.out
+            diff -r "usual-$model-$j" "early-$model-$j" >&2 || fail "$model -j $j: other files"
+            diff usual.err err.txt >&2 || fail "$model -j $j: other messages"
+            diff usual.out early.out >&2 || fail "$model -j $j: another summary"
+            rm -rf "early-$model-$j"
+            { script -qec "'$gen' ${options[*]} -o early-$model-$j" /dev/null </dev/null || true; } |
+                sed "s/early-$model-$j/OUT/" >early.tty
+            rm -rf "usual-$model-$j"
+            mkdir "usual-$model-$j"
+            { script -qec "'$gen' ${options[*]} -o usual-$model-$j" /dev/null </dev/null || true; } |
+                sed "s/usual-$model-$j/OUT/" >usual.tty
+            diff usual.tty early.tty >&2 || fail "$model -j $j: other progress lines"
+        done
+    done
+    has err.txt "--exclude none matches no table"
+    has err.txt "m3_dup:"
+    compile_all early-many-8 "$(find early-many-8 -name '*.c' | wc -l)"
+    # Cut short at its end: the tables read first are generated at once (a
+    # run killed at the first one dies before it finds the fault), yet the
+    # run leaves no root and nothing beside it.
+    head -c -20 many.json >cut.json
+    run 2 cut.json -o cut
+    has err.txt "cut.json:"
+    [ ! -e cut ] && [ -z "$(find . -maxdepth 1 -name '.corvenda-*')" ] || fail "a faulty model left files"
+    status=0
+    CORVENDA_TEST_KILL_AT=m0_customers "$gen" cut.json -o cut -j 1 >out.txt 2>err.txt || status=$?
+    [ "$status" -eq 137 ] || fail "not killed while reading (exit status $status)"
+    [ ! -e cut ] || fail "the killed run made the root"
+    mkdir cut
+    CORVENDA_TEST_KILL_AT=m0_customers run 2 cut.json -o cut -j 1
+    ;;
 input-limits)
     # Inputs that are too large or no regular file are refused before they are read.
     run 2 "$src/examples/shop.sql" --max-input-size 1KiB -o out
