@@ -44,6 +44,9 @@ struct PendingColumn {
     bool not_null = false;
 };
 
+// A table told of to the listener is dropped: the text is read again.
+struct StartOver {};
+
 class Parser {
 public:
     // `text_bytes`: what one character of a text takes in the generated
@@ -51,6 +54,9 @@ public:
     // that is read whole, without read_model.
     Parser(std::vector<Token> tokens, const std::string& file, int text_bytes)
         : t_(std::move(tokens)), file_(file), text_bytes_(text_bytes) {}
+
+    // Told of every table as soon as it is read.
+    ModelListener* listener = nullptr;
 
     // The tables of the statements that `lexer` cuts, one statement at a
     // time.  A fault of the lexer anywhere in the text is the one reported,
@@ -222,12 +228,19 @@ private:
             const Token& t = peek();
             if (!(t.kind == Token::Word || t.kind == Token::Quoted || t.kind == Token::String)) break;
             const std::string n = qualified_name("a table name");
-            if (table_names_.erase(n) != 0)
+            if (table_names_.erase(n) != 0) {
+                // The tables told of would move, and were changed by the
+                // listener: they are withdrawn, and the text read again.
+                if (listener != nullptr) {
+                    listener->start_over();
+                    throw StartOver();
+                }
                 for (std::size_t k = 0; k < model_.tables.size(); ++k)
                     if (model_.tables[k].name == n) {
                         model_.tables.erase(model_.tables.begin() + static_cast<long>(k));
                         break;
                     }
+            }
             if (!accept_punct(',')) break;
         }
         skip_statement();
@@ -320,6 +333,7 @@ private:
         }
         table_names_.insert(table.name);
         model_.tables.push_back(std::move(table));
+        if (listener != nullptr) listener->table_read(model_.tables.back());
     }
 
     static bool element_keyword(const Token& t) {
@@ -602,15 +616,30 @@ private:
 
 }  // namespace
 
-Model read_ddl(const std::string& text, const std::string& file_name, const std::string& text_charset) {
+Model read_ddl(const std::string& text, const std::string& file_name, const std::string& text_charset,
+               ModelListener* listener) {
     const int text_bytes = connection_char_bytes(text_charset);
     if (text_bytes == 0) throw std::invalid_argument(text_charset + " is no character set of a connection");
+    if (listener != nullptr) {
+        ddl::Lexer lexer(text, file_name);
+        Parser parser({}, file_name, text_bytes);
+        parser.listener = listener;
+        try {
+            return parser.read_model(lexer);
+        } catch (const StartOver&) {
+            // Read again below, without the listener.
+        } catch (...) {
+            // The tables told of go with the parser.
+            listener->start_over();
+            throw;
+        }
+    }
     ddl::Lexer lexer(text, file_name);
     return Parser({}, file_name, text_bytes).read_model(lexer);
 }
 
-Model read_ddl_file(const std::string& path, const std::string& text_charset) {
-    return read_ddl(read_file(path), path, text_charset);
+Model read_ddl_file(const std::string& path, const std::string& text_charset, ModelListener* listener) {
+    return read_ddl(read_file(path), path, text_charset, listener);
 }
 
 SqlType parse_column_type(const std::string& text) {

@@ -14,10 +14,12 @@ namespace corvenda {
 // ReadError for a statement that cannot be read.  Texts are sized for a
 // program that connects with `text_charset` (see text_bytes in TypeMap.h),
 // which must be one that a connection can use; std::invalid_argument
-// otherwise.
+// otherwise.  `listener`, when given, is told of the tables as they are
+// read.
 Model read_ddl(const std::string& text, const std::string& file_name,
-               const std::string& text_charset = default_text_charset);
-Model read_ddl_file(const std::string& path, const std::string& text_charset = default_text_charset);
+               const std::string& text_charset = default_text_charset, ModelListener* listener = nullptr);
+Model read_ddl_file(const std::string& path, const std::string& text_charset = default_text_charset,
+                    ModelListener* listener = nullptr);
 
 // Reads a column type written as in DDL or as information_schema COLUMN_TYPE
 // shows it ("decimal(20,4) unsigned", "enum('a','b')").  ReadError when it

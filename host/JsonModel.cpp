@@ -405,7 +405,18 @@ private:
 // false when it declines the input.
 bool scan_model(JsonSource& source, Model& model, ModelListener* listener = nullptr) {
     ModelBuilder builder(listener);
-    if (!JsonScanner<ModelBuilder>(source, builder).scan()) return false;
+    bool taken = false;
+    try {
+        taken = JsonScanner<ModelBuilder>(source, builder).scan();
+    } catch (...) {
+        if (listener != nullptr) listener->start_over();
+        throw;
+    }
+    if (!taken) {
+        // Before the tables told of go.
+        if (listener != nullptr) listener->start_over();
+        return false;
+    }
     model = std::move(builder.model);
     return true;
 }
@@ -427,7 +438,6 @@ Model read_json_model(const std::string& path, ModelListener* listener) {
         Model model;
         if (source.is_open() && scan_model(source, model, listener)) return model;
     }
-    if (listener != nullptr) listener->read_again();
     // Whatever the scanner declines is read whole, and told by nlohmann-json.
     return parse_json_model(read_file(path), path);
 }

@@ -14,18 +14,9 @@ namespace corvenda {
 // (parse_json_document) to tell what is wrong and where.
 Model parse_json_model(const std::string& text, const std::string& file_name);
 
-// What a caller does with a model while it is read: each table as soon as
-// it is read whole (the table keeps its place in the model, and may be
-// changed), the language when it is read; and, when the reading declines
-// the input after all, a fresh start: the model is then read again and
-// only returned.
-class ModelListener {
-public:
-    virtual ~ModelListener() = default;
-    virtual void language_read(const std::string& language) = 0;
-    virtual void table_read(Table& table) = 0;
-    virtual void read_again() = 0;
-};
+// `listener`, when given, is told of the tables as they are read; should
+// the quick reading decline the input after all, it is told to start over,
+// and the model is read again.
 
 Model read_json_model(const std::string& path, ModelListener* listener = nullptr);
 

@@ -55,6 +55,20 @@ struct Model {
     std::vector<std::string> warnings;
 };
 
+// What a caller does with a model while a reader reads it: each table as
+// soon as it is read whole (the table keeps its place in the model, and may
+// be changed), the language when it is read; and start_over() when the
+// tables told so far are not to be relied on after all (the reading starts
+// again, or a later statement drops one of them): nothing more is told, and
+// the model is only returned, whole.
+class ModelListener {
+public:
+    virtual ~ModelListener() = default;
+    virtual void language_read(const std::string& language) = 0;
+    virtual void table_read(Table& table) = 0;
+    virtual void start_over() = 0;
+};
+
 // A problem of the input.  `line` and `column` count from 1; both are 0 when
 // the problem has no single position (a JSON key of the wrong type).
 class ReadError : public std::runtime_error {

@@ -564,7 +564,8 @@ public:
             report_table(*e.table, i, total, e.problem, e.run, output_ + e.relative, o_, terminal, tally);
         }
         stop();
-        if (how_.becomes_root && !staging_->become_root(root_)) {
+        // A root is made when a table was to be written into it.
+        if (how_.becomes_root && staged_ > 0 && !staging_->become_root(root_)) {
             std::vector<std::pair<const Table*, const TableRun*>> runs;
             for (const Entry& e : entries_) runs.emplace_back(e.table, &e.run);
             place_left_files(runs, staging_path(), output_, root_, tally);
@@ -906,7 +907,7 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
                 if (o.charset_given)
                     warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
-                model = corvenda::read_ddl_file(source, o.charset);
+                model = corvenda::read_ddl_file(source, o.charset, listener);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
                 return exit_usage;
@@ -937,19 +938,23 @@ GeneratorFactory generator_factory(const Options& o, std::vector<std::string>& s
     return [regist](corvenda::HostContext* host) { return regist(host); };
 }
 
-// Generates the tables of a JSON model while it is read, when nothing about
-// all of them has to be known first: no TABLE names (whose order is the
-// order of the files), neither --print-model nor --check, the language
-// known before the first table, and an output root that does not exist
-// yet (Generation::start_early).  Should the reading start again, or should
-// any of that not hold, the tables are generated after the reading, as
-// usual.
+// Generates the tables of a JSON model or a DDL file while it is read,
+// when nothing about all of them has to be known first: no TABLE names
+// (whose order is the order of the files), neither --print-model nor
+// --check, the language known before the first table, and an output root
+// that does not exist yet (Generation::start_early).  Should the reader
+// start over (it reads a JSON model again, a DDL file drops a table it read
+// before), or should any of that not hold, the tables are generated after
+// the reading, as usual.
 class EarlyGeneration : public corvenda::ModelListener {
 public:
-    EarlyGeneration(const Options& o, std::string output) : o_(o), output_(std::move(output)) {}
+    // A DDL file tells no language: it is known before the first table.
+    EarlyGeneration(const Options& o, std::string output)
+        : o_(o), output_(std::move(output)), language_read_(ends_with(o.positionals[0], ".sql")) {}
 
     static bool may_try(const Options& o) {
-        return !o.server && o.positionals.size() == 1 && ends_with(o.positionals[0], ".json") && !o.print_model &&
+        return !o.server && o.positionals.size() == 1 &&
+               (ends_with(o.positionals[0], ".json") || ends_with(o.positionals[0], ".sql")) && !o.print_model &&
                !o.check;
     }
 
@@ -977,7 +982,7 @@ public:
         generation_->add(table, prepare(table, o_.skip_unsupported, warnings_));
     }
 
-    void read_again() override { give_up(); }
+    void start_over() override { give_up(); }
 
     // The generation begun while reading, or null.
     Generation* begun() { return given_up_ ? nullptr : generation_.get(); }

@@ -664,10 +664,11 @@ jobs)
     compile_all j8 150
     ;;
 early)
-    # A JSON model into a root that does not exist yet is generated while it
-    # is read: the same files, messages, summary and progress lines as when
-    # the root exists and the tables are generated after the reading; a
-    # model that turns out faulty at its end leaves nothing.
+    # A JSON model or a DDL file into a root that does not exist yet is
+    # generated while it is read: the same files, messages, summary and
+    # progress lines as when the root exists and the tables are generated
+    # after the reading; a model that turns out faulty at its end leaves
+    # nothing.
     for i in $(seq 0 19); do
         sed -e "s/CREATE TABLE /CREATE TABLE m${i}_/" -e "s/REFERENCES /REFERENCES m${i}_/" "$src/examples/shop.sql"
         if [ $((i % 7)) -eq 3 ]; then
@@ -681,9 +682,11 @@ early)
     # the tables generated so far are dropped and the model is read again.
     sed '/"name": "m19_products"/ s/"comment": "What the shop sells"/&X/; s/sells"X/sells \\u00e9"/' many.json >escaped.json
     grep -q 'u00e9' escaped.json || fail "no escape in the model"
-    for model in many escaped; do
+    # A table dropped after it was read: the tables read so far are dropped.
+    { cat many.sql; echo "DROP TABLE m0_products;"; } >dropped.sql
+    for model in many.json escaped.json many.sql dropped.sql; do
         for j in 1 8; do
-            options=("$model.json" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
+            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
             mkdir "usual-$model-$j"
             run 1 "${options[@]}" -o "usual-$model-$j"
             sed "s/usual-$model-$j/OUT/" out.txt >usual.out
@@ -710,15 +713,20 @@ early)
     # run killed at the first one dies before it finds the fault), yet the
     # run leaves no root and nothing beside it.
     head -c -20 many.json >cut.json
-    run 2 cut.json -o cut
-    has err.txt "cut.json:"
-    [ ! -e cut ] && [ -z "$(find . -maxdepth 1 -name '.corvenda-*')" ] || fail "a faulty model left files"
-    status=0
-    CORVENDA_TEST_KILL_AT=m0_customers "$gen" cut.json -o cut -j 1 >out.txt 2>err.txt || status=$?
-    [ "$status" -eq 137 ] || fail "not killed while reading (exit status $status)"
-    [ ! -e cut ] || fail "the killed run made the root"
-    mkdir cut
-    CORVENDA_TEST_KILL_AT=m0_customers run 2 cut.json -o cut -j 1
+    { cat many.sql; echo "CREATE TABLE cut (id INT PRIMARY KEY,"; } >cut.sql
+    for cut in cut.json cut.sql; do
+        rm -rf cut
+        run 2 "$cut" -o cut
+        has err.txt "$cut:"
+        [ ! -e cut ] && [ -z "$(find . -maxdepth 1 -name '.corvenda-*')" ] || fail "$cut left files"
+        status=0
+        CORVENDA_TEST_KILL_AT=m0_customers "$gen" "$cut" -o cut -j 1 >out.txt 2>err.txt || status=$?
+        [ "$status" -eq 137 ] || fail "$cut: not killed while reading (exit status $status)"
+        [ ! -e cut ] || fail "the killed run made the root"
+        mkdir cut
+        CORVENDA_TEST_KILL_AT=m0_customers run 2 "$cut" -o cut -j 1
+        find . -maxdepth 1 -name '.corvenda-*' -exec rm -rf {} +
+    done
     ;;
 input-limits)
     # Inputs that are too large or no regular file are refused before they are read.
