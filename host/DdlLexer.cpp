@@ -189,8 +189,12 @@ private:
                 advance(2);
                 continue;
             }
-            value += c;
-            advance(1);
+            // The plain bytes up to the next quote, backslash or line end
+            // at once.
+            std::size_t end = pos_ + 1;
+            while (end < s_.size() && s_[end] != quote && s_[end] != '\\' && s_[end] != '\n') ++end;
+            value.append(s_, pos_, end - pos_);
+            pos_ = end;  // no line ends on the way
         }
     }
 
@@ -255,6 +259,16 @@ std::vector<Token> tokenize(const std::string& text, const std::string& file) {
         tokens.push_back(cutter.next());
     } while (tokens.back().kind != Token::End);
     return tokens;
+}
+
+bool is_lower(const std::string& text, const char* word) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (word[i] == '\0' || word[i] != c) return false;
+    }
+    return word[i] == '\0';
 }
 
 std::string lower(std::string text) {

@@ -51,6 +51,8 @@ std::vector<Token> tokenize(const std::string& text, const std::string& file);
 
 // ASCII lower case: SQL words are compared without case.
 std::string lower(std::string text);
+// Whether `text` in lower case is `word` (itself in lower case).
+bool is_lower(const std::string& text, const char* word);
 
 }  // namespace ddl
 }  // namespace corvenda

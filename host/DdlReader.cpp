@@ -12,11 +12,15 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DdlLexer.h"
 
 namespace corvenda {
+
+// Compared by length first, without strlen: "word"sv.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -80,9 +84,9 @@ public:
         type(c);
         while (peek().kind == Token::Word) {
             const std::string w = lower(peek().text);
-            if (w == "unsigned") c.type.is_unsigned = true;
-            else if (w == "zerofill") c.type.zerofill = true;
-            else if (w != "signed") break;
+            if (w == "unsigned"sv) c.type.is_unsigned = true;
+            else if (w == "zerofill"sv) c.type.zerofill = true;
+            else if (w != "signed"sv) break;
             ++i_;
         }
         if (peek().kind != Token::End) fail(peek(), "expected the end of the column type, found " + describe(peek()));
@@ -104,7 +108,7 @@ private:
         throw ReadError(file_, t.line, t.column, message);
     }
 
-    static bool is_word(const Token& t, const char* word) { return t.kind == Token::Word && lower(t.text) == word; }
+    static bool is_word(const Token& t, const char* word) { return t.kind == Token::Word && ddl::is_lower(t.text, word); }
     static bool is_punct(const Token& t, char c) { return t.kind == Token::Punct && t.text[0] == c; }
     static bool at_end(const Token& t) { return t.kind == Token::End || t.kind == Token::Delimiter; }
 
@@ -199,7 +203,7 @@ private:
     std::string charset_name() {
         const Token& t = peek();
         std::string cs = lower(name("a character set"));
-        if (cs == "utf8") cs = "utf8mb3";
+        if (cs == "utf8"sv) cs = "utf8mb3";
         if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cs);
         return cs;
     }
@@ -318,7 +322,7 @@ private:
                 if (bytes > INT32_MAX) fail(c.type_token, "the column is too long");
                 c.column.length = static_cast<int>(bytes);
             }
-            if (c.type.name == "serial") c.column.is_auto_increment = true;
+            if (c.type.name == "serial"sv) c.column.is_auto_increment = true;
             // Key and auto-increment columns are NOT NULL whatever they say.
             c.column.is_nullable = !c.not_null && !c.column.is_key && !c.column.is_auto_increment;
             if (c.computed) {
@@ -339,9 +343,8 @@ private:
     static bool element_keyword(const Token& t) {
         static const char* const words[] = {"constraint", "primary", "unique",  "key",  "index",
                                             "fulltext",   "spatial", "foreign", "check"};
-        const std::string w = lower(t.text);
         for (const char* k : words)
-            if (w == k) return true;
+            if (ddl::is_lower(t.text, k)) return true;
         return false;
     }
 
@@ -391,26 +394,26 @@ private:
         c.type_token = t;
         ++i_;
         std::string n = lower(t.text);
-        if (n == "double") {
+        if (n == "double"sv) {
             accept_word("precision");
-        } else if (n == "national") {
+        } else if (n == "national"sv) {
             if (accept_word("char") || accept_word("character")) n = accept_word("varying") ? "nvarchar" : "nchar";
             else if (accept_word("varchar")) n = "nvarchar";
             else fail(peek(), "expected CHAR or VARCHAR after NATIONAL, found " + describe(peek()));
-        } else if (n == "nchar") {
+        } else if (n == "nchar"sv) {
             if (accept_word("varchar") || accept_word("varying")) n = "nvarchar";
-        } else if (n == "char" || n == "character") {
+        } else if (n == "char"sv || n == "character"sv) {
             if (accept_word("varying")) n = "varchar";
-        } else if (n == "long") {
+        } else if (n == "long"sv) {
             if (accept_word("varbinary")) n = "mediumblob";
             else accept_word("varchar");
         }
         if (!is_type_name(n)) fail(t, "unknown column type " + t.text);
-        if (n == "nchar" || n == "nvarchar") c.type.charset = "utf8mb3";
+        if (n == "nchar"sv || n == "nvarchar"sv) c.type.charset = "utf8mb3";
         c.type.name = n;
         if (accept_punct('(')) {
             c.type.has_arguments = true;
-            const bool values = n == "enum" || n == "set";
+            const bool values = n == "enum"sv || n == "set"sv;
             if (!is_punct(peek(), ')')) {
                 for (;;) {
                     if (values) {
@@ -430,7 +433,7 @@ private:
     // DEFAULT and ON UPDATE values; true for the bare word NULL.
     bool value() {
         const Token& t = peek();
-        if (t.kind == Token::Word && lower(t.text) == "null") {
+        if (t.kind == Token::Word && lower(t.text) == "null"sv) {
             ++i_;
             return true;
         }
@@ -448,8 +451,8 @@ private:
         } else if (t.kind == Token::Word) {
             const std::string w = lower(t.text);
             ++i_;
-            const bool introducer = w[0] == '_' || w == "n" || w == "x" || w == "b" || w == "date" || w == "time" ||
-                                    w == "timestamp";
+            const bool introducer = w[0] == '_' || w == "n"sv || w == "x"sv || w == "b"sv || w == "date"sv || w == "time"sv ||
+                                    w == "timestamp"sv;
             if (introducer && peek().kind == Token::String) string_value("a value");
             else if (is_punct(peek(), '(')) skip_group();
         } else {
@@ -467,48 +470,48 @@ private:
             if (t.kind != Token::Word) fail(t, "expected a column attribute, found " + describe(t));
             const std::string w = lower(t.text);
             ++i_;
-            if (w == "not") {
+            if (w == "not"sv) {
                 expect_word("null");
                 c.not_null = true;
-            } else if (w == "null" || w == "invisible" || w == "visible" || w == "virtual" || w == "stored" ||
-                       w == "persistent" || w == "signed" || w == "binary") {
-            } else if (w == "unsigned") {
+            } else if (w == "null"sv || w == "invisible"sv || w == "visible"sv || w == "virtual"sv || w == "stored"sv ||
+                       w == "persistent"sv || w == "signed"sv || w == "binary"sv) {
+            } else if (w == "unsigned"sv) {
                 c.type.is_unsigned = true;
-            } else if (w == "zerofill") {
+            } else if (w == "zerofill"sv) {
                 c.type.zerofill = true;
-            } else if (w == "default") {
+            } else if (w == "default"sv) {
                 c.column.has_default = !value();
-            } else if (w == "auto_increment") {
+            } else if (w == "auto_increment"sv) {
                 c.column.is_auto_increment = true;
-            } else if (w == "unique") {
+            } else if (w == "unique"sv) {
                 accept_word("key");
-            } else if (w == "primary") {
+            } else if (w == "primary"sv) {
                 expect_word("key");
                 c.column.is_key = true;
-            } else if (w == "key") {
+            } else if (w == "key"sv) {
                 c.column.is_key = true;
-            } else if (w == "comment") {
+            } else if (w == "comment"sv) {
                 c.column.comment = string_value("a comment");
-            } else if (w == "collate") {
+            } else if (w == "collate"sv) {
                 accept_punct('=');
                 c.collation = lower(name("a collation"));
-            } else if (w == "character") {
+            } else if (w == "character"sv) {
                 expect_word("set");
                 c.charset = charset_name();
-            } else if (w == "charset") {
+            } else if (w == "charset"sv) {
                 c.charset = charset_name();
-            } else if (w == "ascii") {
+            } else if (w == "ascii"sv) {
                 c.charset = "latin1";
-            } else if (w == "unicode") {
+            } else if (w == "unicode"sv) {
                 c.charset = "ucs2";
-            } else if (w == "byte") {
+            } else if (w == "byte"sv) {
                 c.charset = "binary";
-            } else if (w == "column_format" || w == "storage") {
+            } else if (w == "column_format"sv || w == "storage"sv) {
                 name("a value");
-            } else if (w == "on") {
+            } else if (w == "on"sv) {
                 expect_word("update");
                 value();
-            } else if (w == "generated") {
+            } else if (w == "generated"sv) {
                 expect_word("always");
                 expect_word("as");
                 if (accept_word("row")) {
@@ -518,25 +521,25 @@ private:
                     skip_group();
                 }
                 c.computed = true;
-            } else if (w == "as") {
+            } else if (w == "as"sv) {
                 skip_group();
                 c.computed = true;
-            } else if (w == "references") {
+            } else if (w == "references"sv) {
                 references();
-            } else if (w == "constraint") {
+            } else if (w == "constraint"sv) {
                 if (!is_word(peek(), "check")) name("a constraint name");
                 expect_word("check");
                 skip_group();
-            } else if (w == "check") {
+            } else if (w == "check"sv) {
                 skip_group();
-            } else if (w == "srid") {
+            } else if (w == "srid"sv) {
                 whole_number();
-            } else if (w == "with" || w == "without") {
+            } else if (w == "with"sv || w == "without"sv) {
                 expect_word("system");
                 expect_word("versioning");
-            } else if (w == "compressed") {
+            } else if (w == "compressed"sv) {
                 if (accept_punct('=')) name("a compression method");
-            } else if (w == "serial") {
+            } else if (w == "serial"sv) {
                 expect_word("default");
                 expect_word("value");
                 c.column.is_auto_increment = true;
@@ -585,22 +588,22 @@ private:
             }
             const std::string w = lower(t.text);
             ++i_;
-            if (w == "character" && is_word(peek(), "set")) {
+            if (w == "character"sv && is_word(peek(), "set")) {
                 ++i_;
                 accept_punct('=');
                 charset = charset_name();
-            } else if (w == "charset") {
+            } else if (w == "charset"sv) {
                 accept_punct('=');
                 charset = charset_name();
-            } else if (w == "collate") {
+            } else if (w == "collate"sv) {
                 accept_punct('=');
                 collation = lower(name("a collation"));
-            } else if (w == "comment") {
+            } else if (w == "comment"sv) {
                 accept_punct('=');
                 table.comment = string_value("a comment");
-            } else if (w == "partition") {
+            } else if (w == "partition"sv) {
                 skip_statement();
-            } else if (w == "select" || w == "as" || w == "ignore" || w == "replace") {
+            } else if (w == "select"sv || w == "as"sv || w == "ignore"sv || w == "replace"sv) {
                 fail(t, "CREATE TABLE ... SELECT is not understood; give the columns only");
             }
         }

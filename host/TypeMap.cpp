@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace corvenda {
+
+// Compared by length first, without strlen: "word"sv.
+using namespace std::string_view_literals;
 
 namespace type_code = tavrin::type_code;
 
@@ -125,7 +129,7 @@ const char* sized_text(long long bytes, bool binary) {
 bool is_type_name(const std::string& name) {
     if (find_integer(name) != nullptr) return true;
     for (const char* t : other_types)
-        if (name == t) return true;
+        if (same(name, t)) return true;
     return false;
 }
 
@@ -161,10 +165,10 @@ std::string connection_charset_names() {
 const char* const default_text_charset = "utf8mb4";
 
 std::string charset_of_collation(const std::string& collation) {
-    if (collation == "binary") return "binary";
+    if (collation == "binary"sv) return "binary";
     const std::string prefix = collation.substr(0, collation.find('_'));
     if (prefix == collation || charset_max_bytes(prefix) == 0) return "";
-    return prefix == "utf8" ? "utf8mb3" : prefix;
+    return prefix == "utf8"sv ? "utf8mb3" : prefix;
 }
 
 std::string lower_outside_quotes(const std::string& text) {
@@ -187,7 +191,7 @@ std::string lower_outside_quotes(const std::string& text) {
 MappedType map_type(const SqlType& type, const std::string& charset) {
     MappedType m;
     const std::string& name = type.name;
-    const bool binary = charset == "binary";
+    const bool binary = charset == "binary"sv;
     const int max_bytes = std::max(charset_max_bytes(charset), 1);
     const bool numeric = find_integer(name) != nullptr ||
                          one_of(name, {"bool", "boolean", "serial", "float", "float4", "float8", "double", "real",
@@ -205,7 +209,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         check_arguments(type, 0);
         m.code = type_code::tiny;
         m.type_name = "tinyint(1)" + sign_suffix(type);
-    } else if (name == "serial") {
+    } else if (name == "serial"sv) {
         check_arguments(type, 0);
         m.code = type_code::big;
         m.is_unsigned = true;
@@ -243,7 +247,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         m.code = precision <= 18 ? type_code::decimal : type_code::long_text;
         m.type_name =
             "decimal(" + std::to_string(precision) + "," + std::to_string(scale) + ")" + sign_suffix(type);
-    } else if (name == "bit") {
+    } else if (name == "bit"sv) {
         check_arguments(type, 1);
         m.type_name = "bit(" + std::to_string(argument(type, 0, 1, 1, 64)) + ")";
     } else if (one_of(name, {"char", "character", "nchar"})) {
@@ -269,19 +273,19 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
         }
     } else if (one_of(name, {"binary", "varbinary"})) {
         check_arguments(type, 1);
-        if (name == "varbinary" && type.numbers.empty()) refuse("VARBINARY needs a length");
+        if (name == "varbinary"sv && type.numbers.empty()) refuse("VARBINARY needs a length");
         m.type_name = name + "(" + std::to_string(argument(type, 0, 1, 0, 65535)) + ")";
     } else if (one_of(name, {"tinytext", "text", "mediumtext", "longtext", "long", "json"})) {
-        check_arguments(type, name == "text" ? 1 : 0);
+        check_arguments(type, name == "text"sv ? 1 : 0);
         m.code = binary ? type_code::no_c_form : type_code::long_text;
-        if (name == "text" && !type.numbers.empty())
+        if (name == "text"sv && !type.numbers.empty())
             m.type_name = sized_text(argument(type, 0, 0, 0, 4294967295LL) * max_bytes, binary);
-        else if (name == "tinytext") m.type_name = binary ? "tinyblob" : "tinytext";
-        else if (name == "text") m.type_name = binary ? "blob" : "text";
-        else if (name == "mediumtext" || name == "long") m.type_name = binary ? "mediumblob" : "mediumtext";
+        else if (name == "tinytext"sv) m.type_name = binary ? "tinyblob" : "tinytext";
+        else if (name == "text"sv) m.type_name = binary ? "blob" : "text";
+        else if (name == "mediumtext"sv || name == "long"sv) m.type_name = binary ? "mediumblob" : "mediumtext";
         else m.type_name = binary ? "longblob" : "longtext";
     } else if (one_of(name, {"tinyblob", "blob", "mediumblob", "longblob"})) {
-        check_arguments(type, name == "blob" ? 1 : 0);
+        check_arguments(type, name == "blob"sv ? 1 : 0);
         m.type_name = type.numbers.empty() ? name : sized_text(argument(type, 0, 0, 0, 4294967295LL), true);
     } else if (one_of(name, {"enum", "set"})) {
         if (!type.numbers.empty() || type.values.empty()) refuse(upper(name) + " needs a list of quoted values");
@@ -299,8 +303,8 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
             m.type_name += quoted_value(value);
         }
         m.type_name += ")";
-        m.characters = name == "enum" ? longest : joined;
-    } else if (name == "date") {
+        m.characters = name == "enum"sv ? longest : joined;
+    } else if (name == "date"sv) {
         check_arguments(type, 0);
         m.code = type_code::date;
         m.type_name = "date";
@@ -311,16 +315,16 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
             m.code = type_code::fraction_time;
             m.type_name = name + "(" + std::to_string(digits) + ")";
         } else {
-            m.code = name == "time" ? type_code::time_of_day : type_code::date_time;
+            m.code = name == "time"sv ? type_code::time_of_day : type_code::date_time;
             m.type_name = name;
         }
-    } else if (name == "year") {
+    } else if (name == "year"sv) {
         check_arguments(type, 1);
         const long long digits = argument(type, 0, 4, 2, 4);
         if (digits == 3) refuse("YEAR takes 2 or 4 digits");
         m.code = type_code::year;
         m.type_name = "year(" + std::to_string(digits) + ")";
-    } else if (name == "vector") {
+    } else if (name == "vector"sv) {
         check_arguments(type, 1);
         if (type.numbers.empty()) refuse("VECTOR needs a dimension");
         m.type_name = "vector(" + std::to_string(argument(type, 0, 0, 1, 16383)) + ")";
