@@ -24,10 +24,10 @@ std::string executable_directory() {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-void* load_library(const std::string& path, std::string& error) {
-    // A bare file name means the file in the current directory, not a search
-    // of the library path.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+namespace {
+
+// dlopen of `file`, with dlerror's reason in `error` when it fails.
+void* open_library(const std::string& file, std::string& error) {
     void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
@@ -38,15 +38,16 @@ void* load_library(const std::string& path, std::string& error) {
     return library;
 }
 
-void* load_system_library(const std::string& name, std::string& error) {
-    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : "unknown error";
-        if (error.compare(0, name.size() + 2, name + ": ") == 0) error.erase(0, name.size() + 2);
-    }
-    return library;
+}  // namespace
+
+void* load_library(const std::string& path, std::string& error) {
+    // A bare file name means the file in the current directory, not a search
+    // of the library path.
+    return open_library(path.find('/') == std::string::npos ? "./" + path : path, error);
 }
+
+// A bare file name is looked for where the dynamic loader looks.
+void* load_system_library(const std::string& name, std::string& error) { return open_library(name, error); }
 
 void* find_function(void* library, const char* name) { return dlsym(library, name); }
 

@@ -38,6 +38,20 @@ expect_shop_files() {
     compile_all "$dir" 5
 }
 
+# many_tables N: N copies of the example schema (tables m0_* to m<N-1>_*),
+# with a table that fails (two members of one name) and one with a column
+# of no C form in every seventh.
+many_tables() {
+    local i
+    for i in $(seq 0 $(($1 - 1))); do
+        sed -e "s/CREATE TABLE /CREATE TABLE m${i}_/" -e "s/REFERENCES /REFERENCES m${i}_/" "$src/examples/shop.sql"
+        if [ $((i % 7)) -eq 3 ]; then
+            echo "CREATE TABLE m${i}_blob (id INT PRIMARY KEY, p BLOB, n VARCHAR(3));"
+            echo "CREATE TABLE m${i}_dup (id INT PRIMARY KEY, a_b INT, a__b INT);"
+        fi
+    done
+}
+
 case $case in
 main-job)
     CORVENDA_BUILD_DIR=${CORVENDA_BUILD_DIR:?} "$src/scripts/generate-example" "$work/generated" >out.txt 2>err.txt ||
@@ -640,13 +654,7 @@ full-disk)
 jobs)
     # Any number of workers: the same files, and the same lines in the same
     # order, as one after the other.
-    for i in $(seq 0 29); do
-        sed -e "s/CREATE TABLE /CREATE TABLE m${i}_/" -e "s/REFERENCES /REFERENCES m${i}_/" "$src/examples/shop.sql"
-        if [ $((i % 7)) -eq 3 ]; then
-            echo "CREATE TABLE m${i}_blob (id INT PRIMARY KEY, p BLOB, n VARCHAR(3));"
-            echo "CREATE TABLE m${i}_dup (id INT PRIMARY KEY, a_b INT, a__b INT);"
-        fi
-    done >many.sql
+    many_tables 30 >many.sql
     for j in 1 2 8; do
         run 1 many.sql --folder f -o "j$j" -j "$j"
         mv out.txt "out$j.txt"
@@ -669,13 +677,7 @@ early)
     # progress lines as when the root exists and the tables are generated
     # after the reading; a model that turns out faulty at its end leaves
     # nothing.
-    for i in $(seq 0 19); do
-        sed -e "s/CREATE TABLE /CREATE TABLE m${i}_/" -e "s/REFERENCES /REFERENCES m${i}_/" "$src/examples/shop.sql"
-        if [ $((i % 7)) -eq 3 ]; then
-            echo "CREATE TABLE m${i}_blob (id INT PRIMARY KEY, p BLOB, n VARCHAR(3));"
-            echo "CREATE TABLE m${i}_dup (id INT PRIMARY KEY, a_b INT, a__b INT);"
-        fi
-    done >many.sql
+    many_tables 20 >many.sql
     run 0 many.sql --print-model
     sed '1s/^{/{"language": "English",/' out.txt >many.json
     # The last comment in an escape that only the full JSON parser reads:
