@@ -137,8 +137,14 @@ std::string comment_marks_broken(const std::string& text) {
 
 }  // namespace
 
-std::string comment_text(const std::string& text) {
-    // Most texts hold neither of the lead bytes of a bidirectional control.
+std::string comment_text(std::string text) {
+    // Most texts hold none of the bytes that begin a mark ("*/", "/*", a
+    // trigraph) or a bidirectional control: they stay as they are.
+    const auto may_begin = [](char c) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        return b == '*' || b == '/' || b == '?' || b == 0xD8 || b == 0xE2;
+    };
+    if (std::none_of(text.begin(), text.end(), may_begin)) return text;
     if (text.find_first_of("\xD8\xE2") == std::string::npos) return comment_marks_broken(text);
     return comment_marks_broken(without_bidirectional_controls(text));
 }

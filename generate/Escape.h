@@ -27,7 +27,7 @@ std::string sql_name_literal(const std::string& name);
 // a nested one, and so does the "??" of a trigraph ("??/" before a line end
 // would join the next line to the comment).  A bidirectional control
 // (U+202E and the like) is written as its code point, "U+202E".
-std::string comment_text(const std::string& text);
+std::string comment_text(std::string text);
 
 // True when `word` is a MySQL reserved word, compared without regard to case.
 bool is_reserved_word(const std::string& word);
