@@ -462,7 +462,7 @@ public:
     Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes, std::string output,
                const Options& o)
         : make_generator_(std::move(make_generator)), suffixes_(std::move(suffixes)), output_(std::move(output)),
-          o_(o) {}
+          o_(o), most_(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())) {}
 
     // Stops the workers after their tables; the staging directory goes
     // with whatever is in it.
@@ -632,8 +632,7 @@ private:
     // by the one generator, at once when started early, else in finish()'s
     // loop.
     void dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
-        const unsigned most = o_.jobs != 0 ? o_.jobs : std::max(1u, std::thread::hardware_concurrency());
-        if (workers_.size() < most && workers_.size() < staged_) {
+        if (workers_.size() < most_ && workers_.size() < staged_) {
             std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
             tavrin::IGenerate* generator = make_generator_(host.get());
             if (generator == nullptr) {
@@ -648,7 +647,7 @@ private:
             static std::vector<Worker>& kept = *new std::vector<Worker>;
             workers_.push_back(Worker{host.release(), generator});
             kept.push_back(workers_.back());
-            if (most > 1) threads_.emplace_back(&Generation::work, this, workers_.back());
+            if (most_ > 1) threads_.emplace_back(&Generation::work, this, workers_.back());
         }
         if (!threads_.empty()) {
             pending_.push_back(&e);
@@ -692,6 +691,7 @@ private:
     std::vector<std::string> suffixes_;
     std::string output_;
     const Options& o_;
+    const unsigned most_;  // generators at once (the number of CPUs is read once: it costs a file)
     std::string language_;
     std::unique_ptr<corvenda::StagingRoot> staging_;
     corvenda::Settling how_;
