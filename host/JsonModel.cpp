@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -421,15 +421,22 @@ bool scan_model(JsonSource& source, Model& model, ModelListener* listener = null
     return true;
 }
 
+// What the scanner declines: nlohmann-json's SAX parser takes what is
+// well-formed after all (a \u escape, a fraction); the rest is read as a
+// document, which tells what is wrong and where.
+Model read_declined(const std::string& text, const std::string& file_name) {
+    ModelBuilder builder;
+    if (json::sax_parse(text, &builder)) return std::move(builder.model);
+    return parse_json_document(text, file_name);
+}
+
 }  // namespace
 
 Model parse_json_model(const std::string& text, const std::string& file_name) {
     Model model;
     JsonText source(text);
     if (scan_model(source, model)) return model;
-    ModelBuilder builder;
-    if (json::sax_parse(text, &builder)) return std::move(builder.model);
-    return parse_json_document(text, file_name);
+    return read_declined(text, file_name);
 }
 
 Model read_json_model(const std::string& path, ModelListener* listener) {
@@ -438,8 +445,8 @@ Model read_json_model(const std::string& path, ModelListener* listener) {
         Model model;
         if (source.is_open() && scan_model(source, model, listener)) return model;
     }
-    // Whatever the scanner declines is read whole, and told by nlohmann-json.
-    return parse_json_model(read_file(path), path);
+    // Whatever the scanner declines is read whole, by nlohmann-json.
+    return read_declined(read_file(path), path);
 }
 
 namespace {

@@ -938,6 +938,12 @@ GeneratorFactory generator_factory(const Options& o, std::vector<std::string>& s
     return [regist](corvenda::HostContext* host) { return regist(host); };
 }
 
+// The language of the comments: --language, else the model's, else English.
+std::string language_of(const Options& o, const std::string& model_language) {
+    if (!o.language.empty()) return o.language;
+    return model_language.empty() ? "English" : model_language;
+}
+
 // Generates the tables of a JSON model or a DDL file while it is read,
 // when nothing about all of them has to be known first: no TABLE names
 // (whose order is the order of the files), neither --print-model nor
@@ -967,27 +973,24 @@ public:
         if (given_up_) return;
         if (!generation_) {
             if (o_.language.empty() && !language_read_) return give_up();
-            std::string language = !o_.language.empty() ? o_.language : language_;
-            if (language.empty()) language = "English";
             std::vector<std::string> suffixes;
             std::string problem;
             GeneratorFactory factory = generator_factory(o_, suffixes, problem);
             if (!factory) return give_up();
             generation_.reset(new Generation(factory, suffixes, output_, o_));
-            if (!generation_->start_early(language)) return give_up();
+            if (!generation_->start_early(language_of(o_, language_))) return give_up();
         }
         if (!is_chosen({}, o_.exclude, table.name)) return;
         if (!o_.folder.empty()) table.folder = o_.folder;
-        chosen_.push_back(&table);
         generation_->add(table, prepare(table, o_.skip_unsupported, warnings_));
     }
 
     void start_over() override { give_up(); }
 
-    // The generation begun while reading, or null.
+    // The generation begun while reading, or null.  It holds the tables
+    // that choose_tables chooses, in the same order: no TABLE names, and the
+    // same --exclude.
     Generation* begun() { return given_up_ ? nullptr : generation_.get(); }
-    // The tables handed to it, in order.
-    const std::vector<Table*>& chosen() const { return chosen_; }
     // The warnings of the host's checks of those tables.
     const std::string& warnings() const { return warnings_; }
 
@@ -1003,7 +1006,6 @@ private:
     bool language_read_ = false;
     bool given_up_ = false;
     std::unique_ptr<Generation> generation_;
-    std::vector<Table*> chosen_;
     std::string warnings_;
 };
 
@@ -1027,10 +1029,9 @@ int generate_from_command_line(int argc, char** argv) {
     std::vector<Table*> chosen;
     status = choose_tables(o, model, source, chosen);
     if (status != go_on) return status;
-    std::string language = !o.language.empty() ? o.language : model.language;
-    if (language.empty()) language = "English";
+    const std::string language = language_of(o, model.language);
 
-    if (early && early->begun() != nullptr && early->chosen() == chosen) {
+    if (early && early->begun() != nullptr) {
         std::fputs(early->warnings().c_str(), stderr);
         return early->begun()->finish(language);
     }
