@@ -3,7 +3,7 @@
 // IColumn::length the size of its text.
 //
 // The codes are the host's.  corvenda-gen maps MySQL types onto them
-// (host/TypeMap.cpp); the generator's type table gives each supported code
+// (host/model/TypeMap.cpp); the generator's type table gives each supported code
 // its C form (generate/Venbrook/TavrinCode.cpp).  Any other code, 0 and the
 // negative ones among them, has no C form.
 #pragma once
