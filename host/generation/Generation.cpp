@@ -1,0 +1,361 @@
+#include "Generation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#if !defined(_WIN32)
+#include <csignal>  // the test hook of a killed run; Windows has no SIGKILL
+#endif
+
+#include "Files.h"
+#include "Identifiers.h"
+#include "Messages.h"
+#include "Platform.h"
+#include "TableChecks.h"
+
+namespace corvenda {
+
+namespace {
+
+std::string plural(std::size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// Generates one table into the staging directory and settles its files:
+// `relative` (ending in ".c") and, for every other of `suffixes`, the file
+// of the same name with that suffix.  The table counts as what its ".c" file
+// became, and as failed when any of its files failed.
+void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
+               const std::string& relative, const std::vector<std::string>& suffixes, const corvenda::Settling& how,
+               TableRun& run) {
+    using corvenda::Settled;
+    worker.host->begin_table(t.name);
+    corvenda::TableView view(t);
+    // Nothing may escape a worker thread.
+    try {
+        try {
+            run.generated = worker.generator->generate(&view) == 0;
+        } catch (const std::exception& e) {
+            run.exception = e.what();
+        }
+        run.reports = worker.host->reports();
+        run.reports_text = worker.host->reports_text();
+#if defined(SIGKILL)
+        // The test of a killed run: killed with the file of this table staged.
+        const char* kill_at = std::getenv("CORVENDA_TEST_KILL_AT");
+        if (kill_at != nullptr && t.name == kill_at) std::raise(SIGKILL);
+#endif
+        const std::string stem = relative.substr(0, relative.size() - 2);
+        bool any_failed = false;
+        std::string first_error;
+        for (const std::string& suffix : suffixes) {
+            const Settled settled = corvenda::settle_file(staging, output, stem + suffix, run.generated, how);
+            if (suffix == ".c") run.settled = settled;
+            if (!settled.left.empty()) run.left.push_back(settled.left);
+            any_failed = any_failed || settled.kind == Settled::failed;
+            if (settled.kind == Settled::created || settled.kind == Settled::changed)
+                run.changes.emplace_back(output + stem + suffix, settled.kind);
+            if (first_error.empty()) first_error = settled.error;
+        }
+        if (any_failed) run.settled.kind = Settled::failed;
+        // A header changed by hand beside an unchanged source: the table changes.
+        else if (run.settled.kind == Settled::unchanged && !run.changes.empty()) run.settled.kind = Settled::changed;
+        if (run.settled.error.empty()) run.settled.error = first_error;
+    } catch (const std::exception& e) {
+        run.settled.kind = Settled::failed;
+        run.exception = e.what();
+    }
+}
+
+// Counts of the summary.
+struct Tally {
+    std::size_t written = 0, unchanged = 0, failed = 0;
+};
+
+// Shows what became of one table: the errors, the lines of --check, the
+// progress line on a terminal.
+void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, const TableRun& run,
+                  const std::string& file, const GenerationOptions& o, bool terminal, Tally& tally) {
+    const std::string name = corvenda::printable_name(t.name);
+    using corvenda::Settled;
+    Settled::Kind kind = Settled::failed;
+    if (!problem.empty()) {
+        error(name + ": " + problem);
+    } else {
+        std::fputs(run.reports_text.c_str(), stderr);
+        if (!run.exception.empty()) error(name + ": " + run.exception);
+        kind = run.settled.kind;
+        if (!run.settled.error.empty()) error(name + ": " + run.settled.error);
+        if (kind == Settled::failed && run.reports == 0 && run.exception.empty() &&
+            (run.settled.error.empty() || run.settled.note))
+            error(name + ": " + file + " was not generated completely");
+    }
+    if (kind == Settled::failed) ++tally.failed;
+    else if (kind == Settled::unchanged) ++tally.unchanged;
+    else ++tally.written;
+    if (o.check) {
+        for (const auto& change : run.changes)
+            if (kind != Settled::failed)
+                std::printf(change.second == Settled::created ? "%s would be created\n" : "%s would change\n",
+                            change.first.c_str());
+        if (kind == Settled::failed) std::printf("%s would fail\n", name.c_str());
+    } else if (terminal) {
+        std::printf("[%zu/%zu] %s %s\n", i + 1, total, name.c_str(),
+                    kind == Settled::failed      ? "failed"
+                    : kind == Settled::unchanged ? ("-> " + file + " (unchanged)").c_str()
+                                                 : ("-> " + file).c_str());
+    }
+    std::fflush(stdout);
+}
+
+// When the staging directory could not become the output root (another run
+// made the root meanwhile): moves every file left in it into place one by
+// one, as into a root that exists.  A table whose file cannot be placed
+// fails.
+void place_left_files(const std::vector<std::pair<const Table*, const TableRun*>>& runs, const std::string& staging,
+                      const std::string& output, const std::string& root, Tally& tally) {
+    namespace files = corvenda::files;
+    std::string why;
+    const files::Kind kind = files::kind_of(root);
+    if (kind != files::Kind::directory && kind != files::Kind::link && !files::make_directory(root, why)) {
+        error("cannot create the directory " + root + ": " + why);
+        tally.failed += tally.written;
+        tally.written = 0;
+        return;
+    }
+    for (const auto& table_run : runs) {
+        const TableRun& run = *table_run.second;
+        bool failed = false;
+        for (const std::string& file : run.left) {
+            if (corvenda::place_file(staging + file, output, file, why)) continue;
+            error(corvenda::printable_name(table_run.first->name) + ": " + why);
+            failed = true;
+        }
+        if (failed && run.settled.kind != corvenda::Settled::failed) {
+            --tally.written;
+            ++tally.failed;
+        }
+    }
+}
+
+}  // namespace
+
+Generation::Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes,
+                       const GenerationOptions& o)
+    : make_generator_(std::move(make_generator)), suffixes_(std::move(suffixes)), output_(o.output), o_(o),
+      most_(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())) {}
+
+bool Generation::start_early(const std::string& language) {
+    if (!stage_beside_root(true)) return false;
+    language_ = language;
+    started_ = true;
+    early_ = true;
+    return true;
+}
+
+void Generation::add(const Table& table, std::string problem) {
+    std::unique_lock<std::mutex> hold(lock_);
+    entries_.emplace_back();
+    Entry& e = entries_.back();
+    e.table = &table;
+    e.problem = std::move(problem);
+    e.relative = corvenda::relative_file(table);
+    if (!e.problem.empty()) {
+        e.done = true;
+        return;
+    }
+    ++staged_;
+    if (!started_) return;
+    hold.unlock();
+    std::string why;
+    if (!staging_->make_folders({e.relative}, why)) return fail(why, exit_failed);
+    hold.lock();
+    dispatch(e, hold);
+}
+
+int Generation::finish(const std::string& language) {
+    std::vector<const Table*> tables;
+    std::vector<std::string> relative;
+    std::vector<bool> left_out;
+    std::vector<std::string> staged_files;
+    for (const Entry& e : entries_) {
+        tables.push_back(e.table);
+        relative.push_back(e.relative);
+        left_out.push_back(!e.problem.empty());
+        if (e.problem.empty()) staged_files.push_back(e.relative);
+    }
+    const std::vector<std::string> collisions = corvenda::find_collisions(tables, relative, left_out, output_);
+    for (const std::string& c : collisions) error(c);
+    if (!collisions.empty()) return exit_usage;
+
+    if (!started_ && !staged_files.empty()) {
+        try {
+            if (!stage_beside_root()) {
+                staging_.reset(
+                    new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
+                // What a run killed while it made the root left beside it.
+                if (beside_) corvenda::remove_abandoned_staging(parent_, true);
+            }
+        } catch (const corvenda::OutputError& e) {
+            error(e.what());
+            return exit_failed;
+        }
+        std::string why;
+        if (!staging_->make_folders(staged_files, why)) {
+            error(why);
+            return exit_failed;
+        }
+        language_ = language;
+        std::unique_lock<std::mutex> hold(lock_);
+        started_ = true;
+        for (Entry& e : entries_)
+            if (!e.done) dispatch(e, hold);
+    }
+    if (!failure_.empty()) {
+        stop();
+        error(failure_);
+        return failure_status_;
+    }
+
+    const bool terminal = corvenda::platform::is_terminal(stdout);
+    const std::size_t total = entries_.size();
+    Tally tally;
+    for (std::size_t i = 0; i < total; ++i) {
+        Entry& e = entries_[i];
+        if (threads_.empty()) {
+            if (!e.done) run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
+        } else {
+            std::unique_lock<std::mutex> hold(lock_);
+            finished_.wait(hold, [&] { return e.done; });
+        }
+        report_table(*e.table, i, total, e.problem, e.run, output_ + e.relative, o_, terminal, tally);
+    }
+    stop();
+    // A root is made when a table was to be written into it.
+    if (how_.becomes_root && staged_ > 0 && !staging_->become_root(root_)) {
+        std::vector<std::pair<const Table*, const TableRun*>> runs;
+        for (const Entry& e : entries_) runs.emplace_back(e.table, &e.run);
+        place_left_files(runs, staging_path(), output_, root_, tally);
+    }
+
+    const std::string where = output_.empty() ? "the current directory" : output_;
+    if (o_.check) {
+        std::printf("%s would be written to %s, %zu unchanged, %s would fail\n",
+                    plural(tally.written, "file").c_str(), where.c_str(), tally.unchanged,
+                    plural(tally.failed, "table").c_str());
+        return tally.written == 0 && tally.failed == 0 ? 0 : exit_failed;
+    }
+    std::printf("%s written to %s, %zu unchanged, %s failed\n", plural(tally.written, "file").c_str(),
+                where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str());
+    return tally.failed == 0 ? 0 : exit_failed;
+}
+
+bool Generation::stage_beside_root(bool parent_exists) {
+    how_.check = o_.check;
+    how_.keep_partial = o_.keep_partial;
+    beside_ = !o_.check && corvenda::files::can_move_locked_directory() &&
+              corvenda::split_root(output_, root_, parent_);
+    if (!beside_ || !corvenda::files::is_absent(root_)) return false;
+    if (parent_exists && !parent_.empty() &&
+        corvenda::files::kind_of(parent_.substr(0, parent_.size() - 1)) != corvenda::files::Kind::directory)
+        return false;
+    try {
+        staging_.reset(new corvenda::StagingRoot(parent_, true));
+    } catch (const corvenda::OutputError&) {
+        return false;  // made in the root instead, which says what is wrong
+    }
+    how_.becomes_root = true;
+    return true;
+}
+
+void Generation::fail(const std::string& message, int status) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (failure_.empty()) {
+        failure_ = message;
+        failure_status_ = status;
+    }
+}
+
+void Generation::dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
+    if (workers_.size() < most_ && workers_.size() < staged_) {
+        std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
+        tavrin::IGenerate* generator = make_generator_(host.get());
+        if (generator == nullptr) {
+            hold.unlock();
+            fail("the plug-in gave no generator", exit_usage);
+            hold.lock();
+            return;
+        }
+        // The plug-in offers no way to destroy a generator: it lives as
+        // long as the process, and so does its host (held here, where
+        // leak checkers see them held on purpose).
+        static std::vector<Worker>& kept = *new std::vector<Worker>;
+        workers_.push_back(Worker{host.release(), generator});
+        kept.push_back(workers_.back());
+        if (most_ > 1) threads_.emplace_back(&Generation::work, this, workers_.back());
+    }
+    if (!threads_.empty()) {
+        pending_.push_back(&e);
+        work_to_do_.notify_one();
+    } else if (early_ && !workers_.empty()) {
+        hold.unlock();
+        run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
+        hold.lock();
+        e.done = true;
+    }
+}
+
+void Generation::work(Worker worker) {
+    for (;;) {
+        Entry* e;
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            work_to_do_.wait(hold, [&] { return stopping_ || next_ < pending_.size(); });
+            if (next_ >= pending_.size()) return;
+            e = pending_[next_++];
+        }
+        run_table(*e->table, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
+        std::lock_guard<std::mutex> hold(lock_);
+        e->done = true;
+        finished_.notify_all();
+    }
+}
+
+void Generation::stop() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+        work_to_do_.notify_all();
+    }
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
+
+EarlyGeneration::EarlyGeneration(const Options& o)
+    : o_(o.generation), language_read_(ends_with(o.positionals[0], ".sql")) {}
+
+bool EarlyGeneration::may_try(const Options& o) {
+    return !o.server && o.positionals.size() == 1 &&
+           (ends_with(o.positionals[0], ".json") || ends_with(o.positionals[0], ".sql")) && !o.print_model &&
+           !o.generation.check;
+}
+
+void EarlyGeneration::table_read(Table& table) {
+    if (given_up_) return;
+    if (!generation_) {
+        if (o_.language.empty() && !language_read_) return give_up();
+        std::vector<std::string> suffixes;
+        std::string problem;
+        GeneratorFactory factory = generator_factory(o_, suffixes, problem);
+        if (!factory) return give_up();
+        generation_.reset(new Generation(factory, suffixes, o_));
+        if (!generation_->start_early(language_of(o_, language_))) return give_up();
+    }
+    if (!is_chosen({}, o_.exclude, table.name)) return;
+    if (!o_.folder.empty()) table.folder = o_.folder;
+    generation_->add(table, prepare(table, o_, warnings_));
+}
+
+}  // namespace corvenda

@@ -1,0 +1,185 @@
+// The generation of the tables: the plug-in (or the extended form) writes
+// the files of the tables that passed the host's checks into a staging
+// directory, with one generator per worker thread, and the files are placed
+// into the output tree and reported in the order of the tables.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Host.h"
+#include "Model.h"
+#include "Options.h"
+#include "Output.h"
+#include "PluginLoader.h"
+
+namespace corvenda {
+
+// One generator with the host context it was registered with.
+struct Worker {
+    corvenda::HostContext* host;
+    tavrin::IGenerate* generator;
+};
+
+// What became of one table, for the report in the order of the input.
+struct TableRun {
+    bool generated = false;
+    int reports = 0;
+    std::string reports_text;
+    std::string exception;
+    corvenda::Settled settled;
+    // The files that would be created or would change (for --check), each
+    // with what would become of it.
+    std::vector<std::pair<std::string, corvenda::Settled::Kind>> changes;
+    // The files left in a staging directory that becomes the output root.
+    std::vector<std::string> left;
+};
+
+// The generation of the tables, as they are handed over one by one: the
+// plug-in writes the file of every table that passed the host's checks into
+// a staging directory, with `o.jobs` generators at once; finish() checks
+// that no two tables share a file, moves the files into place and reports
+// everything in the order of the tables, as one generator would.
+//
+// Nothing goes into the tree before that check.  Generation begins in
+// finish(), when all tables are known, or at once with start_early() when
+// placing the files waits for the end anyway: then the tables are generated
+// while the input is still being read.
+class Generation {
+public:
+    // The generators that `make_generator` makes write the files of a table,
+    // one of each of `suffixes`, under `o.output`.
+    Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes, const GenerationOptions& o);
+
+    // Stops the workers after their tables; the staging directory goes
+    // with whatever is in it.
+    ~Generation() { stop(); }
+
+    Generation(const Generation&) = delete;
+    Generation& operator=(const Generation&) = delete;
+
+    // Makes ready to generate the tables in `language` as they are added:
+    // true when that may be, that is when no file goes into the tree before
+    // finish().  Nothing is made when it may not be.
+    bool start_early(const std::string& language);
+
+    // The next table, with what the host's checks found wrong with it
+    // (empty when nothing).  The table stays where it is until finish().
+    void add(const Table& table, std::string problem);
+
+    // Generates the tables not yet generated, in `language`, and places and
+    // reports them all.  The exit status.
+    int finish(const std::string& language);
+
+private:
+    // An output root that does not exist yet is staged beside, in its
+    // parent, to be renamed into place whole at the end; nothing goes into
+    // the tree before.  True when the staging directory is made so; with
+    // `parent_exists`, only when the parent is there already, so that a run
+    // that ends before finish() leaves nothing behind.
+    bool stage_beside_root(bool parent_exists = false);
+
+    // One table, its file relative to the output root and what became of it.
+    struct Entry {
+        const Table* table = nullptr;
+        std::string problem;
+        std::string relative;
+        TableRun run;
+        bool done = false;  // generated and settled, or left out
+    };
+
+    std::string staging_path() const { return staging_ ? staging_->path() : ""; }
+
+    // Keeps the first failure that ends the run before anything is reported.
+    void fail(const std::string& message, int status);
+
+    // Has `e` generated: by a worker thread when there may be more than one
+    // generator (one more is made while there are fewer than may be), else
+    // by the one generator, at once when started early, else in finish()'s
+    // loop.
+    void dispatch(Entry& e, std::unique_lock<std::mutex>& hold);
+
+    void work(Worker worker);
+
+    // Lets the workers end after the tables they hold, and waits for them.
+    void stop();
+
+    GeneratorFactory make_generator_;
+    std::vector<std::string> suffixes_;
+    std::string output_;
+    const GenerationOptions& o_;
+    const unsigned most_;  // generators at once (the number of CPUs is read once: it costs a file)
+    std::string language_;
+    std::unique_ptr<corvenda::StagingRoot> staging_;
+    corvenda::Settling how_;
+    bool beside_ = false;       // the root's parent is known, and may hold its staging directory
+    std::string root_, parent_;  // the output root without its separator, and its parent
+    bool started_ = false;
+    bool early_ = false;
+
+    std::mutex lock_;
+    std::condition_variable work_to_do_, finished_;
+    std::deque<Entry> entries_;  // kept in place while more are added
+    std::size_t staged_ = 0;     // entries to generate
+    std::vector<Entry*> pending_;  // entries handed to the worker threads, in order
+    std::size_t next_ = 0;         // the first of pending_ no worker has taken
+    std::vector<Worker> workers_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+    std::string failure_;
+    int failure_status_ = 0;
+};
+
+// Generates the tables of a JSON model or a DDL file while it is read,
+// when nothing about all of them has to be known first: no TABLE names
+// (whose order is the order of the files), neither --print-model nor
+// --check, the language known before the first table, and an output root
+// that does not exist yet (Generation::start_early).  Should the reader
+// start over (it reads a JSON model again, a DDL file drops a table it read
+// before), or should any of that not hold, the tables are generated after
+// the reading, as usual.
+class EarlyGeneration : public ModelListener {
+public:
+    // A DDL file tells no language: it is known before the first table.
+    explicit EarlyGeneration(const Options& o);
+
+    static bool may_try(const Options& o);
+
+    void language_read(const std::string& language) override {
+        language_ = language;
+        language_read_ = true;
+    }
+
+    void table_read(Table& table) override;
+
+    void start_over() override { give_up(); }
+
+    // The generation begun while reading, or null.  It holds the tables
+    // that choose_tables chooses, in the same order: no TABLE names, and the
+    // same --exclude.
+    Generation* begun() { return given_up_ ? nullptr : generation_.get(); }
+    // The warnings of the host's checks of those tables.
+    const std::string& warnings() const { return warnings_; }
+
+private:
+    void give_up() {
+        given_up_ = true;
+        generation_.reset();
+    }
+
+    const GenerationOptions& o_;
+    std::string language_;
+    bool language_read_ = false;
+    bool given_up_ = false;
+    std::unique_ptr<Generation> generation_;
+    std::string warnings_;
+};
+
+}  // namespace corvenda

@@ -1,0 +1,137 @@
+#include "TableChecks.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Identifiers.h"
+#include "Messages.h"
+#include "Names.h"
+#include "Output.h"
+#include "interface/TypeCodes.h"
+
+namespace corvenda {
+
+namespace {
+
+// What the warning about a column left out adds when the server needs a
+// value for it in every insert.
+std::string insert_failure(const Table& table, const Column& c) {
+    if (c.is_nullable || c.has_default || c.is_auto_increment || c.is_generated) return "";
+    return ", and as it is NOT NULL without a default, insert_" + corvenda::c_identifier(table.name) +
+           " will fail on a server in strict SQL mode (the default)";
+}
+
+}  // namespace
+
+std::string prepare(Table& table, const GenerationOptions& o, std::string& warnings) {
+    const auto warning = [&warnings](const std::string& message) { warnings += "warning: " + message + "\n"; };
+    std::string problem = corvenda::placement_problem(table);
+    if (problem.empty()) {
+        problem = corvenda::identifier_problem(table.name);
+        if (!problem.empty()) problem = "the table name cannot be used: " + problem;
+    }
+    if (!problem.empty()) return problem;
+    // The columns kept are moved up in place over those left out.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        Column& c = table.columns[i];
+        problem = corvenda::identifier_problem(c.name);
+        if (!problem.empty())
+            return "the column name " + (c.name.empty() ? "" : corvenda::printable_name(c.name) + " ") +
+                   "cannot be used: " + problem;
+        // The plug-in leaves out a column whose name no C member can carry;
+        // it stays in the table, where it still counts for the layout.  The
+        // by-key functions cannot do without a key column's member.
+        const bool plain = std::all_of(c.name.begin(), c.name.end(),
+                                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        if (!plain) {
+            if (c.is_key || c.is_auto_increment || c.is_generated)
+                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
+            warning(table.name + ": column " + c.name +
+                    " has a name that is not plain ASCII, which no C member can carry; left out" +
+                    insert_failure(table, c));
+            if (kept != i) table.columns[kept] = std::move(c);
+            ++kept;
+            continue;
+        }
+        // How a message names the column's type; made only for a message.
+        const auto type_of = [&c] {
+            return c.type_name.empty() ? "of code " + std::to_string(c.type)
+                                       : c.type_name + " (code " + std::to_string(c.type) + ")";
+        };
+        if (!tavrin::is_supported_code(c.type)) {
+            const std::string type = type_of();
+            // Without a key column the functions by key would find every row
+            // that shares the other key columns.
+            if (c.is_key)
+                return "column " + c.name + " of the primary key has the type " + type +
+                       ", which has no C form; a key column cannot be left out";
+            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            if (!o.skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
+            warning(table.name + ": " + problem + "; left out" + insert_failure(table, c));
+            continue;
+        }
+        if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
+            return "column " + c.name + " has the text type " + type_of() + " but no positive length";
+        if (kept != i) table.columns[kept] = std::move(c);
+        ++kept;
+    }
+    table.columns.resize(kept);
+    if (table.columns.empty()) return "no columns to generate";
+    return "";
+}
+
+bool is_chosen(const std::vector<std::string>& include, const std::vector<std::string>& exclude,
+               const std::string& name) {
+    bool chosen = include.empty();
+    for (const std::string& p : include) chosen = chosen || corvenda::matches_pattern(p, name);
+    for (const std::string& p : exclude) chosen = chosen && !corvenda::matches_pattern(p, name);
+    return chosen;
+}
+
+int choose_tables(const GenerationOptions& o, Model& model, const std::string& source, std::vector<Table*>& chosen) {
+    const std::vector<std::string>& names = o.tables;
+    if (model.tables.empty()) {
+        error(source + ": no tables");
+        return exit_usage;
+    }
+    std::vector<Table*> named;
+    // Which tables are in `named` already, by their place in the input.
+    std::vector<bool> picked(model.tables.size());
+    for (const std::string& n : names) {
+        bool found = false;
+        for (std::size_t i = 0; i < model.tables.size(); ++i)
+            if (corvenda::matches_pattern(n, model.tables[i].name)) {
+                found = true;
+                if (!picked[i]) named.push_back(&model.tables[i]);
+                picked[i] = true;
+            }
+        if (!found) {
+            error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
+            return exit_usage;
+        }
+    }
+    if (names.empty())
+        for (Table& t : model.tables) named.push_back(&t);
+    for (const std::string& x : o.exclude)
+        if (std::none_of(model.tables.begin(), model.tables.end(),
+                         [&](const Table& t) { return corvenda::matches_pattern(x, t.name); }))
+            warning(source + ": --exclude " + x + " matches no table");
+    chosen.clear();
+    for (Table* t : named)
+        if (is_chosen({}, o.exclude, t->name)) chosen.push_back(t);
+    if (chosen.empty()) {
+        error(source + ": no tables left after --exclude");
+        return exit_usage;
+    }
+    for (const std::string& w : model.warnings) {
+        const std::size_t colon = w.find(": ");
+        if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
+    }
+    if (!o.folder.empty())
+        for (Table* t : chosen) t->folder = o.folder;
+    return go_on;
+}
+
+}  // namespace corvenda
