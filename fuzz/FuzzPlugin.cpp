@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "Identifiers.h"
+#include "NameChecks.h"
 #include "support/FakeHost.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,12 +12,26 @@
 #include <CLI/CLI.hpp>
 
 #include "Messages.h"
-#include "Names.h"
 #include "Platform.h"
 
 namespace corvenda {
 
 namespace {
+
+// Edits that turn `a` into `b`: a byte added, dropped or changed, or two
+// neighbours swapped.
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
 
 // -pSECRET and --password=SECRET carry the password; -p and --password alone
 // ask for it, as with mysql.  The value is taken out of the command line
@@ -75,6 +91,20 @@ void suggest_option(const CLI::App& app) {
 }
 
 }  // namespace
+
+std::string closest_name(const std::string& typed, const std::vector<std::string>& known) {
+    std::string best;
+    std::size_t best_distance = 0;
+    for (const std::string& k : known) {
+        const std::size_t distance = edit_distance(typed, k);
+        const std::size_t allowed = std::max<std::size_t>(1, k.size() / 3);
+        if (distance <= allowed && (best.empty() || distance < best_distance)) {
+            best = k;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
 
 int parse_command_line(int argc, char** argv, Options& o) {
     std::vector<std::string> args = take_password(argc, argv, o);

@@ -10,7 +10,7 @@
 #endif
 
 #include "Files.h"
-#include "Identifiers.h"
+#include "NameChecks.h"
 #include "Messages.h"
 #include "Platform.h"
 #include "TableChecks.h"

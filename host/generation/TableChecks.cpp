@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Identifiers.h"
+#include "NameChecks.h"
 #include "Messages.h"
-#include "Names.h"
+#include "TablePatterns.h"
 #include "Output.h"
 #include "interface/TypeCodes.h"
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Names.h"
+#include "CommandLine.h"
+#include "TablePatterns.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Identifiers.h"
+#include "NameChecks.h"
 #include "generate/Extended/TavrinExtended.h"
 #include "support/FakeHost.h"
 

@@ -1,9 +1,8 @@
-// Names as users type them on corvenda-gen's command line: table patterns
-// and the option meant by a mistyped one.
+// The TABLE names of corvenda-gen's command line, and of --exclude: a name
+// or a pattern.
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace corvenda {
 
@@ -15,10 +14,5 @@ bool matches_pattern(const std::string& pattern, const std::string& name);
 
 // Whether `pattern` holds `*` or `?`.
 bool is_pattern(const std::string& pattern);
-
-// The one of `known` closest to `typed` when it is near enough to be what was
-// meant (a letter too many, too few, wrong or two letters swapped, per three
-// letters of the name); empty when none is.
-std::string closest_name(const std::string& typed, const std::vector<std::string>& known);
 
 }  // namespace corvenda

@@ -1,4 +1,4 @@
-#include "Identifiers.h"
+#include "NameChecks.h"
 
 #include <cstdint>
 #include <cstdio>
