@@ -45,13 +45,15 @@ public:
     // first directory that could neither be found nor created.
     int make_directories(const std::string& path);
 
-    // The C identifier of a raw table or column name: user_info -> UserInfo.
-    std::string member_name(const std::string& name);
+    // The C identifier of a raw table or column name: user_info -> UserInfo,
+    // as in ST_UserInfo and insert_UserInfo.  The one rule for these names:
+    // corvenda-gen names the functions in its messages with it too.
+    static std::string member_name(const std::string& name);
     // The non-empty pieces of `text` between occurrences of `separator`;
     // empty when the separator never occurs.
-    std::vector<std::string> split(const std::string& text, const std::string& separator);
+    static std::vector<std::string> split(const std::string& text, const std::string& separator);
     // The word in lower case with its first letter in upper case.
-    std::string capitalize(const std::string& word);
+    static std::string capitalize(const std::string& word);
 
     // The line writer (Writing.cpp).  Writes `count` spaces to `out` (none
     // for 0 or less).

@@ -10,8 +10,8 @@
 #endif
 
 #include "Files.h"
-#include "NameChecks.h"
 #include "Messages.h"
+#include "NameChecks.h"
 #include "Platform.h"
 #include "TableChecks.h"
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "NameChecks.h"
 #include "Messages.h"
-#include "TablePatterns.h"
+#include "NameChecks.h"
 #include "Output.h"
+#include "TablePatterns.h"
+#include "generate/TavrinBase.h"
 #include "interface/TypeCodes.h"
 
 namespace corvenda {
@@ -18,7 +19,7 @@ namespace {
 // value for it in every insert.
 std::string insert_failure(const Table& table, const Column& c) {
     if (c.is_nullable || c.has_default || c.is_auto_increment || c.is_generated) return "";
-    return ", and as it is NOT NULL without a default, insert_" + corvenda::c_identifier(table.name) +
+    return ", and as it is NOT NULL without a default, insert_" + tavrin::TavrinBase::member_name(table.name) +
            " will fail on a server in strict SQL mode (the default)";
 }
 

@@ -1,6 +1,5 @@
 #include "Model.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -48,27 +47,6 @@ std::string read_file(const std::string& path) {
     while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw ReadError(path, 0, 0, "cannot be read");
     return text;
-}
-
-std::string c_identifier(const std::string& name) {
-    // A name of underscores only is one piece.
-    const bool pieces = name.find_first_not_of('_') != std::string::npos;
-    std::string identifier;
-    bool word_start = true;
-    for (char c : name) {
-        if (pieces && c == '_') {
-            word_start = true;
-            continue;
-        }
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (word_start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        word_start = false;
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x80 && !std::isalnum(u) && c != '_') c = '_';
-        identifier += c;
-    }
-    if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') identifier.insert(0, 1, '_');
-    return identifier;
 }
 
 }  // namespace corvenda

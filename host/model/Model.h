@@ -90,10 +90,4 @@ private:
 // The whole content of a file; ReadError when it cannot be read.
 std::string read_file(const std::string& path);
 
-// The C name that the plug-in makes of a table or column name, in its
-// record type and function names (user_info -> UserInfo, as insert_UserInfo):
-// each piece between underscores in lower case with a capital first letter,
-// bytes that make no identifier turned into "_".  For messages.
-std::string c_identifier(const std::string& name);
-
 }  // namespace corvenda

@@ -1,8 +1,7 @@
-// corvenda-gen and the plug-in agree on the type codes and the names: the
+// corvenda-gen and the plug-in agree on the type codes: the
 // plug-in gives a C form to exactly the codes that interface/TypeCodes.h
 // calls supported, every column that the readers describe reaches the
-// plug-in with a code and a length that it takes as the reader meant them,
-// and corvenda-gen's messages name the functions as the plug-in does.
+// plug-in with a code and a length that it takes as the reader meant them.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,7 +11,6 @@
 #include "DdlReader.h"
 #include "Host.h"
 #include "Model.h"
-#include "generate/TavrinBase.h"
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
 
@@ -93,18 +91,6 @@ TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
             if (!l.unsupported) ++supported;
         }
         EXPECT_EQ(supported, 26);
-    }
-}
-
-// corvenda-gen names the generated functions in its messages as the plug-in
-// names them.
-TEST(TypeCodes, MessagesNameTablesAsThePluginDoes) {
-    corvenda_test::Host host;
-    tavrin::TavrinBase base(&host);
-    for (const char* name : {"user_info", "USER_INFO", "order", "__a__b_", "_", "___", "", "9lives_x", "a-b c",
-                             "caf\xc3\xa9_bar", "x_9y", "_x", "A__B"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(corvenda::c_identifier(name), base.member_name(name));
     }
 }
 
