@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 namespace corvenda {
 
@@ -29,46 +30,193 @@ const Charset charsets[] = {
     {"utf16le", 4},  {"utf32", 4},   {"utf8", 3},    {"utf8mb3", 3}, {"utf8mb4", 4},
 };
 
-// Integer types: the display width the server shows by default, signed and
-// unsigned, and the type code.
-struct IntegerType {
-    const char* name;
-    const char* base;
-    int signed_width;
-    int unsigned_width;
-    int code;
-};
-const IntegerType integer_types[] = {
-    {"tinyint", "tinyint", 4, 3, type_code::tiny},        {"int1", "tinyint", 4, 3, type_code::tiny},
-    {"smallint", "smallint", 6, 5, type_code::small},     {"int2", "smallint", 6, 5, type_code::small},
-    {"mediumint", "mediumint", 9, 8, type_code::medium},  {"middleint", "mediumint", 9, 8, type_code::medium},
-    {"int3", "mediumint", 9, 8, type_code::medium},       {"int", "int", 11, 10, type_code::integer},
-    {"integer", "int", 11, 10, type_code::integer},       {"int4", "int", 11, 10, type_code::integer},
-    {"bigint", "bigint", 20, 20, type_code::big},         {"int8", "bigint", 20, 20, type_code::big},
+// How the numbers in a type's parentheses show in COLUMN_TYPE, and what
+// they change.
+enum class Form {
+    plain,      // the name alone: date, tinytext, geometry
+    width,      // name(width), the display width: int(11); UNSIGNED has a width of its own by default
+    serial,     // SERIAL: bigint(20) unsigned, auto-increment (which the DDL reader marks)
+    length,     // name(n): char(10), varchar(40), bit(3), year(4), vector(3)
+    real,       // float, double: the name, or name(digits,scale); FLOAT(p), a precision, is FLOAT or DOUBLE by p
+    decimal,    // decimal(precision,scale), both always shown
+    fraction,   // time, datetime, timestamp: the name, or name(digits) with fractional seconds
+    sized,      // TEXT(n), BLOB(n): the smallest of the TINY, plain, MEDIUM and LONG types that holds n bytes
+    one_value,  // ENUM: the longest of its values is the length
+    values,     // SET: all its values joined with commas are the length
 };
 
-const char* const other_types[] = {
-    "bool", "boolean", "serial", "float", "float4", "float8", "double", "real", "decimal", "dec",
-    "numeric", "fixed", "bit", "char", "character", "nchar", "varchar", "nvarchar", "binary",
-    "varbinary", "tinytext", "text", "mediumtext", "longtext", "long", "json", "tinyblob", "blob",
-    "mediumblob", "longblob", "enum", "set", "date", "time", "datetime", "timestamp", "year",
-    "geometry", "point", "linestring", "polygon", "multipoint", "multilinestring", "multipolygon",
-    "geometrycollection", "inet4", "inet6", "uuid", "vector",
+// The numbers a type takes at one place in its parentheses: their range, and
+// the number when it is left out.
+struct Range {
+    long long low, high, fallback;
 };
 
-// name == word, quicker when they differ in the first byte, as most do.
-bool same(const std::string& name, const char* word) { return name.c_str()[0] == word[0] && name == word; }
+// Another code for the larger values of the first number: DECIMAL(19) is a
+// long text, TIME(3) has fractional seconds, FLOAT(25) is a DOUBLE.
+struct Wide {
+    long long above;  // the largest first number of the row's own code
+    int code;         // the code above it; no_c_form: the row's code for every number
+};
 
-const IntegerType* find_integer(const std::string& name) {
-    for (const IntegerType& t : integer_types)
-        if (same(name, t.name)) return &t;
+// One SQL type (and its synonyms): what COLUMN_TYPE shows, what it maps to
+// and which arguments it takes.
+struct TypeRow {
+    const char* names;   // lower case, separated by spaces: the type and its synonyms
+    const char* shown;   // the name COLUMN_TYPE shows; null: each of `names` is shown as it is
+    Form form;
+    int code;            // the plug-in's type code
+    ValueKind kind;
+    const char* binary;  // the type it is in CHARACTER SET binary (CHAR(4) is BINARY(4)); null: itself
+    int most;            // numbers in parentheses taken at most (none for ENUM and SET, which take values)
+    const char* needs;   // what the first number is when it must be given ("a length"); null: it may be left out
+    Range first, second;
+    int unsigned_width;  // Form::width: the display width of UNSIGNED when none is given
+    Wide wide;
+};
+
+namespace code = tavrin::type_code;
+using F = Form;
+using K = ValueKind;
+constexpr int none = type_code::no_c_form;
+constexpr long long lob = 4294967295LL;  // the most bytes of a LONGTEXT or LONGBLOB
+
+// The column types of MariaDB and MySQL, each on two lines: what it
+// is, then the numbers it takes.
+constexpr TypeRow type_rows[] = {
+    // names                      shown         form          code                kind         binary
+    //   most needs           first          second      unsigned_width and wide
+    {"tinyint int1",              "tinyint",    F::width,     code::tiny,         K::number,   nullptr,
+         1, nullptr,       {0, 255, 4},   {},         3,  {}},
+    {"smallint int2",             "smallint",   F::width,     code::small,        K::number,   nullptr,
+         1, nullptr,       {0, 255, 6},   {},         5,  {}},
+    {"mediumint middleint int3",  "mediumint",  F::width,     code::medium,       K::number,   nullptr,
+         1, nullptr,       {0, 255, 9},   {},         8,  {}},
+    {"int integer int4",          "int",        F::width,     code::integer,      K::number,   nullptr,
+         1, nullptr,       {0, 255, 11},  {},         10, {}},
+    {"bigint int8",               "bigint",     F::width,     code::big,          K::number,   nullptr,
+         1, nullptr,       {0, 255, 20},  {},         20, {}},
+    {"bool boolean",              "tinyint",    F::width,     code::tiny,         K::number,   nullptr,
+         0, nullptr,       {0, 0, 1},     {},         1,  {}},
+    {"serial",                    "bigint",     F::serial,    code::big,          K::number,   nullptr,
+         0, nullptr,       {0, 0, 20},    {},         20, {}},
+    {"float float4",              "float",      F::real,      code::single,       K::number,   nullptr,
+         2, nullptr,       {1, 255, 0},   {0, 30, 0}, 0,  {24, code::real}},
+    {"double real float8",        "double",     F::real,      code::real,         K::number,   nullptr,
+         2, nullptr,       {1, 255, 0},   {0, 30, 0}, 0,  {}},
+    {"decimal dec numeric fixed", "decimal",    F::decimal,   code::decimal,      K::number,   nullptr,
+         2, nullptr,       {1, 65, 10},   {0, 38, 0}, 0,  {18, code::long_text}},
+    {"bit",                       "bit",        F::length,    none,               K::bits,     nullptr,
+         1, nullptr,       {1, 64, 1},    {},         0,  {}},
+    {"char character nchar",      "char",       F::length,    code::fixed_text,   K::text,     "binary",
+         1, nullptr,       {0, 255, 1},   {},         0,  {}},
+    {"varchar nvarchar",          "varchar",    F::length,    code::varying_text, K::text,     "varbinary",
+         1, "a length",    {0, 65535, 0}, {},         0,  {}},
+    {"binary",                    "binary",     F::length,    none,               K::bytes,    nullptr,
+         1, nullptr,       {0, 65535, 1}, {},         0,  {}},
+    {"varbinary",                 "varbinary",  F::length,    none,               K::bytes,    nullptr,
+         1, "a length",    {0, 65535, 0}, {},         0,  {}},
+    {"tinytext",                  "tinytext",   F::plain,     code::long_text,    K::text,     "tinyblob",
+         0, nullptr,       {},            {},         0,  {}},
+    {"text",                      "text",       F::sized,     code::long_text,    K::text,     "blob",
+         1, nullptr,       {0, lob, 0},   {},         0,  {}},
+    {"mediumtext long",           "mediumtext", F::plain,     code::long_text,    K::text,     "mediumblob",
+         0, nullptr,       {},            {},         0,  {}},
+    {"longtext",                  "longtext",   F::plain,     code::long_text,    K::text,     "longblob",
+         0, nullptr,       {},            {},         0,  {}},
+    {"json",                      "longtext",   F::plain,     code::long_text,    K::text,     "longblob",
+         0, nullptr,       {},            {},         0,  {}},
+    {"tinyblob",                  "tinyblob",   F::plain,     none,               K::bytes,    nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"blob",                      "blob",       F::sized,     none,               K::bytes,    nullptr,
+         1, nullptr,       {0, lob, 0},   {},         0,  {}},
+    {"mediumblob",                "mediumblob", F::plain,     none,               K::bytes,    nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"longblob",                  "longblob",   F::plain,     none,               K::bytes,    nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"enum",                      "enum",       F::one_value, code::value_text,   K::text,     nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"set",                       "set",        F::values,    code::value_text,   K::text,     nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"date",                      "date",       F::plain,     code::date,         K::temporal, nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"time",                      "time",       F::fraction,  code::time_of_day,  K::temporal, nullptr,
+         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}},
+    {"datetime",                  "datetime",   F::fraction,  code::date_time,    K::temporal, nullptr,
+         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}},
+    {"timestamp",                 "timestamp",  F::fraction,  code::date_time,    K::temporal, nullptr,
+         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}},
+    {"year",                      "year",       F::length,    code::year,         K::year,     nullptr,
+         1, nullptr,       {2, 4, 4},     {},         0,  {}},
+    {"geometry point linestring polygon multipoint multilinestring multipolygon geometrycollection",
+                                  nullptr,      F::plain,     none,               K::other,    nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"inet4 inet6 uuid",          nullptr,      F::plain,     none,               K::other,    nullptr,
+         0, nullptr,       {},            {},         0,  {}},
+    {"vector",                    "vector",     F::length,    none,               K::other,    nullptr,
+         1, "a dimension", {1, 16383, 0}, {},         0,  {}},
+};
+
+// What the table holds together, checked when it is compiled.
+
+// Whether `name` is the first of the row's names.
+constexpr bool is_named(const TypeRow& row, const char* name) {
+    const char* n = row.names;
+    while (*name != '\0' && *n == *name) ++n, ++name;
+    return *name == '\0' && (*n == '\0' || *n == ' ');
+}
+
+constexpr const TypeRow* row_named(const char* name) {
+    for (const TypeRow& row : type_rows)
+        if (is_named(row, name)) return &row;
     return nullptr;
 }
 
-bool one_of(const std::string& name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (same(name, n)) return true;
-    return false;
+constexpr bool is_number_form(Form form) {
+    return form == F::width || form == F::serial || form == F::real || form == F::decimal;
+}
+
+constexpr bool type_table_holds_together() {
+    for (const TypeRow& row : type_rows) {
+        if (row.code != none && !tavrin::is_supported_code(row.code)) return false;
+        // UNSIGNED applies to the numbers, which have forms of their own.
+        if (is_number_form(row.form) != (row.kind == K::number)) return false;
+        // A declared text has its length in characters: CHAR(n), VARCHAR(n),
+        // ENUM and SET.
+        if (tavrin::is_declared_text_code(row.code) &&
+            (row.kind != K::text || (row.form != F::length && row.form != F::one_value && row.form != F::values)))
+            return false;
+        if (row.needs != nullptr && (row.most < 1 || row.form != F::length)) return false;
+        if (row.most < 2 && (row.second.low != 0 || row.second.high != 0)) return false;
+        if (row.wide.code != none && !tavrin::is_supported_code(row.wide.code)) return false;
+        if (row.shown == nullptr && row.form != F::plain) return false;
+        // Under CHARACTER SET binary a text is the bytes type of the same form.
+        if (row.binary != nullptr) {
+            const TypeRow* bytes = row_named(row.binary);
+            if (bytes == nullptr || bytes->kind != K::bytes || bytes->form != row.form || row.kind != K::text ||
+                bytes->most != row.most)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(type_table_holds_together(), "the SQL type table does not hold together");
+
+// The row of a type name (lower case), or null.
+const TypeRow* find_row(const std::string& name) {
+    static const std::unordered_map<std::string_view, const TypeRow*> by_name = [] {
+        std::unordered_map<std::string_view, const TypeRow*> rows;
+        for (const TypeRow& row : type_rows) {
+            const std::string_view names = row.names;
+            for (std::size_t at = 0; at < names.size();) {
+                const std::size_t end = std::min(names.find(' ', at), names.size());
+                rows.emplace(names.substr(at, end - at), &row);
+                at = end + 1;
+            }
+        }
+        return rows;
+    }();
+    const auto found = by_name.find(name);
+    return found == by_name.end() ? nullptr : found->second;
 }
 
 [[noreturn]] void refuse(const std::string& message) { throw std::invalid_argument(message); }
@@ -79,10 +227,6 @@ std::string upper(std::string text) {
     return text;
 }
 
-void check_arguments(const SqlType& type, std::size_t most) {
-    if (type.numbers.size() > most || !type.values.empty()) refuse("wrong arguments for " + upper(type.name));
-}
-
 long long argument(const SqlType& type, std::size_t index, long long fallback, long long low, long long high) {
     if (index >= type.numbers.size()) return fallback;
     const long long value = type.numbers[index];
@@ -90,6 +234,15 @@ long long argument(const SqlType& type, std::size_t index, long long fallback, l
         refuse(upper(type.name) + " argument " + std::to_string(value) + " is out of range (" +
                std::to_string(low) + " to " + std::to_string(high) + ")");
     return value;
+}
+
+long long argument(const SqlType& type, std::size_t index, const Range& range) {
+    return argument(type, index, range.fallback, range.low, range.high);
+}
+
+// The code of a row for the first number `first`.
+int code_for(const TypeRow& row, long long first) {
+    return row.wide.code != none && first > row.wide.above ? row.wide.code : row.code;
 }
 
 std::string sign_suffix(const SqlType& type) {
@@ -126,12 +279,7 @@ const char* sized_text(long long bytes, bool binary) {
 
 }  // namespace
 
-bool is_type_name(const std::string& name) {
-    if (find_integer(name) != nullptr) return true;
-    for (const char* t : other_types)
-        if (same(name, t)) return true;
-    return false;
-}
+bool is_type_name(const std::string& name) { return find_row(name) != nullptr; }
 
 int charset_max_bytes(const std::string& charset) {
     for (const Charset& c : charsets)
@@ -189,150 +337,109 @@ std::string lower_outside_quotes(const std::string& text) {
 }
 
 MappedType map_type(const SqlType& type, const std::string& charset) {
+    const TypeRow* found = find_row(type.name);
+    if ((type.is_unsigned || type.zerofill) && (found == nullptr || found->kind != K::number))
+        refuse("UNSIGNED and ZEROFILL apply to numbers only");
+    if (found == nullptr) refuse("unknown column type " + upper(type.name));
+    const TypeRow& row = *found;
+    if (row.form == F::one_value || row.form == F::values) {
+        if (!type.numbers.empty() || type.values.empty())
+            refuse(upper(type.name) + " needs a list of quoted values");
+    } else if (type.numbers.size() > static_cast<std::size_t>(row.most) || !type.values.empty()) {
+        refuse("wrong arguments for " + upper(type.name));
+    }
+    // The arguments are those of the type declared; what it becomes is the
+    // row of its binary twin in CHARACTER SET binary.
+    const TypeRow& as = row.binary != nullptr && charset == "binary"sv ? *find_row(row.binary) : row;
+    const std::string shown = as.shown != nullptr ? as.shown : type.name;
     MappedType m;
-    const std::string& name = type.name;
-    const bool binary = charset == "binary"sv;
-    const int max_bytes = std::max(charset_max_bytes(charset), 1);
-    const bool numeric = find_integer(name) != nullptr ||
-                         one_of(name, {"bool", "boolean", "serial", "float", "float4", "float8", "double", "real",
-                                       "decimal", "dec", "numeric", "fixed"});
-    if ((type.is_unsigned || type.zerofill) && !numeric) refuse("UNSIGNED and ZEROFILL apply to numbers only");
+    m.code = as.code;
+    m.kind = as.kind;
     m.is_unsigned = type.is_unsigned || type.zerofill;
 
-    if (const IntegerType* t = find_integer(name)) {
-        check_arguments(type, 1);
-        const long long width =
-            argument(type, 0, m.is_unsigned ? t->unsigned_width : t->signed_width, 0, 255);
-        m.code = t->code;
-        m.type_name = std::string(t->base) + "(" + std::to_string(width) + ")" + sign_suffix(type);
-    } else if (one_of(name, {"bool", "boolean"})) {
-        check_arguments(type, 0);
-        m.code = type_code::tiny;
-        m.type_name = "tinyint(1)" + sign_suffix(type);
-    } else if (name == "serial"sv) {
-        check_arguments(type, 0);
-        m.code = type_code::big;
-        m.is_unsigned = true;
-        m.type_name = "bigint(20) unsigned";
-    } else if (one_of(name, {"float", "float4"})) {
-        check_arguments(type, 2);
-        if (type.numbers.size() == 1) {
-            const long long precision = argument(type, 0, 0, 0, 53);
-            m.code = precision <= 24 ? type_code::single : type_code::real;
-            m.type_name = (precision <= 24 ? "float" : "double") + sign_suffix(type);
-        } else if (type.numbers.size() == 2) {
-            const long long digits = argument(type, 0, 0, 1, 255);
-            const long long scale = argument(type, 1, 0, 0, std::min(30LL, digits));
-            m.code = type_code::single;
-            m.type_name = "float(" + std::to_string(digits) + "," + std::to_string(scale) + ")" + sign_suffix(type);
-        } else {
-            m.code = type_code::single;
-            m.type_name = "float" + sign_suffix(type);
+    switch (row.form) {
+        case F::plain:
+            m.type_name = shown;
+            break;
+        case F::width: {
+            const long long fallback = m.is_unsigned ? row.unsigned_width : row.first.fallback;
+            const long long width = argument(type, 0, fallback, row.first.low, row.first.high);
+            m.type_name = shown + "(" + std::to_string(width) + ")" + sign_suffix(type);
+            break;
         }
-    } else if (one_of(name, {"double", "real", "float8"})) {
-        check_arguments(type, 2);
-        if (type.numbers.size() == 1) refuse(upper(name) + " takes no or two arguments");
-        m.code = type_code::real;
-        m.type_name = "double";
-        if (type.numbers.size() == 2) {
-            const long long digits = argument(type, 0, 0, 1, 255);
-            const long long scale = argument(type, 1, 0, 0, std::min(30LL, digits));
-            m.type_name += "(" + std::to_string(digits) + "," + std::to_string(scale) + ")";
+        case F::serial:
+            m.is_unsigned = true;
+            m.type_name = shown + "(" + std::to_string(row.first.fallback) + ") unsigned";
+            break;
+        case F::length: {
+            if (type.numbers.empty() && row.needs != nullptr) refuse(upper(row.shown) + " needs " + row.needs);
+            const long long n = argument(type, 0, row.first);
+            if (row.kind == K::year && n == 3) refuse("YEAR takes 2 or 4 digits");
+            m.type_name = shown + "(" + std::to_string(n) + ")";
+            if (as.kind == K::text) m.characters = n;
+            break;
         }
-        m.type_name += sign_suffix(type);
-    } else if (one_of(name, {"decimal", "dec", "numeric", "fixed"})) {
-        check_arguments(type, 2);
-        const long long precision = argument(type, 0, 10, 1, 65);
-        const long long scale = argument(type, 1, 0, 0, std::min(38LL, precision));
-        m.code = precision <= 18 ? type_code::decimal : type_code::long_text;
-        m.type_name =
-            "decimal(" + std::to_string(precision) + "," + std::to_string(scale) + ")" + sign_suffix(type);
-    } else if (name == "bit"sv) {
-        check_arguments(type, 1);
-        m.type_name = "bit(" + std::to_string(argument(type, 0, 1, 1, 64)) + ")";
-    } else if (one_of(name, {"char", "character", "nchar"})) {
-        check_arguments(type, 1);
-        const long long n = argument(type, 0, 1, 0, 255);
-        if (binary) {
-            m.type_name = "binary(" + std::to_string(n) + ")";
-        } else {
-            m.code = type_code::fixed_text;
-            m.characters = n;
-            m.type_name = "char(" + std::to_string(n) + ")";
+        case F::real:
+            if (type.numbers.size() == 1) {
+                if (row.wide.code == none) refuse(upper(type.name) + " takes no or two arguments");
+                // A precision in bits: up to 24 a FLOAT, above a DOUBLE.
+                const long long precision = argument(type, 0, 0, 0, 53);
+                m.code = code_for(row, precision);
+                m.type_name = (m.code == row.code ? shown : "double") + sign_suffix(type);
+            } else {
+                m.type_name = shown;
+                if (type.numbers.size() == 2) {
+                    const long long digits = argument(type, 0, row.first);
+                    const long long scale =
+                        argument(type, 1, row.second.fallback, row.second.low, std::min(row.second.high, digits));
+                    m.type_name += "(" + std::to_string(digits) + "," + std::to_string(scale) + ")";
+                }
+                m.type_name += sign_suffix(type);
+            }
+            break;
+        case F::decimal: {
+            const long long precision = argument(type, 0, row.first);
+            const long long scale =
+                argument(type, 1, row.second.fallback, row.second.low, std::min(row.second.high, precision));
+            m.code = code_for(row, precision);
+            m.type_name =
+                shown + "(" + std::to_string(precision) + "," + std::to_string(scale) + ")" + sign_suffix(type);
+            break;
         }
-    } else if (one_of(name, {"varchar", "nvarchar"})) {
-        check_arguments(type, 1);
-        if (type.numbers.empty()) refuse("VARCHAR needs a length");
-        const long long n = argument(type, 0, 0, 0, 65535);
-        if (binary) {
-            m.type_name = "varbinary(" + std::to_string(n) + ")";
-        } else {
-            m.code = type_code::varying_text;
-            m.characters = n;
-            m.type_name = "varchar(" + std::to_string(n) + ")";
+        case F::fraction: {
+            const long long digits = argument(type, 0, row.first);
+            m.code = code_for(row, digits);
+            m.type_name = m.code == row.code ? shown : shown + "(" + std::to_string(digits) + ")";
+            break;
         }
-    } else if (one_of(name, {"binary", "varbinary"})) {
-        check_arguments(type, 1);
-        if (name == "varbinary"sv && type.numbers.empty()) refuse("VARBINARY needs a length");
-        m.type_name = name + "(" + std::to_string(argument(type, 0, 1, 0, 65535)) + ")";
-    } else if (one_of(name, {"tinytext", "text", "mediumtext", "longtext", "long", "json"})) {
-        check_arguments(type, name == "text"sv ? 1 : 0);
-        m.code = binary ? type_code::no_c_form : type_code::long_text;
-        if (name == "text"sv && !type.numbers.empty())
-            m.type_name = sized_text(argument(type, 0, 0, 0, 4294967295LL) * max_bytes, binary);
-        else if (name == "tinytext"sv) m.type_name = binary ? "tinyblob" : "tinytext";
-        else if (name == "text"sv) m.type_name = binary ? "blob" : "text";
-        else if (name == "mediumtext"sv || name == "long"sv) m.type_name = binary ? "mediumblob" : "mediumtext";
-        else m.type_name = binary ? "longblob" : "longtext";
-    } else if (one_of(name, {"tinyblob", "blob", "mediumblob", "longblob"})) {
-        check_arguments(type, name == "blob"sv ? 1 : 0);
-        m.type_name = type.numbers.empty() ? name : sized_text(argument(type, 0, 0, 0, 4294967295LL), true);
-    } else if (one_of(name, {"enum", "set"})) {
-        if (!type.numbers.empty() || type.values.empty()) refuse(upper(name) + " needs a list of quoted values");
-        m.code = type_code::value_text;
-        m.type_name = name + "(";
-        long long longest = 0, joined = 0;
-        for (std::size_t i = 0; i < type.values.size(); ++i) {
-            std::string value = type.values[i];
-            // The server keeps no trailing spaces of ENUM and SET values.
-            while (!value.empty() && value.back() == ' ') value.pop_back();
-            const long long n = characters_of(value);
-            longest = std::max(longest, n);
-            joined += n + (i > 0 ? 1 : 0);
-            if (i > 0) m.type_name += ",";
-            m.type_name += quoted_value(value);
+        case F::sized:
+            if (type.numbers.empty()) {
+                m.type_name = shown;
+            } else {
+                // A text's number counts characters of its own set.
+                const long long n = argument(type, 0, row.first);
+                const long long bytes = row.kind == K::text ? n * std::max(charset_max_bytes(charset), 1) : n;
+                m.type_name = sized_text(bytes, as.kind == K::bytes);
+            }
+            break;
+        case F::one_value:
+        case F::values: {
+            m.type_name = shown + "(";
+            long long longest = 0, joined = 0;
+            for (std::size_t i = 0; i < type.values.size(); ++i) {
+                std::string value = type.values[i];
+                // The server keeps no trailing spaces of ENUM and SET values.
+                while (!value.empty() && value.back() == ' ') value.pop_back();
+                const long long n = characters_of(value);
+                longest = std::max(longest, n);
+                joined += n + (i > 0 ? 1 : 0);
+                if (i > 0) m.type_name += ",";
+                m.type_name += quoted_value(value);
+            }
+            m.type_name += ")";
+            m.characters = row.form == F::one_value ? longest : joined;
+            break;
         }
-        m.type_name += ")";
-        m.characters = name == "enum"sv ? longest : joined;
-    } else if (name == "date"sv) {
-        check_arguments(type, 0);
-        m.code = type_code::date;
-        m.type_name = "date";
-    } else if (one_of(name, {"time", "datetime", "timestamp"})) {
-        check_arguments(type, 1);
-        const long long digits = argument(type, 0, 0, 0, 6);
-        if (digits > 0) {
-            m.code = type_code::fraction_time;
-            m.type_name = name + "(" + std::to_string(digits) + ")";
-        } else {
-            m.code = name == "time"sv ? type_code::time_of_day : type_code::date_time;
-            m.type_name = name;
-        }
-    } else if (name == "year"sv) {
-        check_arguments(type, 1);
-        const long long digits = argument(type, 0, 4, 2, 4);
-        if (digits == 3) refuse("YEAR takes 2 or 4 digits");
-        m.code = type_code::year;
-        m.type_name = "year(" + std::to_string(digits) + ")";
-    } else if (name == "vector"sv) {
-        check_arguments(type, 1);
-        if (type.numbers.empty()) refuse("VECTOR needs a dimension");
-        m.type_name = "vector(" + std::to_string(argument(type, 0, 0, 1, 16383)) + ")";
-    } else if (is_type_name(name)) {
-        check_arguments(type, 0);
-        m.type_name = name;
-    } else {
-        refuse("unknown column type " + upper(name));
     }
     return m;
 }

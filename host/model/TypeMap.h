@@ -1,5 +1,7 @@
 // The one mapping from MySQL column types to the host's type codes, used by
-// the DDL reader and by the live-server reader alike.
+// the DDL reader and by the live-server reader alike: one table of the SQL
+// types (TypeMap.cpp), from which the check of a type name, the check of a
+// declaration's arguments and the mapping derive.
 #pragma once
 
 #include <string>
@@ -21,12 +23,27 @@ struct SqlType {
     std::string charset;              // lower case; empty when the column names none
 };
 
+// What the values of a type are, told apart more finely than by the
+// plug-in's codes, which give every type without a C form the code 0: a
+// form of the generated code beyond the plug-in's can go by it.  The length
+// of a text is counted in characters, that of bytes in bytes.
+enum class ValueKind {
+    number,    // integers, FLOAT, DOUBLE, DECIMAL; UNSIGNED and ZEROFILL apply
+    text,      // CHAR, VARCHAR, the TEXT types, JSON, ENUM, SET
+    bytes,     // BINARY, VARBINARY, the BLOB types, and the texts of CHARACTER SET binary
+    bits,      // BIT
+    year,      // YEAR
+    temporal,  // DATE, TIME, DATETIME, TIMESTAMP
+    other,     // spatial types, INET4, INET6, UUID, VECTOR
+};
+
 // What the host tells the plug-in about a column of that type.
 struct MappedType {
     int code = tavrin::type_code::no_c_form;  // for BLOB, BIT, spatial types, ...
     std::string type_name;                    // as information_schema COLUMN_TYPE shows it
     long long characters = 0;                 // capacity in characters of a declared text
     bool is_unsigned = false;
+    ValueKind kind = ValueKind::other;
 };
 
 // True when `name` (lower case) is a type name that map_type understands.

@@ -142,6 +142,36 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"INET6", "", "inet6", 0, 0, false}),
     type_case_name);
 
+// Beyond the plug-in's codes, which give BINARY, BLOB, BIT and a text of
+// CHARACTER SET binary the one code 0, the type map tells what the values
+// are; YEAR, which has a code, is told from the numbers too.
+TEST(TypeMap, TellsWhatTheValuesAreBeyondThePluginsCodes) {
+    using corvenda::ValueKind;
+    struct Case {
+        const char* type;
+        const char* charset;
+        int code;
+        ValueKind kind;
+    };
+    const Case cases[] = {
+        {"binary(4)", "utf8mb4", 0, ValueKind::bytes},     {"varbinary(8)", "latin1", 0, ValueKind::bytes},
+        {"longblob", "utf8mb4", 0, ValueKind::bytes},      {"blob(300)", "utf8mb4", 0, ValueKind::bytes},
+        {"char(3)", "binary", 0, ValueKind::bytes},        {"varchar(10)", "binary", 0, ValueKind::bytes},
+        {"text", "binary", 0, ValueKind::bytes},           {"json", "binary", 0, ValueKind::bytes},
+        {"bit(3)", "utf8mb4", 0, ValueKind::bits},         {"year", "utf8mb4", 24, ValueKind::year},
+        {"varchar(10)", "latin1", 7, ValueKind::text},     {"text", "utf8mb4", 34, ValueKind::text},
+        {"enum('a')", "binary", 8, ValueKind::text},       {"bigint unsigned", "utf8mb4", 12, ValueKind::number},
+        {"decimal(30,2)", "utf8mb4", 34, ValueKind::number}, {"time(3)", "utf8mb4", 23, ValueKind::temporal},
+        {"geometry", "utf8mb4", 0, ValueKind::other},      {"uuid", "utf8mb4", 0, ValueKind::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " in " + c.charset);
+        const corvenda::MappedType m = corvenda::map_type(corvenda::parse_column_type(c.type), c.charset);
+        EXPECT_EQ(m.code, c.code);
+        EXPECT_EQ(m.kind, c.kind);
+    }
+}
+
 // A text takes its length in characters times the longest character of the
 // connection's set, in which the server hands every text over.
 TEST(DdlReader, SizesTextsForTheConnectionCharacterSet) {

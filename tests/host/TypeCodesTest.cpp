@@ -51,46 +51,78 @@ TEST(TypeCodes, ThePluginHasACFormForTheSupportedCodesOnly) {
     }
 }
 
+// The code of each declaration, in every character set of the table; the
+// plug-in takes the column as the code means it.
 TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
-    const char* const declarations[] = {
-        "TINYINT",        "BOOL",          "SMALLINT UNSIGNED", "MEDIUMINT",      "INT",
-        "BIGINT",         "SERIAL",        "FLOAT",             "FLOAT(30)",      "DOUBLE",
-        "DECIMAL(18,2)",  "DECIMAL(30,2)", "CHAR(10)",          "CHAR(0)",        "VARCHAR(40)",
-        "ENUM('a','bc')", "SET('x','y')",  "DATE",              "TIME",           "TIME(3)",
-        "DATETIME",       "TIMESTAMP(6)",  "YEAR",              "TINYTEXT",       "TEXT",
-        "LONGTEXT",       "JSON",          "BINARY(4)",         "VARBINARY(8)",   "BLOB",
-        "BIT(3)",         "GEOMETRY",      "INET6",             "UUID",           "VARCHAR(10) CHARACTER SET binary",
+    namespace code = tavrin::type_code;
+    struct Declared {
+        const char* declaration;
+        int code;
+    };
+    const Declared declarations[] = {
+        {"TINYINT", code::tiny},
+        {"BOOL", code::tiny},
+        {"SMALLINT UNSIGNED", code::small},
+        {"MEDIUMINT", code::medium},
+        {"INT", code::integer},
+        {"BIGINT", code::big},
+        {"SERIAL", code::big},
+        {"FLOAT", code::single},
+        {"FLOAT(30)", code::real},
+        {"DOUBLE", code::real},
+        {"DECIMAL(18,2)", code::decimal},
+        {"DECIMAL(30,2)", code::long_text},
+        {"CHAR(10)", code::fixed_text},
+        // A text of no length has no C form; corvenda-gen refuses its table
+        // before the plug-in sees it.
+        {"CHAR(0)", code::fixed_text},
+        {"VARCHAR(40)", code::varying_text},
+        {"ENUM('a','bc')", code::value_text},
+        {"SET('x','y')", code::value_text},
+        {"DATE", code::date},
+        {"TIME", code::time_of_day},
+        {"TIME(3)", code::fraction_time},
+        {"DATETIME", code::date_time},
+        {"TIMESTAMP(6)", code::fraction_time},
+        {"YEAR", code::year},
+        {"TINYTEXT", code::long_text},
+        {"TEXT", code::long_text},
+        {"LONGTEXT", code::long_text},
+        {"JSON", code::long_text},
+        {"BINARY(4)", code::no_c_form},
+        {"VARBINARY(8)", code::no_c_form},
+        {"BLOB", code::no_c_form},
+        {"BIT(3)", code::no_c_form},
+        {"GEOMETRY", code::no_c_form},
+        {"INET6", code::no_c_form},
+        {"UUID", code::no_c_form},
+        {"VARCHAR(10) CHARACTER SET binary", code::no_c_form},
+        {"TEXT CHARACTER SET binary", code::no_c_form},
     };
     for (const char* charset : {"latin1", "gbk", "utf8mb4"}) {
         std::string ddl = "CREATE TABLE t (";
         for (std::size_t i = 0; i < std::size(declarations); ++i)
-            ddl += (i > 0 ? ", c" : "c") + std::to_string(i) + " " + declarations[i];
+            ddl += (i > 0 ? ", c" : "c") + std::to_string(i) + " " + declarations[i].declaration;
         ddl += std::string(") DEFAULT CHARSET=") + charset + ";";
         const corvenda::Model model = corvenda::read_ddl(ddl, "t.sql");
         ASSERT_EQ(model.tables.size(), 1u);
         ASSERT_EQ(model.tables[0].columns.size(), std::size(declarations));
-        int supported = 0;
         for (std::size_t i = 0; i < std::size(declarations); ++i) {
             const Column& column = model.tables[0].columns[i];
-            SCOPED_TRACE(std::string(declarations[i]) + ", " + charset + ": code " + std::to_string(column.type) +
-                         ", length " + std::to_string(column.length));
+            SCOPED_TRACE(std::string(declarations[i].declaration) + ", " + charset + ": code " +
+                         std::to_string(column.type) + ", length " + std::to_string(column.length));
+            EXPECT_EQ(column.type, declarations[i].code);
             const Lookups l = lookups(column);
-            if (column.type == tavrin::type_code::no_c_form) {
-                EXPECT_TRUE(l.unsupported);
-            } else if (tavrin::is_declared_text_code(column.type)) {
-                // A text of no length has no C form; corvenda-gen refuses its
-                // table before the plug-in sees it.
+            if (tavrin::is_declared_text_code(column.type)) {
                 EXPECT_EQ(l.unsupported, column.length == 0);
                 if (column.length > 0) {
                     EXPECT_EQ(l.size, column.length);
                 }
             } else {
-                EXPECT_FALSE(l.unsupported);
+                EXPECT_EQ(l.unsupported, column.type == code::no_c_form);
                 EXPECT_EQ(column.length, 0);
             }
-            if (!l.unsupported) ++supported;
         }
-        EXPECT_EQ(supported, 26);
     }
 }
 
