@@ -1,6 +1,7 @@
 #include "TypeMap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -334,6 +335,12 @@ std::string lower_outside_quotes(const std::string& text) {
         }
     }
     return out;
+}
+
+int text_capacity(long long characters, int char_bytes) {
+    if (characters < 0 || char_bytes <= 0 || characters > INT_MAX / char_bytes)
+        refuse("the column is too long");
+    return static_cast<int>(characters * char_bytes);
 }
 
 MappedType map_type(const SqlType& type, const std::string& charset) {

@@ -55,6 +55,13 @@ bool is_type_name(const std::string& name);
 // such as "varchar without a length" or "char(300)".
 MappedType map_type(const SqlType& type, const std::string& charset);
 
+// The byte capacity of a declared text of `characters` characters in a
+// program whose connection's longest character is `char_bytes` bytes
+// (connection_char_bytes): IColumn::length.  Throws std::invalid_argument
+// ("the column is too long") when that is more than an int holds: no C
+// buffer is made for such a text, rather than one that cuts its values.
+int text_capacity(long long characters, int char_bytes);
+
 // The longest character, in bytes, of a character set (lower case), as the
 // server lists it; 0 for an unknown character set.
 int charset_max_bytes(const std::string& charset);

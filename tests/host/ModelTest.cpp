@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -169,6 +170,25 @@ TEST(TypeMap, TellsWhatTheValuesAreBeyondThePluginsCodes) {
         const corvenda::MappedType m = corvenda::map_type(corvenda::parse_column_type(c.type), c.charset);
         EXPECT_EQ(m.code, c.code);
         EXPECT_EQ(m.kind, c.kind);
+    }
+}
+
+// Both readers size a declared text by one rule, which refuses a text whose
+// bytes an int cannot count instead of cutting it to a smaller buffer.
+TEST(TypeMap, TextCapacityIsRefusedBeyondAnInt) {
+    EXPECT_EQ(corvenda::text_capacity(100, 4), 400);
+    EXPECT_EQ(corvenda::text_capacity(0, 4), 0);
+    EXPECT_EQ(corvenda::text_capacity(INT_MAX / 4, 4), INT_MAX / 4 * 4);
+    EXPECT_EQ(corvenda::text_capacity(INT_MAX, 1), INT_MAX);
+    for (const auto& refused : {std::make_pair(INT_MAX / 4 + 1LL, 4), std::make_pair(INT_MAX + 1LL, 1),
+                                std::make_pair(4294967295LL, 3), std::make_pair(-1LL, 1)}) {
+        SCOPED_TRACE(std::to_string(refused.first) + " x " + std::to_string(refused.second));
+        try {
+            corvenda::text_capacity(refused.first, refused.second);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "the column is too long");
+        }
     }
 }
 
