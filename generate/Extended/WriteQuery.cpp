@@ -43,16 +43,18 @@ namespace tavrin {
 void TavrinExtended::describe_query() {
     const Parameter cursor{names.cursor + " *cursor"};
     const Parameter error{"DbError *err"};
-    Function& query = add_function("int", names.query, "Query data from", &TavrinExtended::write_query_contract,
-                                   &TavrinExtended::write_query_body);
-    query.parameters = {{"MYSQL *hMysql"}, cursor, {"const char *tail"}, {"MYSQL_BIND *params"},
-                        {"unsigned int param_count", true}, error};
-    Function& next = add_function("int", names.query_next, "The next page of a query of",
-                                  &TavrinExtended::write_query_next_contract, &TavrinExtended::write_query_next_body);
-    next.parameters = {cursor, {names.record + " *result"}, {"unsigned int *rows"}, error};
-    Function& close = add_function("void", names.query_close, "Ends a query of",
-                                   &TavrinExtended::write_query_close_contract, &TavrinExtended::write_query_close_body);
-    close.parameters = {cursor};
+    Function& open_function = add_function("int", names.query, "Query data from",
+                                           &TavrinExtended::write_query_contract, &TavrinExtended::write_query_body);
+    open_function.parameters = {{"MYSQL *hMysql"}, cursor, {"const char *tail"}, {"MYSQL_BIND *params"},
+                                {"unsigned int param_count", true}, error};
+    Function& next_function = add_function("int", names.query_next, "The next page of a query of",
+                                           &TavrinExtended::write_query_next_contract,
+                                           &TavrinExtended::write_query_next_body);
+    next_function.parameters = {cursor, {names.record + " *result"}, {"unsigned int *rows"}, error};
+    Function& close_function = add_function("void", names.query_close, "Ends a query of",
+                                            &TavrinExtended::write_query_close_contract,
+                                            &TavrinExtended::write_query_close_body);
+    close_function.parameters = {cursor};
 }
 
 // ---------------------------------------------------------------------------

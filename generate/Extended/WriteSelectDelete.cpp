@@ -40,14 +40,16 @@ namespace tavrin {
 
 void TavrinExtended::describe_select_and_delete() {
     const char* missing = keys == 0 ? "has no key column" : nullptr;
-    Function& select = add_function("int", names.select_by_key, "Select data from",
-                                    &TavrinExtended::write_select_contract, &TavrinExtended::write_select_body);
-    select.parameters = record_parameters();
-    select.missing = missing;
-    Function& remove = add_function("int", names.delete_by_key, "Delete data from",
-                                    &TavrinExtended::write_delete_contract, &TavrinExtended::write_delete_body);
-    remove.parameters = record_parameters();
-    remove.missing = missing;
+    Function& select_function = add_function("int", names.select_by_key, "Select data from",
+                                             &TavrinExtended::write_select_contract,
+                                             &TavrinExtended::write_select_body);
+    select_function.parameters = record_parameters();
+    select_function.missing = missing;
+    Function& delete_function = add_function("int", names.delete_by_key, "Delete data from",
+                                             &TavrinExtended::write_delete_contract,
+                                             &TavrinExtended::write_delete_body);
+    delete_function.parameters = record_parameters();
+    delete_function.missing = missing;
 }
 
 // ---------------------------------------------------------------------------

@@ -34,13 +34,14 @@
 namespace tavrin {
 
 void TavrinExtended::describe_update() {
-    Function& update = add_function("int", names.update_by_key, "Update data of",
-                                    &TavrinExtended::write_update_contract, &TavrinExtended::write_update_body);
-    update.parameters = record_parameters();
+    Function& update_function = add_function("int", names.update_by_key, "Update data of",
+                                             &TavrinExtended::write_update_contract,
+                                             &TavrinExtended::write_update_body);
+    update_function.parameters = record_parameters();
     if (keys == 0)
-        update.missing = "has no key column";
+        update_function.missing = "has no key column";
     else if (set_columns == 0)
-        update.missing = "has only key columns";
+        update_function.missing = "has only key columns";
 }
 
 void TavrinExtended::write_update_contract(ITable*, const Function&) {
