@@ -16,7 +16,9 @@
 #                 the generated functions, line for line (usage-facts.expected)
 #
 # The nested builds use CMAKE_GENERATOR and CC from the environment, and
-# CORVENDA_C_FLAGS (the sanitizers of the build, say) for their C programs.
+# CORVENDA_C_FLAGS (the sanitizers of the build, say) for their C programs,
+# which compile with warnings as errors here (the examples themselves do not
+# ask for it: a user's newer compiler must not break them).
 set -euo pipefail
 
 src=$1
@@ -29,7 +31,7 @@ cd "$work"
 export SOURCE_DATE_EPOCH=1798761600
 # shellcheck source=../support/checks.sh
 . "$src/tests/support/checks.sh"
-c_flags=${CORVENDA_C_FLAGS:-}
+c_flags="-Werror ${CORVENDA_C_FLAGS:-}"
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
