@@ -85,9 +85,10 @@ foreach(file corvendaConfig.cmake CorvendaGenerate.cmake)
     configure_file(cmake/${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 
-# cpack -G DEB: the installed layout under /usr.  dpkg-shlibdeps finds what
-# the programs need (libc6, libstdc++6); libmariadb3, which corvenda-gen
-# loads for the live source, is named here.
+# cpack -G DEB: the installed layout under /usr, no maintainer scripts.
+# dpkg-shlibdeps finds what the programs need (libc6, libstdc++6), run by
+# DebDepends.cmake; libmariadb3, which corvenda-gen loads for the live
+# source, is named here.
 if(PROJECT_IS_TOP_LEVEL)
     set(CPACK_PACKAGE_NAME corvenda)
     set(CPACK_PACKAGE_VENDOR "Quarnix Technologies")
@@ -100,7 +101,7 @@ if(PROJECT_IS_TOP_LEVEL)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake)
     if(CORVENDA_MARIADB_PACKAGE)
         set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CORVENDA_MARIADB_PACKAGE}")
     endif()

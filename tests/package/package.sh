@@ -13,7 +13,7 @@
 #                 file is new and only its code compiled again
 #   subdirectory  a project that adds corvenda with add_subdirectory
 #   deb           cpack -G DEB: its files and dependencies, the unpacked
-#                 corvenda-gen
+#                 corvenda-gen, install and remove with dpkg
 #   shop-app      examples/shop-app built on the build tree's package and run
 #                 on the test server (CORVENDA_SERVER_SOCKET,
 #                 CORVENDA_MYSQL_CLIENT)
@@ -310,6 +310,22 @@ deb)
     root/usr/bin/corvenda-gen "$src/examples/shop.sql" -o gen >out.txt 2>err.txt ||
         { cat out.txt err.txt >&2; fail "the packaged corvenda-gen failed"; }
     compile_all gen 5
+    # No maintainer scripts; installed and removed by dpkg in a scratch root
+    # (its own database; the dependencies are not there), it leaves nothing
+    # behind, not even its name in state rc.
+    dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | sort | tr '\n' ' ' >control.txt
+    [ "$(cat control.txt)" = "control md5sums " ] || fail "control archive: $(cat control.txt)"
+    mkdir -p dpkg-root/var/lib/dpkg/info dpkg-root/var/lib/dpkg/updates
+    touch dpkg-root/var/lib/dpkg/status
+    dpkg=(dpkg --root="$work/dpkg-root" --force-not-root --force-script-chrootless --force-depends --log=/dev/null)
+    state() { dpkg-query --admindir="$work/dpkg-root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' corvenda 2>/dev/null || true; }
+    quiet dpkg-install.log "${dpkg[@]}" --install "$deb"
+    [ "$(state)" = "ii " ] || fail "dpkg --install: state $(state)"
+    [ -x dpkg-root/usr/bin/corvenda-gen ] || fail "dpkg --install: no corvenda-gen"
+    quiet dpkg-remove.log "${dpkg[@]}" --remove corvenda
+    [ -z "$(state)" ] || fail "dpkg --remove leaves corvenda in state $(state)"
+    left=$(cd dpkg-root && find . -path ./var -prune -o ! -type d -print)
+    [ -z "$left" ] || fail "dpkg --remove leaves $left"
     # apt-get takes it with its dependencies (a simulation: nothing is installed).
     if command -v apt-get >/dev/null; then
         quiet apt.log apt-get install --simulate "$work/$deb"
