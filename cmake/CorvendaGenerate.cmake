@@ -11,7 +11,11 @@
 # Runs `corvenda-gen SCHEMA [TABLES...] -o OUTPUT_DIR/ [--language LANGUAGE]
 # [OPTIONS...]` whenever the schema, corvenda-gen or the plug-in changed,
 # lists the generated files among the target's sources, puts OUTPUT_DIR on
-# its include path and links it with MariaDB Connector/C.
+# its include path and links it with MariaDB Connector/C.  A file whose text
+# stays the same keeps its time stamp, so that only what uses a changed
+# table's file is compiled again.  (A generated file removed by hand comes
+# back at the next build with Ninja; with Make, at the next change of the
+# schema, or after `make clean`.)
 #
 # A generated file holds the record type its functions take, so a program
 # includes it (`#include "customers.c"`) in exactly one of its own files; the
@@ -169,15 +173,26 @@ function(corvenda_generate)
     list(LENGTH sources count)
     cmake_path(GET schema FILENAME schema_name)
     file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${output_dir}")
+    # corvenda-gen leaves a file whose text is the same untouched, and so
+    # should the build: the rule's output is a stamp, the files are its
+    # byproducts.  Were they the outputs, the Makefile generators would touch
+    # them all after every run (and run it again and again while the first
+    # of them stayed older than the schema), and everything that includes or
+    # compiles them would be built again.
+    string(MD5 key "${output_dir}")
+    string(SUBSTRING "${key}" 0 8 key)
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/corvenda_generate-${arg_TARGET}-${key}.stamp")
     add_custom_command(
-        OUTPUT ${outputs}
+        OUTPUT "${stamp}"
+        BYPRODUCTS ${outputs}
         COMMAND corvenda::corvenda-gen ${choice} -o "${output_dir}/"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
         DEPENDS "${schema}" corvenda::corvenda-gen corvenda::corvenda
                 "$<TARGET_FILE:corvenda::corvenda-gen>" "$<TARGET_FILE:corvenda::corvenda>"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         COMMENT "corvenda-gen: ${count} C files of ${schema_name} in ${shown}/"
         VERBATIM)
-    target_sources(${arg_TARGET} PRIVATE ${outputs})
+    target_sources(${arg_TARGET} PRIVATE "${stamp}" ${outputs})
     if(extended LESS 0)
         set_source_files_properties(${outputs} PROPERTIES HEADER_FILE_ONLY TRUE)
     endif()

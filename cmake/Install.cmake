@@ -16,6 +16,48 @@ include(CMakePackageConfigHelpers)
 set(CORVENDA_PLUGIN_DIR lib/corvenda)
 set(CORVENDA_PACKAGE_DIR lib/cmake/corvenda)
 
+# The man page, from corvenda-gen --help and --version and the sections of
+# host/corvenda-gen.h2m (help2man).  A cross build cannot run corvenda-gen.
+set(man)
+find_program(CORVENDA_HELP2MAN help2man)
+if(TARGET corvenda-gen AND NOT CMAKE_CROSSCOMPILING)
+    if(CORVENDA_HELP2MAN)
+        set(man ${PROJECT_BINARY_DIR}/corvenda-gen.1)
+        add_custom_command(
+            OUTPUT ${man}
+            COMMAND ${CORVENDA_HELP2MAN} --no-info --no-discard-stderr
+                    --include ${PROJECT_SOURCE_DIR}/host/corvenda-gen.h2m --output ${man} $<TARGET_FILE:corvenda-gen>
+            DEPENDS corvenda-gen ${PROJECT_SOURCE_DIR}/host/corvenda-gen.h2m
+            COMMENT "corvenda-gen.1 (help2man)"
+            VERBATIM)
+        add_custom_target(corvenda-gen-man ALL DEPENDS ${man})
+    else()
+        message(STATUS "No man page for corvenda-gen: help2man not found (scripts/install-deps)")
+    endif()
+endif()
+
+# The first rule: an install from a build that lacks one of the files it
+# takes from there (a build of some targets only) stops before it writes
+# anything, and says what to build.
+set(built $<TARGET_FILE:corvenda> ${man})
+if(TARGET corvenda-gen)
+    list(APPEND built $<TARGET_FILE:corvenda-gen>)
+endif()
+install(CODE "set(corvenda_built \"${built}\")
+set(corvenda_build_dir \"${PROJECT_BINARY_DIR}\")"
+        CODE [[
+set(corvenda_missing)
+foreach(file IN LISTS corvenda_built)
+    if(NOT EXISTS "${file}")
+        string(APPEND corvenda_missing "\n  ${file}")
+    endif()
+endforeach()
+if(corvenda_missing)
+    message(FATAL_ERROR "cannot install: not built yet:${corvenda_missing}\n"
+                        "build them first:\n  cmake --build ${corvenda_build_dir}\nnothing was installed")
+endif()
+]])
+
 set(exported corvenda)
 if(TARGET corvenda-gen)
     list(APPEND exported corvenda-gen)
@@ -27,6 +69,9 @@ install(TARGETS corvenda EXPORT corvenda-targets
         ARCHIVE DESTINATION ${CORVENDA_PLUGIN_DIR})
 install(DIRECTORY interface/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvenda FILES_MATCHING PATTERN "*.h")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(man)
+    install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 install(EXPORT corvenda-targets NAMESPACE corvenda:: DESTINATION ${CORVENDA_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/corvendaConfigVersion.cmake COMPATIBILITY SameMinorVersion)
@@ -40,29 +85,10 @@ foreach(file corvendaConfig.cmake CorvendaGenerate.cmake)
     configure_file(cmake/${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 
-# The man page, from corvenda-gen --help and --version and the sections of
-# host/corvenda-gen.h2m (help2man).  A cross build cannot run corvenda-gen.
-find_program(CORVENDA_HELP2MAN help2man)
-if(TARGET corvenda-gen AND NOT CMAKE_CROSSCOMPILING)
-    if(CORVENDA_HELP2MAN)
-        set(man ${PROJECT_BINARY_DIR}/corvenda-gen.1)
-        add_custom_command(
-            OUTPUT ${man}
-            COMMAND ${CORVENDA_HELP2MAN} --no-info --no-discard-stderr
-                    --include ${PROJECT_SOURCE_DIR}/host/corvenda-gen.h2m --output ${man} $<TARGET_FILE:corvenda-gen>
-            DEPENDS corvenda-gen ${PROJECT_SOURCE_DIR}/host/corvenda-gen.h2m
-            COMMENT "corvenda-gen.1 (help2man)"
-            VERBATIM)
-        add_custom_target(corvenda-gen-man ALL DEPENDS ${man})
-        install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    else()
-        message(STATUS "No man page for corvenda-gen: help2man not found (scripts/install-deps)")
-    endif()
-endif()
-
-# cpack -G DEB: the installed layout under /usr.  dpkg-shlibdeps finds what
-# the programs need (libc6, libstdc++6); libmariadb3, which corvenda-gen
-# loads for the live source, is named here.
+# cpack -G DEB: the installed layout under /usr, no maintainer scripts.
+# dpkg-shlibdeps finds what the programs need (libc6, libstdc++6), run by
+# DebDepends.cmake; libmariadb3, which corvenda-gen loads for the live
+# source, is named here.
 if(PROJECT_IS_TOP_LEVEL)
     set(CPACK_PACKAGE_NAME corvenda)
     set(CPACK_PACKAGE_VENDOR "Quarnix Technologies")
@@ -75,7 +101,7 @@ if(PROJECT_IS_TOP_LEVEL)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake)
     if(CORVENDA_MARIADB_PACKAGE)
         set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CORVENDA_MARIADB_PACKAGE}")
     endif()

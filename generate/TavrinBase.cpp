@@ -70,9 +70,11 @@ char identifier_byte(char ch) {
     return c < 0x80 && !kept ? '_' : ch;
 }
 
-// No identifier starts with a digit: it gets a "_" before it.
+// No identifier starts with a digit: it gets a "_" before it.  A new string
+// rather than an insert into this one: gcc 12 at -O3 takes the insert into
+// a moved-to string for a read of uninitialized bytes (-Wmaybe-uninitialized).
 std::string without_leading_digit(std::string identifier) {
-    if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') identifier.insert(0, 1, '_');
+    if (!identifier.empty() && identifier[0] >= '0' && identifier[0] <= '9') return '_' + identifier;
     return identifier;
 }
 

@@ -3,8 +3,8 @@
 // needs to know about NULL and defaults.
 //
 // The slots of IColumn stay where they are, so an IExtendedColumn is also a
-// plain IColumn for the plug-in.  The extended generator takes every column
-// its tables hand it for an IExtendedColumn (see ExtendedPlugin.h).
+// plain IColumn for the plug-in.  The extended generator (generate/Extended/)
+// takes every column its tables hand it for an IExtendedColumn.
 #pragma once
 
 #include "IColumn.h"

@@ -7,9 +7,17 @@
 // placement, identifiers, type table, escaping, bind blocks and banner, with
 // emitters of its own for what the plug-in's form does not have.  Its columns
 // are IExtendedColumn (nullable, has a default).
+//
+// Every generated function is one Function: its name, its signature and who
+// writes its comment in the header and its body in the source.  The header's
+// prototype and the source's definition are both written from it, so that
+// they cannot differ.  One emitter file per function or group of functions
+// (Write*.cpp beside this file) describes its functions and writes their
+// text; the driver lists the emitters once, in the order of the output.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "../../interface/IExtendedColumn.h"
 #include "../../interface/IGenerate.h"
@@ -25,6 +33,89 @@ public:
     // written in full, -1 otherwise.  Every column the table hands out must
     // be an IExtendedColumn.
     int generate_files(ITable* table);
+
+    // -----------------------------------------------------------------------
+    // Names and functions (TavrinExtended.cpp)
+
+    // The names of one table's generated code, made once per table by
+    // make_names; every emitter takes its names from here.
+    struct Names {
+        std::string identifier;     // UserInfo, the table's C identifier
+        std::string guard;          // CORVENDA_UserInfo_H
+        std::string record;         // ST_UserInfo
+        std::string cursor;         // CUR_UserInfo
+        std::string insert;         // insert_UserInfo
+        std::string update_by_key;  // update_UserInfo_ByKey
+        std::string select_by_key;  // select_UserInfo_ByKey
+        std::string delete_by_key;  // delete_UserInfo_ByKey
+        std::string query;          // query_UserInfo
+        std::string query_next;     // query_UserInfo_Next
+        std::string query_close;    // query_UserInfo_Close
+    };
+    void make_names(ITable* table);
+    // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
+    std::string function_name(const char* verb, const char* suffix) const;
+
+    // One parameter of a generated function: its C declaration, and whether
+    // it starts a continuation line of the signature.
+    struct Parameter {
+        std::string declaration;  // "MYSQL *hMysql"
+        bool new_line = false;
+    };
+
+    // The writers of one function's text: the comment over its prototype,
+    // and its body from "{" on (0, or -1 when a column walk failed).
+    struct Function;
+    using ContractWriter = void (TavrinExtended::*)(ITable*, const Function&);
+    using BodyWriter = int (TavrinExtended::*)(ITable*, const Function&);
+
+    // One generated function.  The header declares it (its contract, then
+    // the signature and ";"), the source defines it (the heading, the
+    // signature, then its body); a function the table does not get leaves
+    // nothing in the header and a comment saying why in the source.
+    struct Function {
+        const char* result = "int";
+        std::string name;    // "insert_UserInfo"
+        std::vector<Parameter> parameters;
+        // The text of the prototype without its ";" and of the first line
+        // of the definition, from result, name and parameters
+        // (describe_functions makes it).
+        std::string signature;
+        // The comment over the definition: "Insert data to", followed by the
+        // table's heading.
+        const char* heading = "";
+        // Why the table does not get the function ("has no key column"), or
+        // null when it does.
+        const char* missing = nullptr;
+        ContractWriter write_contract = nullptr;
+        BodyWriter write_body = nullptr;
+    };
+
+    // Describes every function of the table into `functions`, emitter by
+    // emitter, in the order in which the header declares them and the source
+    // defines them.
+    void describe_functions();
+    // Adds a function to `functions`; the reference holds until the next one
+    // is added.
+    Function& add_function(const char* result, const std::string& name, const char* heading,
+                           ContractWriter write_contract, BodyWriter write_body);
+    // The parameters of a function on one record: the connection, the
+    // record, the error record.
+    std::vector<Parameter> record_parameters() const;
+    // The prototypes of <table>.h and the definitions of <table>.c.
+    void declare_functions(ITable* table);
+    int define_functions(ITable* table);
+    // "int query_UserInfo(MYSQL *hMysql, ..., MYSQL_BIND *params,\n
+    //                     unsigned int param_count, DbError *err)"
+    std::string signature_of(const Function& function) const;
+
+    Names names;
+    std::vector<Function> functions;
+    // The table's heading_text, for the comments over the definitions.
+    std::string table_heading;
+
+    // -----------------------------------------------------------------------
+    // Columns (TavrinExtended.cpp)
 
     // What the flags of a column say.  A flagged column has a member
     // <Member>IsNull after its own: it is nullable, has a default or is
@@ -58,46 +149,70 @@ public:
     std::string select_text;
     std::string where_text;
 
-    // <table>.h
-    int write_header(ITable* table);
-    void write_shared_declarations();
-    int write_record(ITable* table);
-    int write_record_member(IColumn* column);
-    void write_prototypes(ITable* table);
+    // -----------------------------------------------------------------------
+    // Text shared by the statement functions (TavrinExtended.cpp)
 
-    // <table>.c: the fixed helpers, then the helpers of the table's record.
-    int write_source(ITable* table);
-    void write_helpers();
-    int write_record_helpers(ITable* table);
-    int record_param_bind(IColumn* column);
-    int finish_result_item(IColumn* column);
-
-    // The locals of a statement function (the text `sql` of `sql_size`
-    // bytes, the record's parameters all[], the statement's params[] of
-    // `params`, then `more`) and the binding of the record.
-    void write_locals(const std::string& sql_size, int params, const char* more);
-    // The comment that stands for a by-key function the table does not get.
-    void write_missing_function(ITable* table, const char* function, const char* why);
-
-    // insert_<T>
-    int write_insert_function(ITable* table);
-    int insert_item(IColumn* column);
-    int insert_new_key(IColumn* column);
-
-    // update_<T>_ByKey
-    int write_update_function(ITable* table);
-    int set_item(IColumn* column);
-
-    // select_<T>_ByKey and delete_<T>_ByKey
-    int write_select_function(ITable* table);
-    int write_delete_function(ITable* table);
+    // The locals of a statement function up to its statement handle: the
+    // text `sql` of `sql_size` bytes, the record's parameters all[], the
+    // statement's params[] of `params`.  The function's own locals follow,
+    // then write_record_params.
+    void write_statement_locals(const std::string& sql_size, int params);
+    // The binding of the record into all[], and params[] cleared.
+    void write_record_params();
+    // The statement run with params[0..n), and the return on its failure.
+    void write_run_statement();
     // The WHERE text of the key, then params[n++] = all[i]; for every key
     // column.
     int write_key_params(ITable* table);
     int key_param(IColumn* column);
 
-    // query_<T>, query_<T>_Next, query_<T>_Close
-    int write_query_functions(ITable* table);
+    // -----------------------------------------------------------------------
+    // <table>.h: the guard, the shared declarations, the record and the
+    // cursor (WriteHeader.cpp); the prototypes come between its opening and
+    // its closing.
+    int write_header_opening(ITable* table);
+    void write_shared_declarations();
+    int write_record(ITable* table);
+    int write_record_member(IColumn* column);
+    void write_cursor(ITable* table);
+    void write_header_closing();
+
+    // <table>.c: the includes, the fixed helpers, then the helpers of the
+    // table's record (WriteHelpers.cpp); the definitions follow.
+    int write_source_opening(ITable* table);
+    void write_helpers();
+    int write_record_helpers(ITable* table);
+    int record_param_bind(IColumn* column);
+    int finish_result_item(IColumn* column);
+
+    // insert_<T> (WriteInsert.cpp)
+    void describe_insert();
+    void write_insert_contract(ITable* table, const Function& function);
+    int write_insert_body(ITable* table, const Function& function);
+    int insert_item(IColumn* column);
+    int insert_new_key(IColumn* column);
+
+    // update_<T>_ByKey (WriteUpdate.cpp)
+    void describe_update();
+    void write_update_contract(ITable* table, const Function& function);
+    int write_update_body(ITable* table, const Function& function);
+    int set_item(IColumn* column);
+
+    // select_<T>_ByKey and delete_<T>_ByKey (WriteSelectDelete.cpp)
+    void describe_select_and_delete();
+    void write_select_contract(ITable* table, const Function& function);
+    int write_select_body(ITable* table, const Function& function);
+    void write_delete_contract(ITable* table, const Function& function);
+    int write_delete_body(ITable* table, const Function& function);
+
+    // query_<T>, query_<T>_Next, query_<T>_Close (WriteQuery.cpp)
+    void describe_query();
+    void write_query_contract(ITable* table, const Function& function);
+    int write_query_body(ITable* table, const Function& function);
+    void write_query_next_contract(ITable* table, const Function& function);
+    int write_query_next_body(ITable* table, const Function& function);
+    void write_query_close_contract(ITable* table, const Function& function);
+    int write_query_close_body(ITable* table, const Function& function);
 };
 
 // The generator object corvenda-gen holds for --extended.

@@ -12,7 +12,7 @@ namespace corvenda {
 
 // The tables of `text`; `file_name` only names the input in messages.
 // ReadError for a statement that cannot be read.  Texts are sized for a
-// program that connects with `text_charset` (see text_bytes in TypeMap.h),
+// program that connects with `text_charset` (see connection_char_bytes in TypeMap.h),
 // which must be one that a connection can use; std::invalid_argument
 // otherwise.  `listener`, when given, is told of the tables as they are
 // read.

@@ -6,9 +6,14 @@
 #   install       cmake --install into a scratch prefix: the files, the
 #                 installed corvenda-gen, the headers, the man page, and
 #                 projects built on the installed CMake package
+#   partial-install  cmake --install from a build of the plug-in alone:
+#                 stops before it writes anything and says what to build
+#   rebuild       corvenda_generate() after one comment of the schema
+#                 changed, with Make and with Ninja: only the changed table's
+#                 file is new and only its code compiled again
 #   subdirectory  a project that adds corvenda with add_subdirectory
 #   deb           cpack -G DEB: its files and dependencies, the unpacked
-#                 corvenda-gen
+#                 corvenda-gen, install and remove with dpkg
 #   shop-app      examples/shop-app built on the build tree's package and run
 #                 on the test server (CORVENDA_SERVER_SOCKET,
 #                 CORVENDA_MYSQL_CLIENT)
@@ -16,7 +21,9 @@
 #                 the generated functions, line for line (usage-facts.expected)
 #
 # The nested builds use CMAKE_GENERATOR and CC from the environment, and
-# CORVENDA_C_FLAGS (the sanitizers of the build, say) for their C programs.
+# CORVENDA_C_FLAGS (the sanitizers of the build, say) for their C programs,
+# which compile with warnings as errors here (the examples themselves do not
+# ask for it: a user's newer compiler must not break them).
 set -euo pipefail
 
 src=$1
@@ -29,7 +36,7 @@ cd "$work"
 export SOURCE_DATE_EPOCH=1798761600
 # shellcheck source=../support/checks.sh
 . "$src/tests/support/checks.sh"
-c_flags=${CORVENDA_C_FLAGS:-}
+c_flags="-Werror ${CORVENDA_C_FLAGS:-}"
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
@@ -190,6 +197,67 @@ EOF
         has build4.log "corvenda-gen: 6 C files of schema.sql in db/"
     done
     ;;
+partial-install)
+    configure "$src" partial -DCORVENDA_BUILD_TESTS=OFF
+    quiet partial.log cmake --build partial -j "$jobs" --target corvenda
+    cmake --install partial --prefix "$work/prefix" >install.log 2>&1 && fail "installed from an incomplete build"
+    has install.log "cannot install: not built yet"
+    has install.log "$work/partial/corvenda-gen"
+    has install.log "  cmake --build $work/partial"
+    [ ! -e prefix ] || { find prefix >&2; fail "the failed install wrote into the prefix"; }
+    ;;
+rebuild)
+    prefix=$work/prefix
+    quiet install.log cmake --install "$build" --prefix "$prefix"
+    mkdir project
+    # Each table's code of the extended form compiled on its own; files of
+    # the plug-in's form included by plain.c.
+    cat >project/CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(rebuild LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(ext main.c)
+corvenda_generate(TARGET ext SCHEMA schema.sql OPTIONS --extended)
+add_executable(plain plain.c)
+corvenda_generate(TARGET plain SCHEMA schema.sql TABLES customers orders)
+EOF
+    printf '#include "customers.h"\nint main(void) { return 0; }\n' >project/main.c
+    printf '#include "customers.c"\n#include "orders.c"\nint main(void) { return 0; }\n' >project/plain.c
+    # Changed comment (sed expression), the files made new by the rebuild
+    # (written or compiled), and the number of them compiled.  customers is
+    # the first table of the schema, products one further down.
+    changes=("s/'Shown on the product page'/'Shown on the product pages'/|ext/products.c.o ext/products.c ext/products.h|1"
+             "s/'Customer number'/'Number of the customer'/|ext/customers.c.o ext/main.c.o plain/plain.c.o ext/customers.c ext/customers.h plain/customers.c|3")
+    generators=("Unix Makefiles")
+    command -v ninja >/dev/null && generators+=(Ninja)
+    for generator in "${generators[@]}"; do
+        dir=build-${generator// /-}
+        cp "$src/examples/shop.sql" project/schema.sql
+        CMAKE_GENERATOR=$generator configure project "$dir" -DCMAKE_PREFIX_PATH="$prefix"
+        quiet "$dir.log" cmake --build "$dir"
+        for change in "${changes[@]}"; do
+            IFS='|' read -r edit want compiled <<<"$change"
+            touch before
+            sleep 1
+            sed -i "$edit" project/schema.sql
+            quiet "$dir.log" cmake --build "$dir"
+            has "$dir.log" "1 file written to $work/$dir/corvenda-generated/ext/, 4 unchanged, 0 tables failed"
+            # Object files under CMakeFiles/<target>.dir/, generated files
+            # under corvenda-generated/<target>/, each shown as <target>/<name>.
+            new=$(cd "$dir" && find . -newer ../before -type f \( -name '*.[ch]' -o -name '*.o' \) |
+                  sed -E 's|^\./CMakeFiles/([a-z]+)\.dir/(corvenda-generated/[a-z]+/)?|\1/|; s|^\./corvenda-generated/||' |
+                  tr '\n' ' ')
+            [ "$(tr ' ' '\n' <<<"$new" | sort)" = "$(tr ' ' '\n' <<<"$want " | sort)" ] ||
+                fail "$generator: after $edit, new: $new; expected: $want"
+            [ "$(grep -c 'Building C object' "$dir.log")" -eq "$compiled" ] ||
+                { cat "$dir.log" >&2; fail "$generator: after $edit, other than $compiled files compiled"; }
+            # Then nothing is left to do.
+            quiet "$dir.again.log" cmake --build "$dir"
+            lacks "$dir.again.log" "corvenda-gen:"
+            lacks "$dir.again.log" "Building C object"
+        done
+    done
+    ;;
 subdirectory)
     mkdir probe
     cat >probe/CMakeLists.txt <<EOF
@@ -242,6 +310,22 @@ deb)
     root/usr/bin/corvenda-gen "$src/examples/shop.sql" -o gen >out.txt 2>err.txt ||
         { cat out.txt err.txt >&2; fail "the packaged corvenda-gen failed"; }
     compile_all gen 5
+    # No maintainer scripts; installed and removed by dpkg in a scratch root
+    # (its own database; the dependencies are not there), it leaves nothing
+    # behind, not even its name in state rc.
+    dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | sort | tr '\n' ' ' >control.txt
+    [ "$(cat control.txt)" = "control md5sums " ] || fail "control archive: $(cat control.txt)"
+    mkdir -p dpkg-root/var/lib/dpkg/info dpkg-root/var/lib/dpkg/updates
+    touch dpkg-root/var/lib/dpkg/status
+    dpkg=(dpkg --root="$work/dpkg-root" --force-not-root --force-script-chrootless --force-depends --log=/dev/null)
+    state() { dpkg-query --admindir="$work/dpkg-root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' corvenda 2>/dev/null || true; }
+    quiet dpkg-install.log "${dpkg[@]}" --install "$deb"
+    [ "$(state)" = "ii " ] || fail "dpkg --install: state $(state)"
+    [ -x dpkg-root/usr/bin/corvenda-gen ] || fail "dpkg --install: no corvenda-gen"
+    quiet dpkg-remove.log "${dpkg[@]}" --remove corvenda
+    [ -z "$(state)" ] || fail "dpkg --remove leaves corvenda in state $(state)"
+    left=$(cd dpkg-root && find . -path ./var -prune -o ! -type d -print)
+    [ -z "$left" ] || fail "dpkg --remove leaves $left"
     # apt-get takes it with its dependencies (a simulation: nothing is installed).
     if command -v apt-get >/dev/null; then
         quiet apt.log apt-get install --simulate "$work/$deb"

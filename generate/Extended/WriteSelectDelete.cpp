@@ -1,0 +1,124 @@
+// select_<T>_ByKey and delete_<T>_ByKey: the row with the record's key read
+// into the record, or deleted.  A table without key columns gets neither.
+//
+// In <table>.h:
+//
+// /* Reads the row with the record's key into the record; NOT_FOUND when
+//  * there is none. */
+// int select_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+//
+// /* Deletes the row with the record's key; NOT_FOUND when there is none. */
+// int delete_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+//
+// In <table>.c:
+//
+// /* Select data from User information */
+// int select_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// {
+//     char sql[sizeof(select_text) + 13];
+//     ...
+//     sql_put(sql, sizeof(sql), &used, select_text);
+//     sql_put(sql, sizeof(sql), &used, " Where id = ?");
+//     params[n++] = all[0];
+//     ...
+//     bind_result_row(result, is_null, length, par);
+//     ...
+//
+// /* Delete data from User information */
+// int delete_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// {
+//     ...
+//     sql_put(sql, sizeof(sql), &used, "Delete From user_info");
+//     sql_put(sql, sizeof(sql), &used, " Where id = ?");
+//     ...
+//     deleted = mysql_stmt_affected_rows(stmt);
+//     ...
+#include "../Escape.h"
+#include "TavrinExtended.h"
+
+namespace tavrin {
+
+void TavrinExtended::describe_select_and_delete() {
+    const char* missing = keys == 0 ? "has no key column" : nullptr;
+    Function& select_function = add_function("int", names.select_by_key, "Select data from",
+                                             &TavrinExtended::write_select_contract,
+                                             &TavrinExtended::write_select_body);
+    select_function.parameters = record_parameters();
+    select_function.missing = missing;
+    Function& delete_function = add_function("int", names.delete_by_key, "Delete data from",
+                                             &TavrinExtended::write_delete_contract,
+                                             &TavrinExtended::write_delete_body);
+    delete_function.parameters = record_parameters();
+    delete_function.missing = missing;
+}
+
+// ---------------------------------------------------------------------------
+// select_<T>_ByKey
+
+void TavrinExtended::write_select_contract(ITable*, const Function&) {
+    write_lines(R"c(
+/* Reads the row with the record's key into the record; NOT_FOUND when
+ * there is none. */
+)c");
+}
+
+int TavrinExtended::write_select_body(ITable* table, const Function&) {
+    write("{\n");
+    write_statement_locals("sizeof(select_text) + " + std::to_string(where_text.size()), keys);
+    format(R"c(    MYSQL_BIND result[%d];
+    my_bool is_null[%d];
+    unsigned long length[%d];
+)c",
+           listed, listed, listed);
+    write("    int ret;\n");
+    write_record_params();
+    write("    sql_put(sql, sizeof(sql), &used, select_text);\n");
+    if (write_key_params(table) != 0) return -1;
+    write_run_statement();
+    write_lines(R"c(
+    bind_result_row(result, is_null, length, par);
+    if (mysql_stmt_bind_result(stmt, result) != 0) return close_failed(stmt, err);
+    /* A text longer than its member is cut to it (MYSQL_DATA_TRUNCATED) */
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return close_failed(stmt, err);
+    mysql_stmt_close(stmt);
+    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
+    finish_result_row(par, is_null);
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// delete_<T>_ByKey
+
+void TavrinExtended::write_delete_contract(ITable*, const Function&) {
+    write_lines(R"c(
+/* Deletes the row with the record's key; NOT_FOUND when there is none. */
+)c");
+}
+
+int TavrinExtended::write_delete_body(ITable* table, const Function&) {
+    const std::string name = sql_identifier(table->name());
+    write("{\n");
+    // "Delete From " name where
+    const int size = 12 + static_cast<int>(name.size()) + static_cast<int>(where_text.size()) + 1;
+    write_statement_locals(std::to_string(size), keys);
+    write("    my_ulonglong deleted;\n");
+    write_record_params();
+    format("    sql_put(sql, sizeof(sql), &used, \"Delete From %s\");\n", c_literal(name).c_str());
+    if (write_key_params(table) != 0) return -1;
+    write_run_statement();
+    write_lines(R"c(
+    deleted = mysql_stmt_affected_rows(stmt);
+    mysql_stmt_close(stmt);
+    return no_error(err, deleted == 0 ? NOT_FOUND : FUNC_SUCCESS);
+}
+
+)c");
+    return 0;
+}
+
+}  // namespace tavrin
