@@ -150,6 +150,9 @@ public:
     // A DDL file tells no language: it is known before the first table.
     explicit EarlyGeneration(const Options& o);
 
+    // Whether the options leave the tables to be generated while read: one
+    // JSON model or DDL file and no TABLE names, neither --print-model nor
+    // --check.
     static bool may_try(const Options& o);
 
     void language_read(const std::string& language) override {
