@@ -15,17 +15,17 @@ namespace corvenda {
 // generation (generation/Generation.h) go by: which tables, where their files
 // go, and the form they are written in.
 struct GenerationOptions {
-    std::vector<std::string> tables;  // the TABLE names and patterns, in the order given; none: every table
-    std::vector<std::string> exclude;  // --exclude
+    std::vector<std::string> tables;    // the TABLE names and patterns in the order given; none: every table
+    std::vector<std::string> exclude;   // --exclude
     std::string output = "generated/";  // -o, ending in a separator
-    std::string language;  // --language; empty: the model's, else English
-    std::string folder;    // --folder; empty: the model's
-    std::string plugin;    // --plugin; empty: found beside corvenda-gen
+    std::string language;               // --language; empty: the model's, else English
+    std::string folder;                 // --folder; empty: the model's
+    std::string plugin;                 // --plugin; empty: the one beside corvenda-gen, else ../lib/corvenda/
     bool skip_unsupported = false;
     bool extended = false;
     bool check = false;
     bool keep_partial = false;
-    unsigned jobs = 0;  // 0: one per CPU
+    unsigned jobs = 0;                  // -j; 0: one per CPU
 };
 
 // The command line: where the tables are read from, and how they are
