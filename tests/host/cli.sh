@@ -155,6 +155,11 @@ extended)
     run 0 --extended "$src/examples/shop.sql" -o ext -j 3
     has out.txt "1 file written to ext/, 4 unchanged, 0 tables failed"
     lacks ext/orders.h "/* edited */"
+    # A table whose only column is a generated key has no insert item and no
+    # update: no helper of theirs is left unused (found by fuzz_plugin).
+    printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
+    run 0 --extended generated.sql -o generated
+    compile_all generated 1
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
