@@ -35,8 +35,8 @@ std::string sql_name_literal(const std::string& name);
 //   point, "U+202E".
 // Texts without any of these stay byte for byte, line ends included.  The
 // text stays a comment wherever its neighbours put no "/", "*", "?" or
-// backslash right against it: what the emitters write around it is "/* ",
-// " */", " * ", a space, a full stop or letters.
+// backslash right against it: right before and after a text the emitters
+// write a space, "-", ".", ",", ":" or a letter (of the Chinese banner).
 std::string comment_text(std::string text);
 
 // True when `text` holds a trigraph: "??" and one of = ( / ) ' < ! > -,
