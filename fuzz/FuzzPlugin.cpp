@@ -1,20 +1,23 @@
-// Arbitrary bytes as one table (names and comments of any bytes, any type
+// Arbitrary bytes as one table (names of any bytes, comments and type texts
+// of any bytes or of the pieces of comment marks and line splices, any type
 // code and length, any flags, a walk that fails at any column), generated
-// through the plug-in's export into a scratch directory.  After every input:
-// generate returned 0 or -1, and nothing was written outside the output
-// root.
+// through the plug-in's export, or in the extended form of corvenda-gen
+// --extended, into a scratch directory.  After every input: generate
+// returned 0 or -1, and nothing was written outside the output root.
 //
 // With CORVENDA_FUZZ_KEEP=<dir>, every file of a table that generate
 // completed and whose names corvenda-gen's check of names takes is copied
-// into <dir> as <hash>-<n>.c, beside the input as <hash>.input, for
-// scripts/test-fuzz to compile them all at once: every such file must
-// compile as C99 with warnings as errors.  A table the host would refuse is
+// into <dir>/<hash>/, at its place below the output root, beside the input
+// as <hash>.input, for scripts/test-fuzz to check them all at once: every
+// such file must compile as C99 with warnings as errors, and every comment
+// in it must hold under the preprocessor.  A table the host would refuse is
 // still generated, for the checks above, but is not kept.  With
 // CORVENDA_FUZZ_KEEP_NEW_PIECES=1 as well (while fuzzing), a table is kept
 // only when a name, comment or type name holds a piece beyond ASCII (a lead
-// byte with its continuation bytes) that no kept table held: the corpus keeps
-// inputs for their paths through the code, not for their bytes, and a byte
-// that a compiler refuses takes the same path as a letter it takes.
+// byte with its continuation bytes), or a byte of a comment mark among
+// neighbours, that no kept table held: the corpus keeps inputs for their
+// paths through the code, not for their bytes, and a byte that a compiler
+// refuses takes the same path as a letter it takes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <ftw.h>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "NameChecks.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -97,17 +101,45 @@ void add_pieces(const std::string& text, std::set<std::string>& pieces) {
     }
 }
 
-// Whether the table holds a piece beyond ASCII that no table before it held;
-// the table's pieces count as held from now on.
+// The kind of a byte next to a possible comment mark: the byte itself when it
+// can be part of a mark, a trigraph or a line splice, "s" for the white
+// space a compiler passes over before a line end, "x" for any other.
+char mark_kind(char c) {
+    if (std::strchr("*/\\?=()'<!>-\r\n", c) != nullptr && c != '\0') return c;
+    if (c == ' ' || c == '\t' || c == '\f' || c == '\v') return 's';
+    return c == '\0' ? '0' : 'x';
+}
+
+// Adds to `pieces` the surroundings of every byte of `text` that can begin
+// or end a comment mark, a trigraph or a line splice (* / \ ?): the kinds of
+// the two bytes before it and of the two after it, "^" beyond the text,
+// whose neighbour in the file is the template or another text.
+void add_mark_pieces(const std::string& text, std::set<std::string>& pieces) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (std::strchr("*/\\?", text[at]) == nullptr || text[at] == '\0') continue;
+        std::string piece = "mark ";
+        for (std::size_t i = at; i < at + 5; ++i)
+            piece += i < 2 || i - 2 >= text.size() ? '^' : mark_kind(text[i - 2]);
+        pieces.insert(piece);
+    }
+}
+
+// Whether the table holds a piece beyond ASCII, or a comment mark among
+// neighbours, that no table before it held; the table's pieces count as
+// held from now on.
 bool has_new_piece(const corvenda_test::Table& table) {
     static std::set<std::string> held;
     std::set<std::string> pieces;
-    add_pieces(table.name_, pieces);
-    add_pieces(table.comment_, pieces);
+    const auto add = [&pieces](const std::string& text) {
+        add_pieces(text, pieces);
+        add_mark_pieces(text, pieces);
+    };
+    add(table.name_);
+    add(table.comment_);
     for (const corvenda_test::Column& column : table.columns) {
-        add_pieces(column.name_, pieces);
-        add_pieces(column.comment_, pieces);
-        add_pieces(column.type_name_, pieces);
+        add(column.name_);
+        add(column.comment_);
+        add(column.type_name_);
     }
     const std::size_t before = held.size();
     held.insert(pieces.begin(), pieces.end());
@@ -137,8 +169,16 @@ void copy_file(const std::string& from, const std::string& to) {
     if (!out.flush()) fail("cannot keep the file", to.c_str());
 }
 
-// The files under the output root and the input, named by a hash of the
-// input (FNV-1a), so that a file that does not compile leads to its input.
+// Creates the directories of `path` below `top` (which exists).
+void make_parents(const std::string& top, const std::string& path) {
+    for (std::size_t at = path.find('/', top.size()); at != std::string::npos; at = path.find('/', at + 1))
+        mkdir(path.substr(0, at).c_str(), 0700);
+}
+
+// The files under the output root, at their places below <hash>/, and the
+// input as <hash>.input, named by a hash of the input (FNV-1a), so that a
+// file that does not compile leads to its input; the extended form's
+// source finds its header beside it.
 void keep_files(const std::uint8_t* input, std::size_t size) {
     written_files.clear();
     nftw(output_root.c_str(), collect_file, 16, FTW_PHYS);
@@ -149,11 +189,30 @@ void keep_files(const std::uint8_t* input, std::size_t size) {
     std::snprintf(name, sizeof(name), "%016llx", hash);
     std::ofstream(keep_dir + name + ".input", std::ios::binary).write(reinterpret_cast<const char*>(input),
                                                                      static_cast<std::streamsize>(size));
-    for (std::size_t i = 0; i < written_files.size(); ++i)
-        copy_file(written_files[i], keep_dir + name + "-" + std::to_string(i) + ".c");
+    const std::string top = keep_dir + name + "/";
+    mkdir(top.c_str(), 0700);
+    for (const std::string& file : written_files) {
+        const std::string kept = top + file.substr(output_root.size());
+        make_parents(top, kept);
+        copy_file(file, kept);
+    }
 }
 
 std::string bytes(FuzzedDataProvider& data, std::size_t max) { return data.ConsumeRandomLengthString(max); }
+
+// A text of any bytes, or one made of the pieces of comment marks, trigraphs
+// and line splices, one piece a byte, so that they meet in every order far
+// more often than in bytes drawn at random.
+std::string text(FuzzedDataProvider& data, std::size_t max) {
+    if (data.ConsumeBool()) return bytes(data, max);
+    static const char* const pieces[] = {"*", "/", "\\", "?", "=", " ", "\t", "\f", "\v", "\r", "\n", "x", "int x;"};
+    constexpr int count = static_cast<int>(sizeof(pieces) / sizeof(pieces[0]));
+    std::string made;
+    const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(0, max / 2);
+    for (std::size_t i = 0; i < length && data.remaining_bytes() > 0; ++i)
+        made += pieces[data.ConsumeIntegralInRange<int>(0, count - 1)];
+    return made;
+}
 
 int type_code(FuzzedDataProvider& data) {
     switch (data.ConsumeIntegralInRange<int>(0, 7)) {
@@ -175,8 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     static bool ready = (setup(), true);
     (void)ready;
     static corvenda_test::Host host(output_root);
-    // One generator for the whole run, as a host keeps it: it is never freed.
-    static tavrin::IGenerate* generator = registGenerate(&host);
+    // One generator of each form for the whole run, as a host keeps it: they
+    // are never freed.
+    static tavrin::IGenerate* plugin = registGenerate(&host);
+    static tavrin::ExtendedGenerate extended(&host);
 
     FuzzedDataProvider data(input, size);
     switch (data.ConsumeIntegralInRange<int>(0, 3)) {
@@ -184,18 +245,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         case 1: host.language_ = bytes(data, 16); break;
         default: host.language_ = "English"; break;
     }
+    tavrin::IGenerate* const generator = data.ConsumeBool() ? static_cast<tavrin::IGenerate*>(&extended) : plugin;
     host.errors.clear();
 
     corvenda_test::Table table;
     table.name_ = bytes(data, 48);
-    table.comment_ = bytes(data, 64);
+    table.comment_ = text(data, 64);
     table.folder_ = data.ConsumeBool() ? bytes(data, 32) : "";
     const int columns = data.ConsumeIntegralInRange<int>(0, 40);
     for (int i = 0; i < columns && data.remaining_bytes() > 0; ++i) {
         corvenda_test::Column column;
         column.name_ = bytes(data, 40);
-        column.comment_ = bytes(data, 40);
-        column.type_name_ = bytes(data, 24);
+        column.comment_ = text(data, 40);
+        column.type_name_ = text(data, 24);
         column.type_ = type_code(data);
         column.length_ = length(data);
         const std::uint8_t flags = data.ConsumeIntegral<std::uint8_t>();
@@ -203,6 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         column.auto_increment_ = (flags & 2) != 0;
         column.generated_ = (flags & 4) != 0;
         column.unsigned_ = (flags & 8) != 0;
+        column.nullable_ = (flags & 16) != 0;
+        column.default_ = (flags & 32) != 0;
         table.columns.push_back(column);
     }
     if (data.ConsumeBool()) {

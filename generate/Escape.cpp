@@ -135,18 +135,56 @@ std::string comment_marks_broken(const std::string& text) {
     return out;
 }
 
+// Whether the backslash at `at` would join the next line to its own, which
+// C does before it looks for comments: a line end (LF, CR or CR LF) follows
+// it, maybe after spaces, tabs, form feeds or vertical tabs (GCC and clang
+// pass over those with a warning).  So does the end of the text, or a NUL,
+// where the writer's %s ends it: what comes next there, the template's line
+// end or the next text's, is not known here.
+bool is_line_splice(const std::string& text, std::size_t at) {
+    std::size_t i = at + 1;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\f' || text[i] == '\v')) ++i;
+    return i == text.size() || text[i] == '\n' || text[i] == '\r' || text[i] == '\0';
+}
+
+// `text` with every backslash that would join two lines written as its code
+// point, "U+005C", the line end after it kept: "x *\" + LF + "/" would
+// otherwise end the comment and make the line after it code.
+std::string without_line_splices(const std::string& text) {
+    std::string out;
+    std::size_t run = 0;
+    for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
+        if (!is_line_splice(text, at)) continue;
+        out.append(text, run, at - run);
+        out += "U+005C";
+        run = at + 1;
+    }
+    if (run == 0) return text;
+    out.append(text, run, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string comment_text(std::string text) {
     // Most texts hold none of the bytes that begin a mark ("*/", "/*", a
-    // trigraph) or a bidirectional control: they stay as they are.
+    // trigraph), a line splice or a bidirectional control: they stay as they
+    // are.
     const auto may_begin = [](char c) {
         const unsigned char b = static_cast<unsigned char>(c);
-        return b == '*' || b == '/' || b == '?' || b == 0xD8 || b == 0xE2;
+        return b == '*' || b == '/' || b == '?' || b == '\\' || b == 0xD8 || b == 0xE2;
     };
     if (std::none_of(text.begin(), text.end(), may_begin)) return text;
+    if (text.find('\\') != std::string::npos) text = without_line_splices(text);
     if (text.find_first_of("\xD8\xE2") == std::string::npos) return comment_marks_broken(text);
     return comment_marks_broken(without_bidirectional_controls(text));
+}
+
+bool has_trigraph(const std::string& text) {
+    for (std::size_t at = text.find("??"); at != std::string::npos; at = text.find("??", at + 1)) {
+        if (at + 2 < text.size() && is_trigraph_end(text[at + 2])) return true;
+    }
+    return false;
 }
 
 bool is_reserved_word(const std::string& word) {

@@ -11,12 +11,17 @@ namespace tavrin {
 namespace {
 
 // The table name stands in `#include "<name>.h"`, where no escape exists.
-bool is_includable(const std::string& name) {
+// Why it cannot stand there, or null: a quote, a backslash or a control
+// character, or a trigraph, which a C99 compiler replaces there too
+// ("tri??=graph.h" names "tri#graph.h").
+const char* include_problem(const std::string& name) {
     for (const char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || ch == '"' || ch == '\'' || ch == '\\') return false;
+        if (c < 0x20 || c == 0x7F || ch == '"' || ch == '\'' || ch == '\\') return "Table name cannot be included";
     }
-    return true;
+    if (has_trigraph(name))
+        return "Table name cannot be included: C99 turns a trigraph in it (?\?= and the like) into another character";
+    return nullptr;
 }
 
 }  // namespace
@@ -27,8 +32,8 @@ bool is_includable(const std::string& name) {
 int TavrinExtended::generate_files(ITable* table) {
     compute_name_width(table);
     const std::string name = table->name();
-    if (!is_includable(name)) {
-        host->report_error("Table name cannot be included", name.c_str(), __FILE__, __LINE__);
+    if (const char* problem = include_problem(name)) {
+        host->report_error(problem, name.c_str(), __FILE__, __LINE__);
         return -1;
     }
     listed = inserted = set_columns = keys = texts = 0;

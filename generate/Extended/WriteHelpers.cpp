@@ -84,6 +84,11 @@ static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
     sql[*used] = '\0';
 }
 
+)c");
+    // A table whose columns are all generated has no insert item, and with
+    // only key columns no update.
+    if (inserted != 0 || (keys != 0 && set_columns != 0)) {
+        write_lines(R"c(
 /* Appends item number n of a list: ", " before every item but the first */
 static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const char *item)
 {
@@ -91,6 +96,9 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
     sql_put(sql, size, used, item);
 }
 
+)c");
+    }
+    write_lines(R"c(
 /* Prepares and executes sql with its n parameters.  The statement, or NULL
  * after a failure, which is kept in err. */
 static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,

@@ -52,6 +52,64 @@ many_tables() {
     done
 }
 
+# Comment texts that leave their comment and make code of what follows, by
+# each way C's first translation phases give: a backslash before a line end
+# joins the lines ("*\" + LF + "/" ends the comment), also with CR LF or a
+# lone CR as the line end, with spaces, tabs, form feeds or vertical tabs
+# between (GCC and clang take them), or with the trigraph ??/ for the
+# backslash.  Each declares corvenda_leak_@ (@ names the text and where it
+# stands); after the fix no such code reaches the compiler.
+leak_texts=(
+    $'x *\\\n/\nint corvenda_leak_@; void system_call_@(void) { }\n/\\\n* y'
+    $'*\\ \t\n/ int corvenda_leak_@; /\\\t \n*'
+    $'*??/\n/ int corvenda_leak_@; /??/\n*'
+    $'*\\\r\n/ int corvenda_leak_@; /\\\r\n*'
+    $'*\\\r/ int corvenda_leak_@; /\\\r*'
+    $'*\\\f\n/ int corvenda_leak_@; /\\\v\n*'
+)
+# A text as a quoted SQL string and as a JSON string.
+sql_text() {
+    local s=${1//\\/\\\\}
+    s=${s//$'\n'/\\n} s=${s//$'\r'/\\r} s=${s//$'\t'/\\t} s=${s//\'/\\\'}
+    printf "'%s'" "$s"
+}
+json_text() {
+    local s=${1//\\/\\\\}
+    s=${s//\"/\\\"} s=${s//$'\n'/\\n} s=${s//$'\r'/\\r} s=${s//$'\t'/\\t} s=${s//$'\f'/\\f} s=${s//$'\v'/\\u000b}
+    printf '"%s"' "$s"
+}
+# hostile_schema: a table t<N> for each text above, as its comment and as
+# the comment of its key column, and a table e whose ENUM values hold comment
+# marks and a backslash before a line end.
+hostile_schema() {
+    local i text
+    for i in "${!leak_texts[@]}"; do
+        text=${leak_texts[$i]}
+        printf 'CREATE TABLE t%d (id INT PRIMARY KEY COMMENT %s, n INT) COMMENT %s;\n' "$i" \
+            "$(sql_text "${text//@/${i}_column}")" "$(sql_text "${text//@/${i}_table}")"
+    done
+    printf "CREATE TABLE e (id INT PRIMARY KEY, v ENUM('*/ int corvenda_leak_enum; /*', %s));\n" \
+        "$(sql_text $'*\\\n/ int corvenda_leak_enum_line; /\\\n*')"
+}
+# comments_hold DIR: every comment of the files below DIR holds under the
+# preprocessors (tests/support/comments-hold), and no code of the texts
+# above reaches gcc or clang.
+comments_hold() {
+    local dir=$1 f cc
+    find "$dir" -name '*.[ch]' -print0 | xargs -0 -r "$src/tests/support/comments-hold" >&2 ||
+        fail "a comment of a file below $dir does not hold"
+    for f in $(find "$dir" -name '*.c' | sort); do
+        for cc in gcc clang; do
+            command -v $cc >/dev/null || continue
+            # shellcheck disable=SC2046
+            if $cc -std=c99 -E -P $(mariadb_config --cflags) "$f" 2>/dev/null | grep -q corvenda_leak; then
+                fail "$f: code from a comment reaches $cc: $($cc -std=c99 -E -P $(mariadb_config --cflags) "$f" 2>/dev/null |
+                    grep -m 1 corvenda_leak)"
+            fi
+        done
+    done
+}
+
 case $case in
 main-job)
     CORVENDA_BUILD_DIR=${CORVENDA_BUILD_DIR:?} "$src/scripts/generate-example" "$work/generated" >out.txt 2>err.txt ||
@@ -97,6 +155,11 @@ extended)
     run 0 --extended "$src/examples/shop.sql" -o ext -j 3
     has out.txt "1 file written to ext/, 4 unchanged, 0 tables failed"
     lacks ext/orders.h "/* edited */"
+    # A table whose only column is a generated key has no insert item and no
+    # update: no helper of theirs is left unused (found by fuzz_plugin).
+    printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
+    run 0 --extended generated.sql -o generated
+    compile_all generated 1
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
@@ -416,6 +479,30 @@ EOF
     ./insert >insert.txt || { cat insert.txt >&2; fail "insert_Note did not fail"; }
     has insert.txt "Field 'picture' doesn't have a default value"
     ;;
+server-injection)
+    # The comments of the case injection, stored by the server and read from
+    # information_schema.
+    db=corvenda_host_injection
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults --default-character-set=utf8mb4 -S "${CORVENDA_SERVER_SOCKET:?}"
+            -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db"
+    hostile_schema >hostile.sql
+    "${client[@]}" "$db" <hostile.sql
+    live=(--server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db")
+    for form in plain extended; do
+        options=()
+        [ "$form" = extended ] && options+=(--extended)
+        run 0 "${live[@]}" "${options[@]}" -o "live-$form"
+        comments_hold "live-$form"
+        compile_all "live-$form" $((${#leak_texts[@]} + 1))
+    done
+    has live-plain/t0.c ' * t0 - x *U+005C'
+    # The comments come through the server byte for byte.  (The type text of
+    # e differs: the DDL reader writes the ENUM values' line ends as \n, the
+    # server as they are.)
+    run 0 hostile.sql -o ddl
+    diff -r -x e.c ddl live-plain >&2 || fail "the live server and the DDL give different files"
+    ;;
 server-wrong-password)
     run 2 --server -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pWrongPassword -D corvenda_test -o out
     has err.txt "error: cannot connect to the server: Access denied for user 'corvenda'"
@@ -447,6 +534,54 @@ server-prompt)
     lacks err.txt "Enter password"
     lacks err.txt corvenda-test
     has out.txt "1 file written to out/, 0 unchanged, 0 tables failed"
+    ;;
+injection)
+    # The texts above as table and column comments (a table COMMENT ran a
+    # command when the program started), from a DDL file and from a JSON
+    # model, in both forms and both languages: no comment lets code out,
+    # and every file compiles.
+    hostile_schema >hostile.sql
+    json='{"tables": ['
+    for i in "${!leak_texts[@]}"; do
+        text=${leak_texts[$i]}
+        json+="{\"name\": \"t$i\", \"comment\": $(json_text "${text//@/${i}_table}"), \"columns\": [
+            {\"name\": \"id\", \"type\": 11, \"is_key\": true, \"comment\": $(json_text "${text//@/${i}_column}")},
+            {\"name\": \"n\", \"type\": 11}]},"
+    done
+    # A comment or a name that ends in a backslash, and a type text that
+    # begins with a line end: side by side, "/* %s %s */" joined them.
+    json+="{\"name\": \"p\", \"columns\": [
+        {\"name\": \"id\", \"type\": 11, \"is_key\": true, \"comment\": $(json_text '*\'),
+         \"type_name\": $(json_text $'\n/ int corvenda_leak_pair; /\\\n*')},
+        {\"name\": $(json_text 'n*\'), \"type\": 11, \"type_name\": $(json_text $'\n/ int corvenda_leak_name; /\\\n*')}]}]}"
+    printf '%s\n' "$json" >hostile.json
+    tables=$((${#leak_texts[@]} + 1))
+    for language in English Chinese; do
+        for form in plain extended; do
+            options=(--language "$language")
+            [ "$form" = extended ] && options+=(--extended)
+            run 0 "${options[@]}" hostile.sql -o "ddl-$form-$language"
+            comments_hold "ddl-$form-$language"
+            compile_all "ddl-$form-$language" "$tables"
+            run 0 "${options[@]}" hostile.json -o "json-$form-$language"
+            comments_hold "json-$form-$language"
+            compile_all "json-$form-$language" "$tables"
+        done
+    done
+    # The line ends of a comment stay; the backslash before one is its code
+    # point.
+    has ddl-plain-English/t0.c ' * t0 - x *U+005C'
+    has ddl-plain-English/t0.c '                /* x *U+005C'
+    # A trigraph in a table name: the plug-in's file compiles as C99, whose
+    # compilers replace trigraphs; the extended form refuses the name, since
+    # "#include" has no escape.
+    printf 'CREATE TABLE `tri??=graph` (id INT PRIMARY KEY COMMENT %s);\n' "'a??/'" >trigraph.sql
+    run 0 trigraph.sql -o trigraph
+    compile_all trigraph 1
+    comments_hold trigraph
+    run 1 --extended trigraph.sql -o trigraph-ext
+    has err.txt "error: tri??=graph: Table name cannot be included: C99 turns a trigraph in it (??= and the like) into another character"
+    [ -z "$(find trigraph-ext -type f 2>/dev/null)" ] || fail "files written for a name with a trigraph"
     ;;
 regenerate)
     # A second run keeps every unchanged file as it is, time stamp too.

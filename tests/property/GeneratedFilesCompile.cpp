@@ -1,6 +1,7 @@
 // Random tables (a fixed seed, a few hundred tables): every file that
 // generate completes, the plug-in's and the extended form's, must compile as
-// C99 with warnings as errors against the Connector/C headers.  With ASCII
+// C99 with warnings as errors against the Connector/C headers, and its
+// comments must hold under the preprocessor.  With ASCII
 // names through the generators alone; with names of any bytes through the
 // host's check of names first, as corvenda-gen hands them over.
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ std::string random_foreign_column_name(Random& random) { return with_foreign_pie
 
 std::string random_text(Random& random, int max) {
     static const std::vector<std::string> tricky = {"*/", "/*", "\\", "\"", "?\?/", "?\?=", "%s", "%d", "'", "\n",
-                                                    "\t", "`", "?", "//", "\\\n"};
+                                                    "\t", "`", "?", "//", "\\\n", "\r", "*\\\n/", "\\ \r\n", "*"};
     std::string text;
     const int length = random.below(max + 1);
     for (int i = 0; i < length; ++i) {
@@ -179,8 +180,8 @@ std::vector<std::string> generate_tables(const std::string& dir, tavrin::IGenera
 }
 
 // Every file compiles as C99 with warnings as errors against Connector/C
-// and, when they are there, the MySQL 8 client headers; the directory is
-// removed when they all do.
+// and, when they are there, the MySQL 8 client headers, and keeps its
+// comments; the directory is removed when they all do.
 void expect_compiles(const std::string& root, const std::vector<std::string>& files) {
     const std::string dir = root + "/";
     // Many files per compiler run, several runs at once.
@@ -203,6 +204,13 @@ void expect_compiles(const std::string& root, const std::vector<std::string>& fi
     } else {
         std::printf("not compiled against MySQL 8: no mysql.h in '%s' (set CORVENDA_MYSQL8_INCLUDE)\n", headers.c_str());
     }
+    // Every comment holds: no text of the table ends one, opens one or joins
+    // a line to it (tests/support/comments-hold), in sources and headers.
+    const std::string comments = "cd '" + dir + "' && find . -name '*.[ch]' -print0 | xargs -0 -n 40 -P 6 '"
+                                 CORVENDA_COMMENTS_HOLD "'";
+    const int comments_status = std::system(comments.c_str());
+    EXPECT_EQ(comments_status, 0) << "a comment of a generated file does not hold; kept in " << dir;
+    if (status == 0) status = comments_status;
     if (status == 0 && !::testing::Test::HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

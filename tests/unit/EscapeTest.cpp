@@ -151,4 +151,39 @@ TEST(CommentText, SpacesCommentMarks) {
     for (const Case& c : cases) EXPECT_EQ(tavrin::comment_text(c.in), c.out) << "text \"" << c.in << '"';
 }
 
+// C joins a line that ends in a backslash to the next before it looks for
+// comments: "*\" + LF + "/" ends the comment, and what follows is code.  A
+// backslash before a line end, or at the end of the text (the next text or
+// the template may put one there), is written as its code point; every
+// other backslash, and every line end, stays.
+TEST(CommentText, JoinsNoLines) {
+    const Case cases[] = {
+        {"x *\\\n/\nint f;\n/\\\n* y", "x *U+005C\n/\nint f;\n/U+005C\n* y"},
+        {"*\\\r\n/", "*U+005C\r\n/"},
+        {"*\\\r/", "*U+005C\r/"},
+        // GCC and clang also join across spaces, tabs, form feeds and
+        // vertical tabs.
+        {"*\\ \t\f\v\n/", "*U+005C \t\f\v\n/"},
+        {"C:\\dir\\", "C:\\dirU+005C"},
+        {"a\\  ", "aU+005C  "},
+        {std::string("*\\\0/", 4), std::string("*U+005C\0/", 9)},
+        {"\\\\\n", "\\U+005C\n"},
+        {"*\\\n/*", "*U+005C\n/ *"},
+        // The trigraph of a backslash is broken up like every trigraph.
+        {"*?\?/\n/", "*? ?/\n/"},
+        {"C:\\dir\\file.txt", "C:\\dir\\file.txt"},
+        {"a\\b\nc\\ d", "a\\b\nc\\ d"},
+        {"line one\nline two\r\nline three\r", "line one\nline two\r\nline three\r"},
+        {"\n\\x", "\n\\x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tavrin::comment_text(c.in), c.out) << "text \"" << c.in << '"';
+}
+
+TEST(Trigraphs, FoundWhereACompilerReplacesThem) {
+    for (const char* text : {"tri?\?=graph", "?\?(", "a?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "x?\?-"})
+        EXPECT_TRUE(tavrin::has_trigraph(text)) << text;
+    for (const char* text : {"", "?", "?\?", "a?\?", "?\?x", "? ?=", "?=?", "?\?\?"})
+        EXPECT_FALSE(tavrin::has_trigraph(text)) << text;
+}
+
 }  // namespace
