@@ -89,7 +89,11 @@ void TavrinExtended::make_names(ITable* table) {
     names.update_by_key = function_name("update", "_ByKey");
     names.select_by_key = function_name("select", "_ByKey");
     names.delete_by_key = function_name("delete", "_ByKey");
+    names.insert_many = function_name("insert", "_Many");
+    names.update_by_keys = function_name("update", "_ByKeys");
+    names.select_by_keys = function_name("select", "_ByKeys");
     names.query = function_name("query", "");
+    names.query_stream = function_name("query", "_Stream");
     names.query_next = function_name("query", "_Next");
     names.query_close = function_name("query", "_Close");
 }
@@ -112,12 +116,17 @@ TavrinExtended::Function& TavrinExtended::add_function(const char* result, const
 }
 
 std::vector<TavrinExtended::Parameter> TavrinExtended::record_parameters() const {
-    return {{"MYSQL *hMysql"}, {names.record + " *par"}, {"DbError *err"}};
+    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"}, {"DbError *err"}};
+}
+
+std::vector<TavrinExtended::Parameter> TavrinExtended::batch_parameters(const char* done) const {
+    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *rows"}, {"unsigned int count"},
+            {done, true}, {"DbError *err"}};
 }
 
 // /* Inserts the record as a new row.  ...
 //  * auto-increment key of the new row comes back in the record. */
-// int insert_UserInfo(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+// int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
 void TavrinExtended::declare_functions(ITable* table) {
     for (const Function& function : functions) {
@@ -129,7 +138,7 @@ void TavrinExtended::declare_functions(ITable* table) {
 }
 
 // /* Insert data to User information */
-// int insert_UserInfo(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err)
 // {
 // ...
 //
@@ -238,8 +247,17 @@ void TavrinExtended::write_record_params() {
 void TavrinExtended::write_run_statement() {
     write_lines(R"c(
 
-    stmt = run_statement(hMysql, sql, used, params, n, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+)c");
+}
+
+void TavrinExtended::write_end_statement() {
+    write_lines(R"c(
+    end_statement(session, stmt);
+    return no_error(err, FUNC_SUCCESS);
+}
+
 )c");
 }
 

@@ -48,9 +48,13 @@ public:
         std::string update_by_key;  // update_UserInfo_ByKey
         std::string select_by_key;  // select_UserInfo_ByKey
         std::string delete_by_key;  // delete_UserInfo_ByKey
-        std::string query;          // query_UserInfo
-        std::string query_next;     // query_UserInfo_Next
-        std::string query_close;    // query_UserInfo_Close
+        std::string insert_many;     // insert_UserInfo_Many
+        std::string update_by_keys;  // update_UserInfo_ByKeys
+        std::string select_by_keys;  // select_UserInfo_ByKeys
+        std::string query;           // query_UserInfo
+        std::string query_stream;    // query_UserInfo_Stream
+        std::string query_next;      // query_UserInfo_Next
+        std::string query_close;     // query_UserInfo_Close
     };
     void make_names(ITable* table);
     // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
@@ -100,8 +104,12 @@ public:
     Function& add_function(const char* result, const std::string& name, const char* heading,
                            ContractWriter write_contract, BodyWriter write_body);
     // The parameters of a function on one record: the connection, the
-    // record, the error record.
+    // session, the record, the error record.
     std::vector<Parameter> record_parameters() const;
+    // The parameters of a function on an array of records: the connection,
+    // the session, the records, their count, the number done, the error
+    // record.
+    std::vector<Parameter> batch_parameters(const char* done) const;
     // The prototypes of <table>.h and the definitions of <table>.c.
     void declare_functions(ITable* table);
     int define_functions(ITable* table);
@@ -161,6 +169,8 @@ public:
     void write_record_params();
     // The statement run with params[0..n), and the return on its failure.
     void write_run_statement();
+    // The end of the statement's use and the return of FUNC_SUCCESS.
+    void write_end_statement();
     // The WHERE text of the key, then params[n++] = all[i]; for every key
     // column.
     int write_key_params(ITable* table);
@@ -172,6 +182,7 @@ public:
     // its closing.
     int write_header_opening(ITable* table);
     void write_shared_declarations();
+    void write_session_declarations();
     int write_record(ITable* table);
     int write_record_member(IColumn* column);
     void write_cursor(ITable* table);
@@ -181,6 +192,9 @@ public:
     // table's record (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(ITable* table);
     void write_helpers();
+    // The statement helpers (WriteSession.cpp): the session's statements,
+    // run_statement, the statements a query takes and gives back.
+    void write_statement_helpers();
     int write_record_helpers(ITable* table);
     int record_param_bind(IColumn* column);
     int finish_result_item(IColumn* column);
@@ -205,10 +219,14 @@ public:
     void write_delete_contract(ITable* table, const Function& function);
     int write_delete_body(ITable* table, const Function& function);
 
-    // query_<T>, query_<T>_Next, query_<T>_Close (WriteQuery.cpp)
+    // query_<T>, query_<T>_Stream, query_<T>_Next, query_<T>_Close
+    // (WriteQuery.cpp), and open_query, the helper of the first two
     void describe_query();
+    void write_query_helper();
     void write_query_contract(ITable* table, const Function& function);
     int write_query_body(ITable* table, const Function& function);
+    void write_query_stream_contract(ITable* table, const Function& function);
+    int write_query_stream_body(ITable* table, const Function& function);
     void write_query_next_contract(ITable* table, const Function& function);
     int write_query_next_body(ITable* table, const Function& function);
     void write_query_close_contract(ITable* table, const Function& function);

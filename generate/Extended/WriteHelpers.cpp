@@ -65,14 +65,6 @@ static int statement_error(MYSQL_STMT *stmt, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
-/* A failure of a statement, kept; then the statement is closed */
-static int close_failed(MYSQL_STMT *stmt, DbError *err)
-{
-    statement_error(stmt, err);
-    mysql_stmt_close(stmt);
-    return FUNC_FAIL;
-}
-
 /* Appends a piece to a statement text built at run time.  The buffer is
  * sized for the longest text; nothing is ever written past it. */
 static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
@@ -98,34 +90,7 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
 
 )c");
     }
-    write_lines(R"c(
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
-{
-    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
-    if (stmt == NULL) {
-        keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        return NULL;
-    }
-    if (mysql_stmt_prepare(stmt, sql, (unsigned long)length) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
-    if (mysql_stmt_param_count(stmt) != n) {
-        keep_error(err, FUNC_FAIL, 0, "07001", "The statement has another number of parameter markers");
-        mysql_stmt_close(stmt);
-        return NULL;
-    }
-    if ((n != 0 && mysql_stmt_bind_param(stmt, params) != 0) || mysql_stmt_execute(stmt) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
-    return stmt;
-}
-
-)c");
+    write_statement_helpers();
     if (texts != 0) {
         write_lines(R"c(
 /* The length of a text member, never reading past its array */
@@ -201,6 +166,7 @@ static void finish_result_row(%s *par, const my_bool *is_null)
     item_count = 0;
     if (walk(table, &TavrinExtended::finish_result_item) != 0) return -1;
     write("}\n\n");
+    write_query_helper();
     return 0;
 }
 

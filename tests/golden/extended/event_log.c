@@ -53,14 +53,6 @@ static int statement_error(MYSQL_STMT *stmt, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
-/* A failure of a statement, kept; then the statement is closed */
-static int close_failed(MYSQL_STMT *stmt, DbError *err)
-{
-    statement_error(stmt, err);
-    mysql_stmt_close(stmt);
-    return FUNC_FAIL;
-}
-
 /* Appends a piece to a statement text built at run time.  The buffer is
  * sized for the longest text; nothing is ever written past it. */
 static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
@@ -79,30 +71,205 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
     sql_put(sql, size, used, item);
 }
 
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
+/* The hash of a statement text, by which a session finds it again (FNV-1a) */
+static unsigned long sql_hash(const char *sql, size_t length)
 {
-    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
+    unsigned long hash = 2166136261UL;
+    size_t i;
+    for (i = 0; i < length; i++) hash = ((hash ^ (unsigned char)sql[i]) * 16777619UL) & 0xFFFFFFFFUL;
+    return hash;
+}
+
+/* Closes what the session holds when it is not of hMysql as connected now:
+ * another connection, or this one connected again */
+static void session_follow(MYSQL *hMysql, DbSession *session)
+{
+    unsigned long thread_id = mysql_thread_id(hMysql);
+    if (session->mysql == hMysql && session->thread_id == thread_id) return;
+    db_session_free(session);
+    session->mysql = hMysql;
+    session->thread_id = thread_id;
+}
+
+/* Closes the statements the session holds, which the server has forgotten;
+ * what it found out about the server stays */
+static void forget_statements(DbSession *session)
+{
+    MYSQL *mysql = session->mysql;
+    unsigned long thread_id = session->thread_id, max_packet = session->max_packet;
+    unsigned int server = session->server;
+    db_session_free(session);
+    session->mysql = mysql;
+    session->thread_id = thread_id;
+    session->server = server;
+    session->max_packet = max_packet;
+}
+
+/* The place of stmt among the statements the session holds, or NULL */
+static DbStatement *held_statement(DbSession *session, MYSQL_STMT *stmt)
+{
+    unsigned int i;
+    for (i = 0; i < session->count; i++)
+        if (session->statements[i].stmt == stmt) return &session->statements[i];
+    return NULL;
+}
+
+/* The session keeps a new statement, closing the one used least recently
+ * when it is full.  Without memory for it the statement stays the caller's
+ * (end_statement closes it). */
+static void hold_statement(DbSession *session, MYSQL_STMT *stmt, const char *sql, size_t length,
+                           unsigned long hash)
+{
+    DbStatement *slot;
+    char *copy;
+    unsigned int i;
+    if (session->statements == NULL) {
+        session->statements = (DbStatement *)malloc(sizeof(DbStatement) * session->capacity);
+        if (session->statements == NULL) return;
+    }
+    copy = (char *)malloc(length);
+    if (copy == NULL) return;
+    memcpy(copy, sql, length);
+    if (session->count < session->capacity) {
+        slot = &session->statements[session->count++];
+    } else {
+        slot = &session->statements[0];
+        for (i = 1; i < session->count; i++)
+            if (session->statements[i].used < slot->used) slot = &session->statements[i];
+        mysql_stmt_close(slot->stmt);
+        free(slot->sql);
+    }
+    slot->stmt = stmt;
+    slot->sql = copy;
+    slot->length = (unsigned long)length;
+    slot->hash = hash;
+    slot->used = ++session->clock;
+}
+
+/* The statement of sql: the one the session holds, or else a new one, which
+ * the session then keeps.  NULL after a failure, which is kept in err. */
+static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
+                                      DbError *err)
+{
+    MYSQL_STMT *stmt;
+    unsigned long hash = 0;
+    unsigned int i;
+    if (session != NULL) {
+        session_follow(hMysql, session);
+        if (session->streaming != NULL) {
+            keep_error(err, FUNC_FAIL, 0, "HY010", "A streamed query is open on the connection");
+            return NULL;
+        }
+        hash = sql_hash(sql, length);
+        for (i = 0; i < session->count; i++) {
+            DbStatement *held = &session->statements[i];
+            if (held->hash == hash && held->length == length && memcmp(held->sql, sql, length) == 0) {
+                held->used = ++session->clock;
+                return held->stmt;
+            }
+        }
+    }
+    stmt = mysql_stmt_init(hMysql);
     if (stmt == NULL) {
         keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
         return NULL;
     }
     if (mysql_stmt_prepare(stmt, sql, (unsigned long)length) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
-    if (mysql_stmt_param_count(stmt) != n) {
-        keep_error(err, FUNC_FAIL, 0, "07001", "The statement has another number of parameter markers");
+        statement_error(stmt, err);
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if ((n != 0 && mysql_stmt_bind_param(stmt, params) != 0) || mysql_stmt_execute(stmt) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
+    if (session != NULL) hold_statement(session, stmt, sql, length, hash);
     return stmt;
+}
+
+/* The end of a statement's use: the session keeps it, or it is closed */
+static void end_statement(DbSession *session, MYSQL_STMT *stmt)
+{
+    if (session == NULL || held_statement(session, stmt) == NULL)
+        mysql_stmt_close(stmt);
+    else if (mysql_stmt_field_count(stmt) != 0)
+        mysql_stmt_free_result(stmt);
+}
+
+/* A failure of a statement, kept; then the statement's use ends */
+static int end_failed(DbSession *session, MYSQL_STMT *stmt, DbError *err)
+{
+    statement_error(stmt, err);
+    end_statement(session, stmt);
+    return FUNC_FAIL;
+}
+
+/* Whether the server has forgotten a statement, which then did not run:
+ * the client library let go of it (mysql_reset_connection,
+ * mysql_change_user, a reconnect) or the server does not know it
+ * (ER_UNKNOWN_STMT_HANDLER) */
+static int statement_forgotten(MYSQL_STMT *stmt)
+{
+    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 1243;
+}
+
+/* Prepares sql, or finds the session's statement of it, binds its n
+ * parameters and executes it; rows sets of parameters at once by array
+ * binding, with MariaDB Connector/C (0: one).  A statement of the session
+ * that the server has forgotten is prepared and executed again, once.  The
+ * statement, or NULL after a failure, which is kept in err. */
+static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
+                                 MYSQL_BIND *params, unsigned int n, unsigned int rows, DbError *err)
+{
+    int again;
+    for (again = 0;; again = 1) {
+        MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, err);
+        if (stmt == NULL) return NULL;
+        if (mysql_stmt_param_count(stmt) != n) {
+            keep_error(err, FUNC_FAIL, 0, "07001", "The statement has another number of parameter markers");
+            end_statement(session, stmt);
+            return NULL;
+        }
+#ifdef LIBMARIADB
+        mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &rows);
+#else
+        (void)rows;
+#endif
+        if ((n == 0 || mysql_stmt_bind_param(stmt, params) == 0) && mysql_stmt_execute(stmt) == 0) return stmt;
+        if (session == NULL || again || !statement_forgotten(stmt)) {
+            end_failed(session, stmt, err);
+            return NULL;
+        }
+        forget_statements(session);
+    }
+}
+
+/* Takes stmt out of the session for a query that keeps it open; give_back
+ * ends its use */
+static void take_statement(DbSession *session, MYSQL_STMT *stmt, DbStatement *taken, unsigned long *generation)
+{
+    DbStatement *held = session != NULL ? held_statement(session, stmt) : NULL;
+    taken->stmt = stmt;
+    taken->sql = NULL;
+    if (held == NULL) return;
+    *taken = *held;
+    *held = session->statements[--session->count];
+    *generation = session->generation;
+}
+
+/* A taken statement goes back into the session when the session still
+ * holds the statements of the connection it was taken from and has room for
+ * it; it is closed otherwise */
+static void give_back(DbSession *session, DbStatement *taken, unsigned long generation)
+{
+    if (taken->stmt == NULL) return;
+    if (session != NULL && taken->sql != NULL && generation == session->generation && session->statements != NULL &&
+        session->count < session->capacity) {
+        mysql_stmt_free_result(taken->stmt);
+        taken->used = ++session->clock;
+        session->statements[session->count++] = *taken;
+    } else {
+        mysql_stmt_close(taken->stmt);
+        free(taken->sql);
+    }
+    taken->stmt = NULL;
+    taken->sql = NULL;
 }
 
 /* The length of a text member, never reading past its array */
@@ -161,8 +328,41 @@ static void finish_result_row(ST_EventLog *par, const my_bool *is_null)
     if (is_null[1]) par->Message[0] = '\0'; else par->Message[200] = '\0';
 }
 
+/* Opens the query of select_text and tail on the cursor: its result read
+ * whole into the client, or streamed */
+static int open_query(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *tail,
+                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+{
+    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+
+    cursor->stmt = NULL;
+    cursor->session = session;
+    cursor->held.stmt = NULL;
+    cursor->held.sql = NULL;
+    cursor->generation = 0;
+    cursor->streamed = streamed;
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, select_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    /* Read whole, the pages are taken from the client's copy of the result */
+    if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
+    take_statement(session, stmt, &cursor->held, &cursor->generation);
+    cursor->stmt = stmt;
+    if (streamed && session != NULL) session->streaming = stmt;
+    return no_error(err, FUNC_SUCCESS);
+}
+
 /* Insert data to event_log */
-int insert_EventLog(MYSQL *hMysql, ST_EventLog *par, DbError *err)
+int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError *err)
 {
     char sql[61];
     size_t used = 0;
@@ -185,9 +385,9 @@ int insert_EventLog(MYSQL *hMysql, ST_EventLog *par, DbError *err)
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
     sql_put(sql, sizeof(sql), &used, ")");
 
-    stmt = run_statement(hMysql, sql, used, params, n, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    mysql_stmt_close(stmt);
+    end_statement(session, stmt);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -198,30 +398,17 @@ int insert_EventLog(MYSQL *hMysql, ST_EventLog *par, DbError *err)
 /* No delete_EventLog_ByKey: event_log has no key column */
 
 /* Query data from event_log */
-int query_EventLog(MYSQL *hMysql, CUR_EventLog *cursor, const char *tail, MYSQL_BIND *params,
-                   unsigned int param_count, DbError *err)
+int query_EventLog(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *tail,
+                   MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
-    size_t used = 0;
-    char *sql = (char *)malloc(size);
+    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+}
 
-    cursor->stmt = NULL;
-    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
-    sql_put(sql, size, &used, select_text);
-    if (tail != NULL) {
-        sql_put(sql, size, &used, " ");
-        sql_put(sql, size, &used, tail);
-    }
-    cursor->stmt = run_statement(hMysql, sql, used, params, param_count, err);
-    free(sql);
-    if (cursor->stmt == NULL) return FUNC_FAIL;
-    /* The whole result is read once; the pages are taken from it */
-    if (mysql_stmt_store_result(cursor->stmt) != 0) {
-        close_failed(cursor->stmt, err);
-        cursor->stmt = NULL;
-        return FUNC_FAIL;
-    }
-    return no_error(err, FUNC_SUCCESS);
+/* Stream data from event_log */
+int query_EventLog_Stream(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *tail,
+                          MYSQL_BIND *params, unsigned int param_count, DbError *err)
+{
+    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
 }
 
 /* The next page of a query of event_log */
@@ -251,6 +438,9 @@ int query_EventLog_Next(CUR_EventLog *cursor, ST_EventLog *result, unsigned int 
 /* Ends a query of event_log */
 void query_EventLog_Close(CUR_EventLog *cursor)
 {
-    if (cursor->stmt != NULL) mysql_stmt_close(cursor->stmt);
+    if (cursor->stmt == NULL) return;
+    if (cursor->streamed && cursor->session != NULL && cursor->session->streaming == cursor->stmt)
+        cursor->session->streaming = NULL;
+    give_back(cursor->session, &cursor->held, cursor->generation);
     cursor->stmt = NULL;
 }
