@@ -40,6 +40,12 @@ int TavrinExtended::generate_files(ITable* table) {
     insert_text_size = update_text_size = 0;
     select_text.clear();
     where_text.clear();
+    insert_fields.clear();
+    set_fields.clear();
+    key_fields.clear();
+    insert_list.clear();
+    set_list.clear();
+    server_key = number_key = KeyColumn();
     if (walk(table, &TavrinExtended::count_column) != 0) return -1;
     if (listed == 0) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
@@ -73,6 +79,7 @@ void TavrinExtended::describe_functions() {
     describe_insert();
     describe_update();
     describe_select_and_delete();
+    describe_batches();
     describe_query();
     for (Function& function : functions) function.signature = signature_of(function);
 }
@@ -192,24 +199,55 @@ bool TavrinExtended::is_inserted(IColumn* column) { return !column->is_generated
 
 bool TavrinExtended::is_set_column(IColumn* column) { return !is_key_column(column) && !is_left_out(column); }
 
+TavrinExtended::KeyColumn TavrinExtended::key_column(IColumn* column) {
+    KeyColumn key;
+    key.present = true;
+    key.member = member_name(column->name());
+    key.flag = flag_name(column);
+    key.c_type = c_type_name(column);
+    key.sql_name = sql_name_literal(column->name());
+    return key;
+}
+
+bool TavrinExtended::is_number_column(IColumn* column) {
+    switch (query_conversion(column)) {
+        case Conversion::to_int:
+        case Conversion::to_unsigned_int:
+        case Conversion::to_long_long:
+        case Conversion::to_unsigned_long_long:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The statement texts built at run time are sized for their longest form:
 // every piece of every column present, at its longest.
 int TavrinExtended::count_column(IColumn* column) {
     if (is_left_out(column)) return 0;
     const std::string name = sql_identifier(column->name());
     const int length = static_cast<int>(name.size());
+    const int index = listed;
     select_text += "    \"" + c_literal((listed == 0 ? " " : ", ") + name) + "\"\n";
     ++listed;
+    const bool number = is_number_column(column);
     if (string_buffer_size(column) > 0) ++texts;
     if (is_key_column(column)) {
         where_text += (keys == 0 ? " Where " : " And ") + name + " = ?";
+        number_key = keys == 0 && number ? key_column(column) : KeyColumn();
+        key_fields.push_back(index);
         ++keys;
     }
     if (is_inserted(column)) {
+        insert_list += "    \"" + c_literal((inserted == 0 ? "" : ", ") + name) + "\"\n";
+        insert_fields.push_back(index);
         ++inserted;
         insert_text_size += 2 + length + 3;  // ", name" and ", ?"
+        if (column->is_auto_increment() && number && !server_key.present) server_key = key_column(column);
     }
     if (is_set_column(column)) {
+        set_list += "    \"" + c_literal((set_columns == 0 ? "" : ", ") + name + " = ?") + "\"\n";
+        set_fields.push_back(index);
         ++set_columns;
         update_text_size += 2 + length + 10;  // ", name = DEFAULT"
     }

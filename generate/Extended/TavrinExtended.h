@@ -139,6 +139,9 @@ public:
     // SET list key ones; both leave out what the record has no member for.
     bool is_inserted(IColumn* column);
     bool is_set_column(IColumn* column);
+    // An integer member: the column can be a key of select_<T>_ByKeys' IN
+    // list, or take the key the server gives.
+    bool is_number_column(IColumn* column);
 
     // The counts and texts of one table, from one walk before anything is
     // written.
@@ -156,6 +159,25 @@ public:
     // and " Where k = ? And l = ?" as SQL text.
     std::string select_text;
     std::string where_text;
+    // For the batch functions: the places in bind_record's all[] of the
+    // insert columns, the SET columns and the key columns; the insert and
+    // SET lists as lines of C literals, like select_text; the auto-increment
+    // key the server gives (a number), and the key when it is one column of
+    // a number.  The columns of a walk live only as long as the walk, so
+    // their names are kept.
+    std::vector<int> insert_fields, set_fields, key_fields;
+    std::string insert_list, set_list;
+    struct KeyColumn {
+        bool present = false;
+        std::string member;    // Id
+        std::string flag;      // IdIsNull
+        std::string c_type;    // unsigned int
+        std::string sql_name;  // id, as a C literal
+    };
+    KeyColumn server_key, number_key;
+    KeyColumn key_column(IColumn* column);
+    // The flagged columns a how-function has seen (insert_how, update_how)
+    int flagged_items = 0;
 
     // -----------------------------------------------------------------------
     // Text shared by the statement functions (TavrinExtended.cpp)
@@ -218,6 +240,25 @@ public:
     int write_select_body(ITable* table, const Function& function);
     void write_delete_contract(ITable* table, const Function& function);
     int write_delete_body(ITable* table, const Function& function);
+
+    // insert_<T>_Many, update_<T>_ByKeys, select_<T>_ByKeys (WriteBatch.cpp),
+    // with their helpers: those of every table with a batch function,
+    // written after the statement helpers, and those of the table's record,
+    // after the record helpers
+    void describe_batches();
+    void write_batch_helpers();
+    int write_batch_record_helpers(ITable* table);
+    void write_field_list(const char* name, const std::vector<int>& fields);
+    int insert_how_item(IColumn* column);
+    int update_how_item(IColumn* column);
+    void write_insert_many_contract(ITable* table, const Function& function);
+    int write_insert_many_body(ITable* table, const Function& function);
+    void write_update_by_keys_contract(ITable* table, const Function& function);
+    int write_update_by_keys_body(ITable* table, const Function& function);
+    void write_select_by_keys_contract(ITable* table, const Function& function);
+    int write_select_by_keys_body(ITable* table, const Function& function);
+    // rows[i].Id = (unsigned int)key; and its flag cleared
+    void write_key_given(const char* indent, const char* value);
 
     // query_<T>, query_<T>_Stream, query_<T>_Next, query_<T>_Close
     // (WriteQuery.cpp), and open_query, the helper of the first two

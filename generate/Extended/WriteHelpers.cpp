@@ -91,6 +91,7 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
 )c");
     }
     write_statement_helpers();
+    write_batch_helpers();
     if (texts != 0) {
         write_lines(R"c(
 /* The length of a text member, never reading past its array */
@@ -167,7 +168,7 @@ static void finish_result_row(%s *par, const my_bool *is_null)
     if (walk(table, &TavrinExtended::finish_result_item) != 0) return -1;
     write("}\n\n");
     write_query_helper();
-    return 0;
+    return write_batch_record_helpers(table);
 }
 
 //     /* Login name varchar(32) */

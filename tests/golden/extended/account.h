@@ -252,6 +252,38 @@ int select_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
 /* Deletes the row with the record's key; NOT_FOUND when there is none. */
 int delete_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err);
 
+/* Inserts count records, as insert_Account inserts one, many a statement:
+ * by array binding where MariaDB Connector/C and the server have it,
+ * multi-row statements within the server's max_allowed_packet elsewhere.
+ * The key the server gives a record comes back in it, IdIsNull 0, where
+ * the server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
+ * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
+ * with auto_increment_increment at each call); elsewhere the flag stays 1
+ * and the key is not known.
+ * *done (NULL when not wanted) gets the number of records that went in:
+ * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
+ * the failed one (each statement goes in whole or not at all), or 0 when
+ * the caller holds a transaction, which then keeps none of them. */
+int insert_Account_Many(MYSQL *hMysql, DbSession *session, ST_Account *rows, unsigned int count,
+                        unsigned int *done, DbError *err);
+
+/* Sets the columns of each of count records, as update_Account_ByKey does,
+ * many records a statement by array binding where MariaDB Connector/C and
+ * the server have it, else one prepared statement a record.  A record whose
+ * key has no row changes nothing and is not told.  *done (NULL when not
+ * wanted) gets the number of records written: count after FUNC_SUCCESS;
+ * after FUNC_FAIL those before the failed statement, or 0 when the caller
+ * holds a transaction, which then keeps none of them. */
+int update_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, unsigned int count,
+                          unsigned int *done, DbError *err);
+
+/* Reads the row of each of count records' keys into the record, as
+ * select_Account_ByKey does; many keys a statement (an IN list of up to 1000).
+ * found[i] (NULL when not wanted) gets 1 when rows[i] was found, else 0 and
+ * the record stays as it was.  NOT_FOUND when a key has no row. */
+int select_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, unsigned int count,
+                          char *found, DbError *err);
+
 /* Opens a query of every column of account: "Select <columns> From account "
  * followed by `tail` (NULL, or for example "Where age > ? Order By id"),
  * whose param_count markers are bound to `params`.  Values go only into

@@ -180,6 +180,16 @@ typedef struct {
  * auto-increment key of the new row comes back in the record. */
 int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError *err);
 
+/* Inserts count records, as insert_EventLog inserts one, many a statement:
+ * by array binding where MariaDB Connector/C and the server have it,
+ * multi-row statements within the server's max_allowed_packet elsewhere.
+ * *done (NULL when not wanted) gets the number of records that went in:
+ * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
+ * the failed one (each statement goes in whole or not at all), or 0 when
+ * the caller holds a transaction, which then keeps none of them. */
+int insert_EventLog_Many(MYSQL *hMysql, DbSession *session, ST_EventLog *rows, unsigned int count,
+                         unsigned int *done, DbError *err);
+
 /* Opens a query of every column of event_log: "Select <columns> From event_log "
  * followed by `tail` (NULL, or for example "Where age > ? Order By id"),
  * whose param_count markers are bound to `params`.  Values go only into

@@ -272,6 +272,204 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
     taken->sql = NULL;
 }
 
+/* Records a batch function sends in one statement at most */
+#define BATCH_ROWS 1000
+
+/* How a column of a record goes into a statement: its value, NULL or its
+ * default; the numbers of array binding's indicators */
+#define COLUMN_VALUE 0
+#define COLUMN_NULL 1
+#define COLUMN_DEFAULT 2
+
+/* What the server can (server_facts) */
+#define SERVER_KNOWN 1
+#define SERVER_ARRAYS 2
+#define SERVER_RETURNING 4
+
+/* What the server of hMysql can (SERVER_*, less what the session avoids)
+ * and the longest statement it takes, in bytes: found once per session, or
+ * per call without one.  0, or FUNC_FAIL kept in err. */
+static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
+                        DbError *err)
+{
+    const char *info;
+    char *end;
+    unsigned long major, minor;
+    MYSQL_RES *result;
+    MYSQL_ROW row;
+    if (session != NULL) {
+        session_follow(hMysql, session);
+        if (session->streaming != NULL)
+            return keep_error(err, FUNC_FAIL, 0, "HY010", "A streamed query is open on the connection");
+    }
+    if (session != NULL && session->server != 0) {
+        *can = session->server;
+        *max_packet = session->max_packet;
+    } else {
+        *can = SERVER_KNOWN;
+        *max_packet = 0;
+        info = mysql_get_server_info(hMysql);
+        if (info != NULL && strstr(info, "MariaDB") != NULL) {
+            if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
+            major = strtoul(info, &end, 10);
+            minor = *end == '.' ? strtoul(end + 1, NULL, 10) : 0;
+            if (major > 10 || (major == 10 && minor >= 5)) *can |= SERVER_RETURNING;
+#ifdef LIBMARIADB
+            {
+                unsigned long capabilities = 0;
+                if (mariadb_get_infov(hMysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &capabilities) == 0 &&
+                    (capabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0)
+                    *can |= SERVER_ARRAYS;
+            }
+#endif
+        }
+        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
+            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+        row = mysql_fetch_row(result);
+        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
+        mysql_free_result(result);
+        if (session != NULL) {
+            session->server = *can;
+            session->max_packet = *max_packet;
+        }
+    }
+    if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
+    if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
+    return 0;
+}
+
+/* A savepoint before the first statement of a batch function that may run
+ * more than one, when the caller holds a transaction (one is open, or
+ * autocommit is off): a failure then takes back every record.  0, or
+ * FUNC_FAIL kept in err. */
+static int batch_savepoint(MYSQL *hMysql, unsigned int count, int *saved, DbError *err)
+{
+    *saved = 0;
+    if (count < 2 || ((hMysql->server_status & SERVER_STATUS_IN_TRANS) == 0 &&
+                      (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) != 0))
+        return 0;
+    if (mysql_query(hMysql, "Savepoint corvenda_batch") != 0)
+        return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    *saved = 1;
+    return 0;
+}
+
+/* After a failure: whether the records that went in were taken back to the
+ * savepoint */
+static int batch_undone(MYSQL *hMysql, int saved, unsigned int in)
+{
+    return saved && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+}
+
+/* The end of a batch function: its memory freed, *done set */
+static int batch_end(int ret, void *memory, unsigned int *done, unsigned int in)
+{
+    free(memory);
+    if (done != NULL) *done = in;
+    return ret;
+}
+
+/* The bytes a record's parameters take in a statement, at most */
+static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns)
+{
+    unsigned long bytes = 0;
+    unsigned int c;
+    for (c = 0; c < columns; c++)
+        bytes += 10 + (all[field[c]].length != NULL ? *all[field[c]].length : all[field[c]].buffer_length);
+    return bytes;
+}
+
+/* Appends a record to a multi-row statement: a marker for each column that
+ * goes in as a value or as NULL, with its parameter, DEFAULT for the
+ * others */
+static void tuple_put(char *sql, size_t size, size_t *used, MYSQL_BIND *params, unsigned int *n,
+                      const MYSQL_BIND *all, const unsigned int *field, const char *how, unsigned int columns)
+{
+    unsigned int c;
+    sql_put(sql, size, used, "(");
+    for (c = 0; c < columns; c++) {
+        if (c != 0) sql_put(sql, size, used, ", ");
+        if (how[c] == COLUMN_DEFAULT) {
+            sql_put(sql, size, used, "DEFAULT");
+            continue;
+        }
+        sql_put(sql, size, used, "?");
+        if (how[c] == COLUMN_NULL) {
+            memset(&params[*n], 0, sizeof(MYSQL_BIND));
+            params[*n].buffer_type = MYSQL_TYPE_NULL;
+        } else {
+            params[*n] = all[field[c]];
+        }
+        ++*n;
+    }
+    sql_put(sql, size, used, ")");
+}
+
+/* The space of one column's arrays for BATCH_ROWS records: a value or a
+ * pointer, a length and an indicator each */
+#define ARRAY_CELL (sizeof(void *) > 8 ? sizeof(void *) : 8)
+#define ARRAY_COLUMN (BATCH_ROWS * (ARRAY_CELL + sizeof(unsigned long) + 1))
+
+#ifdef LIBMARIADB
+/* The bytes of a value in the arrays: numbers side by side, every other
+ * value (0 here) a pointer with a length */
+static size_t array_value_size(enum enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+        return 1;
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        return 2;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_FLOAT:
+        return 4;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+/* Points the binding of each column at its arrays in area, typed as the
+ * record's binding all[] is */
+static void arrays_bind(MYSQL_BIND *columns, unsigned char *area, const MYSQL_BIND *all, const unsigned int *field,
+                        unsigned int count)
+{
+    unsigned int c;
+    memset(columns, 0, sizeof(MYSQL_BIND) * count);
+    for (c = 0; c < count; c++) {
+        unsigned char *column = area + c * ARRAY_COLUMN;
+        columns[c].buffer_type = all[field[c]].buffer_type;
+        columns[c].is_unsigned = all[field[c]].is_unsigned;
+        columns[c].buffer = column;
+        columns[c].length = (unsigned long *)(void *)(column + BATCH_ROWS * ARRAY_CELL);
+        columns[c].u.indicator = (char *)(column + BATCH_ROWS * (ARRAY_CELL + sizeof(unsigned long)));
+    }
+}
+
+/* Puts a record's values into row `row` of the arrays */
+static void arrays_put(MYSQL_BIND *columns, unsigned int row, const MYSQL_BIND *all, const unsigned int *field,
+                       const char *how, unsigned int count)
+{
+    unsigned int c;
+    for (c = 0; c < count; c++) {
+        const MYSQL_BIND *value = &all[field[c]];
+        size_t size = array_value_size(value->buffer_type);
+        columns[c].u.indicator[row] = how[c];
+        if (how[c] != COLUMN_VALUE) continue;
+        if (size != 0) {
+            memcpy((char *)columns[c].buffer + size * row, value->buffer, size);
+        } else {
+            ((void **)columns[c].buffer)[row] = value->buffer;
+            columns[c].length[row] = value->length != NULL ? *value->length : value->buffer_length;
+        }
+    }
+}
+#endif
+
 /* Every column of user_role */
 static const char select_text[] = "Select"
     " user_id"
@@ -347,6 +545,21 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_UserRole *cursor, c
     cursor->stmt = stmt;
     if (streamed && session != NULL) session->streaming = stmt;
     return no_error(err, FUNC_SUCCESS);
+}
+
+/* The columns insert_UserRole_Many gives, and their places in all[] */
+static const char insert_head[] = "Insert Into user_role ("
+    "user_id"
+    ", role_id"
+    ") Values ";
+static const unsigned int insert_field[] = {0, 1};
+
+/* How each of them goes in for a record */
+static void insert_how(const ST_UserRole *par, char *how)
+{
+    how[0] = COLUMN_VALUE;
+    how[1] = COLUMN_VALUE;
+    (void)par;
 }
 
 /* Insert data to Users and roles */
@@ -436,6 +649,89 @@ int delete_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, D
     deleted = mysql_stmt_affected_rows(stmt);
     end_statement(session, stmt);
     return no_error(err, deleted == 0 ? NOT_FOUND : FUNC_SUCCESS);
+}
+
+/* Insert records to Users and roles */
+int insert_UserRole_Many(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, unsigned int count,
+                         unsigned int *done, DbError *err)
+{
+    size_t size = sizeof(insert_head) + (size_t)BATCH_ROWS * (2 * 9 + 4);
+    MYSQL_BIND all[2];
+    MYSQL_BIND *params;
+    MYSQL_STMT *stmt;
+    char how[2];
+    char *sql;
+    unsigned char *memory;
+    unsigned int can, start, end, n, limit, in = 0;
+    unsigned long max_packet, bytes;
+    int arrays, saved;
+
+    if (done != NULL) *done = 0;
+    if (count == 0) return no_error(err, FUNC_SUCCESS);
+    if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
+    arrays = (can & SERVER_ARRAYS) != 0;
+    limit = arrays || 65535 / 2 > BATCH_ROWS ? BATCH_ROWS : 65535 / 2;
+    memory = (unsigned char *)malloc(size + count + 16 +
+                                     (arrays ? 2 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN)
+                                             : sizeof(MYSQL_BIND) * limit * 2));
+    if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql = (char *)memory;
+    params = (MYSQL_BIND *)(void *)(memory + (size + count + 15) / 16 * 16);
+    if (batch_savepoint(hMysql, count, &saved, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
+    for (start = 0; start < count; start = end) {
+        size_t used = 0;
+        n = 0;
+        bytes = 1024;
+        sql_put(sql, size, &used, insert_head);
+        for (end = start; end < count && end - start < limit; end++) {
+            unsigned long record;
+            bind_record(all, &rows[end]);
+            record = record_bytes(all, insert_field, 2);
+            if (end > start && bytes + record > max_packet) break;
+            bytes += record;
+            insert_how(&rows[end], how);
+#ifdef LIBMARIADB
+            if (arrays) {
+                if (end == start) arrays_bind(params, (unsigned char *)(params + 2), all, insert_field, 2);
+                arrays_put(params, end - start, all, insert_field, how, 2);
+                continue;
+            }
+#endif
+            if (end > start) sql_put(sql, size, &used, ", ");
+            tuple_put(sql, size, &used, params, &n, all, insert_field, how, 2);
+        }
+        if (arrays) {
+            for (n = 0; n < 2; n++) sql_put(sql, size, &used, n == 0 ? "(?" : ", ?");
+            sql_put(sql, size, &used, ")");
+        }
+        stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
+        if (stmt == NULL) break;
+        end_statement(session, stmt);
+        in = end;
+    }
+    if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
+    /* The records before the failed statement went in, unless the caller's
+     * transaction goes back to before the first */
+    if (batch_undone(hMysql, saved, in)) in = 0;
+    return batch_end(FUNC_FAIL, memory, done, in);
+}
+
+/* No update_UserRole_ByKeys: user_role has only key columns */
+
+/* Select records from Users and roles */
+int select_UserRole_ByKeys(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, unsigned int count,
+                           char *found, DbError *err)
+{
+    unsigned int i, got = 0;
+    int ret;
+
+    for (i = 0; i < count; i++) {
+        ret = select_UserRole_ByKey(hMysql, session, &rows[i], err);
+        if (ret == FUNC_FAIL) return FUNC_FAIL;
+        if (found != NULL) found[i] = ret == FUNC_SUCCESS;
+        if (ret == FUNC_SUCCESS) got++;
+    }
+    return no_error(err, got == count ? FUNC_SUCCESS : NOT_FOUND);
 }
 
 /* Query data from Users and roles */

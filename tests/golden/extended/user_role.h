@@ -186,6 +186,23 @@ int select_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, D
 /* Deletes the row with the record's key; NOT_FOUND when there is none. */
 int delete_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, DbError *err);
 
+/* Inserts count records, as insert_UserRole inserts one, many a statement:
+ * by array binding where MariaDB Connector/C and the server have it,
+ * multi-row statements within the server's max_allowed_packet elsewhere.
+ * *done (NULL when not wanted) gets the number of records that went in:
+ * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
+ * the failed one (each statement goes in whole or not at all), or 0 when
+ * the caller holds a transaction, which then keeps none of them. */
+int insert_UserRole_Many(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, unsigned int count,
+                         unsigned int *done, DbError *err);
+
+/* Reads the row of each of count records' keys into the record, as
+ * select_UserRole_ByKey does; one statement a record.
+ * found[i] (NULL when not wanted) gets 1 when rows[i] was found, else 0 and
+ * the record stays as it was.  NOT_FOUND when a key has no row. */
+int select_UserRole_ByKeys(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, unsigned int count,
+                           char *found, DbError *err);
+
 /* Opens a query of every column of user_role: "Select <columns> From user_role "
  * followed by `tail` (NULL, or for example "Where age > ? Order By id"),
  * whose param_count markers are bound to `params`.  Values go only into
