@@ -724,6 +724,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
     char *sql;
     unsigned char *memory;
     unsigned int start, end, i, got = 0;
+    size_t offset;
     int ret;
 
     if (found != NULL) memset(found, 0, count);
@@ -740,9 +741,12 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
 )c",
            c_literal(in_list).c_str(), listed, listed, listed, listed, record, record, record, record);
     format("        sql_put(sql, size, &used, \"%s\");\n", c_literal(in_list).c_str());
-    format(R"c(        for (i = start; i < end; i++) {
-            bind_record(all, &rows[i]);
+    format(R"c(        /* The key of each record, bound where the first one's is */
+        bind_record(all, &rows[start]);
+        offset = (size_t)((char *)all[%d].buffer - (char *)&rows[start]);
+        for (i = start; i < end; i++) {
             params[i - start] = all[%d];
+            params[i - start].buffer = (char *)&rows[i] + offset;
             sql_put(sql, size, &used, i != start ? ", ?" : "?");
             order[i - start] = &rows[i];
         }
@@ -780,7 +784,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
 }
 
 )c",
-           key_fields.front(), record);
+           key_fields.front(), key_fields.front(), record);
     return 0;
 }
 

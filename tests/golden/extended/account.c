@@ -1470,6 +1470,7 @@ int select_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
     char *sql;
     unsigned char *memory;
     unsigned int start, end, i, got = 0;
+    size_t offset;
     int ret;
 
     if (found != NULL) memset(found, 0, count);
@@ -1484,9 +1485,12 @@ int select_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
         end = count - start < BATCH_ROWS ? count : start + BATCH_ROWS;
         sql_put(sql, size, &used, select_text);
         sql_put(sql, size, &used, " Where id In (");
+        /* The key of each record, bound where the first one's is */
+        bind_record(all, &rows[start]);
+        offset = (size_t)((char *)all[0].buffer - (char *)&rows[start]);
         for (i = start; i < end; i++) {
-            bind_record(all, &rows[i]);
             params[i - start] = all[0];
+            params[i - start].buffer = (char *)&rows[i] + offset;
             sql_put(sql, size, &used, i != start ? ", ?" : "?");
             order[i - start] = &rows[i];
         }
