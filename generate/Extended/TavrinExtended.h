@@ -259,6 +259,8 @@ public:
     int write_select_by_keys_body(ITable* table, const Function& function);
     // rows[i].Id = (unsigned int)key; and its flag cleared
     void write_key_given(const char* indent, const char* value);
+    // rows[i].Id = 0; and its flag set again
+    void write_key_taken_back(const char* indent);
 
     // query_<T>, query_<T>_Stream, query_<T>_Next, query_<T>_Close
     // (WriteQuery.cpp), and open_query, the helper of the first two

@@ -144,27 +144,51 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     return 0;
 }
 
-/* A savepoint before the first statement of a batch function that may run
- * more than one, when the caller holds a transaction (one is open, or
- * autocommit is off): a failure then takes back every record.  0, or
- * FUNC_FAIL kept in err. */
-static int batch_savepoint(MYSQL *hMysql, unsigned int count, int *saved, DbError *err)
+/* Whether the caller holds a transaction (one is open, or autocommit is
+ * off) into *held: 0 it does not, 1 it does, 2 it does and a savepoint
+ * stands before the first statement of a call that may run more than one,
+ * so that a failure takes back every record.  0, or FUNC_FAIL kept in
+ * err. */
+static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *err)
 {
-    *saved = 0;
-    if (count < 2 || ((hMysql->server_status & SERVER_STATUS_IN_TRANS) == 0 &&
-                      (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) != 0))
-        return 0;
+    *held = (hMysql->server_status & SERVER_STATUS_IN_TRANS) != 0 ||
+            (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) == 0;
+    if (!*held || count < 2) return 0;
     if (mysql_query(hMysql, "Savepoint corvenda_batch") != 0)
         return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-    *saved = 1;
+    *held = 2;
     return 0;
 }
 
 /* After a failure: whether the records that went in were taken back to the
  * savepoint */
-static int batch_undone(MYSQL *hMysql, int saved, unsigned int in)
+static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
 {
-    return saved && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+}
+
+/* Array binding runs the statement once for each record, and a failure
+ * keeps the records before it; outside the caller's transaction the
+ * records of one execution therefore go in together, in a transaction of
+ * their own, which arrays_end commits or rolls back.  0, or FUNC_FAIL kept
+ * in err. */
+static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
+{
+    if (held || mysql_query(hMysql, "Start Transaction") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+}
+
+/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
+ * failure is in err */
+static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+{
+    if (held) return ok ? 0 : FUNC_FAIL;
+    if (!ok) {
+        mysql_query(hMysql, "Rollback");
+        return FUNC_FAIL;
+    }
+    if (mysql_query(hMysql, "Commit") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -465,13 +489,13 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
     my_bool key_null;
     unsigned long long key;
     unsigned long step = 0;
-    int returning, keys = 0;
+    int returning, keys = 0, ret;
 )c");
     if (key) write("    unsigned int i;\n");
     format(R"c(    unsigned char *memory;
     unsigned int can, start, end, n, limit, in = 0;
     unsigned long max_packet, bytes;
-    int arrays, saved;
+    int arrays, held, ok;
 
     if (done != NULL) *done = 0;
     if (count == 0) return no_error(err, FUNC_SUCCESS);
@@ -506,7 +530,7 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
 )c",
                server_key.flag.c_str());
     }
-    format(R"c(    if (batch_savepoint(hMysql, count, &saved, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
+    format(R"c(    if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
     for (start = 0; start < count; start = end) {
         size_t used = 0;
         n = 0;
@@ -545,25 +569,30 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
         format("        if (returning) sql_put(sql, size, &used, \" Returning %s\");\n",
                server_key.sql_name.c_str());
     write_lines(R"c(
+        if (arrays && arrays_begin(hMysql, held, err) != 0) break;
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
-        if (stmt == NULL) break;
+        ok = stmt != NULL;
 )c");
     if (key) {
         write_lines(R"c(
-        if (returning) {
-            /* The key of each row, in the order of the records */
+        if (ok && returning) {
+            /* The key of each row, in the order of the records; a row that
+             * fails after them fails the statement, which then took back
+             * every row */
             memset(result, 0, sizeof(result));
             result[0].buffer_type = MYSQL_TYPE_LONGLONG;
             result[0].buffer = &key;
             result[0].is_unsigned = 1;
             result[0].is_null = &key_null;
-            if (mysql_stmt_bind_result(stmt, result) == 0)
-                for (i = start; i < end && mysql_stmt_fetch(stmt) == 0; i++) {
+            ret = mysql_stmt_bind_result(stmt, result);
+            for (i = start; ret == 0 && (ret = mysql_stmt_fetch(stmt)) == 0; i++)
+                if (i < end) {
 )c");
         write_key_given("                    ", "key");
         write_lines(R"c(
                 }
-        } else if (step != 0 && asked[start]) {
+            if (ret != MYSQL_NO_DATA) ok = statement_error(stmt, err) == 0;
+        } else if (ok && step != 0 && asked[start]) {
             /* One after the other from the first */
             key = mysql_stmt_insert_id(stmt);
             for (i = start; i < end; i++, key += step) {
@@ -572,7 +601,18 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
         write("            }\n        }\n");
     }
     write_lines(R"c(
-        end_statement(session, stmt);
+        if (stmt != NULL) end_statement(session, stmt);
+        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+)c");
+    if (key) {
+        write("        if (!ok)\n"
+              "            for (i = start; i < end; i++)\n"
+              "                if (asked[i]) {\n");
+        write_key_taken_back("                    ");
+        write("                }\n");
+    }
+    write_lines(R"c(
+        if (!ok) break;
         in = end;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
@@ -580,14 +620,13 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
      * transaction goes back to before the first */
 )c");
     if (key) {
-        write("    if (batch_undone(hMysql, saved, in)) {\n"
+        write("    if (batch_undone(hMysql, held, in)) {\n"
               "        for (i = 0; i < in; i++)\n"
               "            if (asked[i]) {\n");
-        format("                rows[i].%s = 0;\n                rows[i].%s = 1;\n", server_key.member.c_str(),
-               server_key.flag.c_str());
+        write_key_taken_back("                ");
         write("            }\n        in = 0;\n    }\n");
     } else {
-        write("    if (batch_undone(hMysql, saved, in)) in = 0;\n");
+        write("    if (batch_undone(hMysql, held, in)) in = 0;\n");
     }
     write("    return batch_end(FUNC_FAIL, memory, done, in);\n}\n\n");
     return 0;
@@ -598,6 +637,13 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
 void TavrinExtended::write_key_given(const char* indent, const char* value) {
     format("%srows[i].%s = (%s)%s;\n%srows[i].%s = 0;\n", indent, server_key.member.c_str(),
            server_key.c_type.c_str(), value, indent, server_key.flag.c_str());
+}
+
+//                 rows[i].Id = 0;
+//                 rows[i].IdIsNull = 1;
+void TavrinExtended::write_key_taken_back(const char* indent) {
+    format("%srows[i].%s = 0;\n%srows[i].%s = 1;\n", indent, server_key.member.c_str(), indent,
+           server_key.flag.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -622,12 +668,12 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
     unsigned char *memory = NULL;
     unsigned int can, in = 0;
     unsigned long max_packet;
-    int saved;
+    int held;
 
     if (done != NULL) *done = 0;
     if (count == 0) return no_error(err, FUNC_SUCCESS);
     if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
-    if (batch_savepoint(hMysql, count, &saved, err) != 0) return FUNC_FAIL;
+    if (batch_begin(hMysql, count, &held, err) != 0) return FUNC_FAIL;
 #ifdef LIBMARIADB
     if ((can & SERVER_ARRAYS) != 0) {
         /* Many records a statement */
@@ -651,10 +697,11 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
                 if (end == start) arrays_bind(params, (unsigned char *)(params + %d), all, update_field, %d);
                 arrays_put(params, end - start, all, update_field, how, %d);
             }
+            if (arrays_begin(hMysql, held, err) != 0) break;
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, %d, end - start,
                                  err);
-            if (stmt == NULL) break;
-            end_statement(session, stmt);
+            if (stmt != NULL) end_statement(session, stmt);
+            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
             in = end;
         }
     } else
@@ -670,7 +717,7 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
     write_lines(R"c(
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
-    if (batch_undone(hMysql, saved, in)) in = 0;
+    if (batch_undone(hMysql, held, in)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

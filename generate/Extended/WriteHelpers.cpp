@@ -59,9 +59,13 @@ static int no_error(DbError *err, int ret)
     return keep_error(err, ret, 0, "00000", "");
 }
 
-/* A failure of a statement, kept; the statement stays open */
+/* A failure of a statement, kept; the statement stays open.  A failure
+ * while its rows come is the connection's. */
 static int statement_error(MYSQL_STMT *stmt, DbError *err)
 {
+    if (mysql_stmt_errno(stmt) == 0 && stmt->mysql != NULL)
+        return keep_error(err, FUNC_FAIL, mysql_errno(stmt->mysql), mysql_sqlstate(stmt->mysql),
+                          mysql_error(stmt->mysql));
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 

@@ -44,15 +44,16 @@ static void session_follow(MYSQL *hMysql, DbSession *session)
 }
 
 /* Closes the statements the session holds, which the server has forgotten;
- * what it found out about the server stays */
+ * what it found out about the server stays, and the connection is followed
+ * as it is now (a reconnect inside the failed call) */
 static void forget_statements(DbSession *session)
 {
     MYSQL *mysql = session->mysql;
-    unsigned long thread_id = session->thread_id, max_packet = session->max_packet;
+    unsigned long max_packet = session->max_packet;
     unsigned int server = session->server;
     db_session_free(session);
     session->mysql = mysql;
-    session->thread_id = thread_id;
+    session->thread_id = mysql_thread_id(mysql);
     session->server = server;
     session->max_packet = max_packet;
 }

@@ -47,9 +47,13 @@ static int no_error(DbError *err, int ret)
     return keep_error(err, ret, 0, "00000", "");
 }
 
-/* A failure of a statement, kept; the statement stays open */
+/* A failure of a statement, kept; the statement stays open.  A failure
+ * while its rows come is the connection's. */
 static int statement_error(MYSQL_STMT *stmt, DbError *err)
 {
+    if (mysql_stmt_errno(stmt) == 0 && stmt->mysql != NULL)
+        return keep_error(err, FUNC_FAIL, mysql_errno(stmt->mysql), mysql_sqlstate(stmt->mysql),
+                          mysql_error(stmt->mysql));
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
@@ -92,15 +96,16 @@ static void session_follow(MYSQL *hMysql, DbSession *session)
 }
 
 /* Closes the statements the session holds, which the server has forgotten;
- * what it found out about the server stays */
+ * what it found out about the server stays, and the connection is followed
+ * as it is now (a reconnect inside the failed call) */
 static void forget_statements(DbSession *session)
 {
     MYSQL *mysql = session->mysql;
-    unsigned long thread_id = session->thread_id, max_packet = session->max_packet;
+    unsigned long max_packet = session->max_packet;
     unsigned int server = session->server;
     db_session_free(session);
     session->mysql = mysql;
-    session->thread_id = thread_id;
+    session->thread_id = mysql_thread_id(mysql);
     session->server = server;
     session->max_packet = max_packet;
 }
@@ -338,27 +343,51 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     return 0;
 }
 
-/* A savepoint before the first statement of a batch function that may run
- * more than one, when the caller holds a transaction (one is open, or
- * autocommit is off): a failure then takes back every record.  0, or
- * FUNC_FAIL kept in err. */
-static int batch_savepoint(MYSQL *hMysql, unsigned int count, int *saved, DbError *err)
+/* Whether the caller holds a transaction (one is open, or autocommit is
+ * off) into *held: 0 it does not, 1 it does, 2 it does and a savepoint
+ * stands before the first statement of a call that may run more than one,
+ * so that a failure takes back every record.  0, or FUNC_FAIL kept in
+ * err. */
+static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *err)
 {
-    *saved = 0;
-    if (count < 2 || ((hMysql->server_status & SERVER_STATUS_IN_TRANS) == 0 &&
-                      (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) != 0))
-        return 0;
+    *held = (hMysql->server_status & SERVER_STATUS_IN_TRANS) != 0 ||
+            (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) == 0;
+    if (!*held || count < 2) return 0;
     if (mysql_query(hMysql, "Savepoint corvenda_batch") != 0)
         return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-    *saved = 1;
+    *held = 2;
     return 0;
 }
 
 /* After a failure: whether the records that went in were taken back to the
  * savepoint */
-static int batch_undone(MYSQL *hMysql, int saved, unsigned int in)
+static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
 {
-    return saved && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+}
+
+/* Array binding runs the statement once for each record, and a failure
+ * keeps the records before it; outside the caller's transaction the
+ * records of one execution therefore go in together, in a transaction of
+ * their own, which arrays_end commits or rolls back.  0, or FUNC_FAIL kept
+ * in err. */
+static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
+{
+    if (held || mysql_query(hMysql, "Start Transaction") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+}
+
+/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
+ * failure is in err */
+static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+{
+    if (held) return ok ? 0 : FUNC_FAIL;
+    if (!ok) {
+        mysql_query(hMysql, "Rollback");
+        return FUNC_FAIL;
+    }
+    if (mysql_query(hMysql, "Commit") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -1303,12 +1332,12 @@ int insert_Account_Many(MYSQL *hMysql, DbSession *session, ST_Account *rows, uns
     my_bool key_null;
     unsigned long long key;
     unsigned long step = 0;
-    int returning, keys = 0;
+    int returning, keys = 0, ret;
     unsigned int i;
     unsigned char *memory;
     unsigned int can, start, end, n, limit, in = 0;
     unsigned long max_packet, bytes;
-    int arrays, saved;
+    int arrays, held, ok;
 
     if (done != NULL) *done = 0;
     if (count == 0) return no_error(err, FUNC_SUCCESS);
@@ -1330,7 +1359,7 @@ int insert_Account_Many(MYSQL *hMysql, DbSession *session, ST_Account *rows, uns
     params = (MYSQL_BIND *)(void *)(memory + (size + count + 15) / 16 * 16);
     asked = sql + size;
     for (i = 0; i < count; i++) asked[i] = rows[i].IdIsNull;
-    if (batch_savepoint(hMysql, count, &saved, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
+    if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
     for (start = 0; start < count; start = end) {
         size_t used = 0;
         n = 0;
@@ -1359,21 +1388,26 @@ int insert_Account_Many(MYSQL *hMysql, DbSession *session, ST_Account *rows, uns
             sql_put(sql, size, &used, ")");
         }
         if (returning) sql_put(sql, size, &used, " Returning id");
+        if (arrays && arrays_begin(hMysql, held, err) != 0) break;
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
-        if (stmt == NULL) break;
-        if (returning) {
-            /* The key of each row, in the order of the records */
+        ok = stmt != NULL;
+        if (ok && returning) {
+            /* The key of each row, in the order of the records; a row that
+             * fails after them fails the statement, which then took back
+             * every row */
             memset(result, 0, sizeof(result));
             result[0].buffer_type = MYSQL_TYPE_LONGLONG;
             result[0].buffer = &key;
             result[0].is_unsigned = 1;
             result[0].is_null = &key_null;
-            if (mysql_stmt_bind_result(stmt, result) == 0)
-                for (i = start; i < end && mysql_stmt_fetch(stmt) == 0; i++) {
+            ret = mysql_stmt_bind_result(stmt, result);
+            for (i = start; ret == 0 && (ret = mysql_stmt_fetch(stmt)) == 0; i++)
+                if (i < end) {
                     rows[i].Id = (unsigned long long)key;
                     rows[i].IdIsNull = 0;
                 }
-        } else if (step != 0 && asked[start]) {
+            if (ret != MYSQL_NO_DATA) ok = statement_error(stmt, err) == 0;
+        } else if (ok && step != 0 && asked[start]) {
             /* One after the other from the first */
             key = mysql_stmt_insert_id(stmt);
             for (i = start; i < end; i++, key += step) {
@@ -1381,13 +1415,21 @@ int insert_Account_Many(MYSQL *hMysql, DbSession *session, ST_Account *rows, uns
                 rows[i].IdIsNull = 0;
             }
         }
-        end_statement(session, stmt);
+        if (stmt != NULL) end_statement(session, stmt);
+        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+        if (!ok)
+            for (i = start; i < end; i++)
+                if (asked[i]) {
+                    rows[i].Id = 0;
+                    rows[i].IdIsNull = 1;
+                }
+        if (!ok) break;
         in = end;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
     /* The records before the failed statement went in, unless the caller's
      * transaction goes back to before the first */
-    if (batch_undone(hMysql, saved, in)) {
+    if (batch_undone(hMysql, held, in)) {
         for (i = 0; i < in; i++)
             if (asked[i]) {
                 rows[i].Id = 0;
@@ -1406,12 +1448,12 @@ int update_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
     unsigned char *memory = NULL;
     unsigned int can, in = 0;
     unsigned long max_packet;
-    int saved;
+    int held;
 
     if (done != NULL) *done = 0;
     if (count == 0) return no_error(err, FUNC_SUCCESS);
     if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
-    if (batch_savepoint(hMysql, count, &saved, err) != 0) return FUNC_FAIL;
+    if (batch_begin(hMysql, count, &held, err) != 0) return FUNC_FAIL;
 #ifdef LIBMARIADB
     if ((can & SERVER_ARRAYS) != 0) {
         /* Many records a statement */
@@ -1435,10 +1477,11 @@ int update_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 22), all, update_field, 22);
                 arrays_put(params, end - start, all, update_field, how, 22);
             }
+            if (arrays_begin(hMysql, held, err) != 0) break;
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 22, end - start,
                                  err);
-            if (stmt == NULL) break;
-            end_statement(session, stmt);
+            if (stmt != NULL) end_statement(session, stmt);
+            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
             in = end;
         }
     } else
@@ -1451,7 +1494,7 @@ int update_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
             if (update_Account_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) break;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
-    if (batch_undone(hMysql, saved, in)) in = 0;
+    if (batch_undone(hMysql, held, in)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

@@ -47,9 +47,13 @@ static int no_error(DbError *err, int ret)
     return keep_error(err, ret, 0, "00000", "");
 }
 
-/* A failure of a statement, kept; the statement stays open */
+/* A failure of a statement, kept; the statement stays open.  A failure
+ * while its rows come is the connection's. */
 static int statement_error(MYSQL_STMT *stmt, DbError *err)
 {
+    if (mysql_stmt_errno(stmt) == 0 && stmt->mysql != NULL)
+        return keep_error(err, FUNC_FAIL, mysql_errno(stmt->mysql), mysql_sqlstate(stmt->mysql),
+                          mysql_error(stmt->mysql));
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
@@ -92,15 +96,16 @@ static void session_follow(MYSQL *hMysql, DbSession *session)
 }
 
 /* Closes the statements the session holds, which the server has forgotten;
- * what it found out about the server stays */
+ * what it found out about the server stays, and the connection is followed
+ * as it is now (a reconnect inside the failed call) */
 static void forget_statements(DbSession *session)
 {
     MYSQL *mysql = session->mysql;
-    unsigned long thread_id = session->thread_id, max_packet = session->max_packet;
+    unsigned long max_packet = session->max_packet;
     unsigned int server = session->server;
     db_session_free(session);
     session->mysql = mysql;
-    session->thread_id = thread_id;
+    session->thread_id = mysql_thread_id(mysql);
     session->server = server;
     session->max_packet = max_packet;
 }
@@ -338,27 +343,51 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     return 0;
 }
 
-/* A savepoint before the first statement of a batch function that may run
- * more than one, when the caller holds a transaction (one is open, or
- * autocommit is off): a failure then takes back every record.  0, or
- * FUNC_FAIL kept in err. */
-static int batch_savepoint(MYSQL *hMysql, unsigned int count, int *saved, DbError *err)
+/* Whether the caller holds a transaction (one is open, or autocommit is
+ * off) into *held: 0 it does not, 1 it does, 2 it does and a savepoint
+ * stands before the first statement of a call that may run more than one,
+ * so that a failure takes back every record.  0, or FUNC_FAIL kept in
+ * err. */
+static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *err)
 {
-    *saved = 0;
-    if (count < 2 || ((hMysql->server_status & SERVER_STATUS_IN_TRANS) == 0 &&
-                      (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) != 0))
-        return 0;
+    *held = (hMysql->server_status & SERVER_STATUS_IN_TRANS) != 0 ||
+            (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) == 0;
+    if (!*held || count < 2) return 0;
     if (mysql_query(hMysql, "Savepoint corvenda_batch") != 0)
         return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-    *saved = 1;
+    *held = 2;
     return 0;
 }
 
 /* After a failure: whether the records that went in were taken back to the
  * savepoint */
-static int batch_undone(MYSQL *hMysql, int saved, unsigned int in)
+static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
 {
-    return saved && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+}
+
+/* Array binding runs the statement once for each record, and a failure
+ * keeps the records before it; outside the caller's transaction the
+ * records of one execution therefore go in together, in a transaction of
+ * their own, which arrays_end commits or rolls back.  0, or FUNC_FAIL kept
+ * in err. */
+static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
+{
+    if (held || mysql_query(hMysql, "Start Transaction") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+}
+
+/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
+ * failure is in err */
+static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+{
+    if (held) return ok ? 0 : FUNC_FAIL;
+    if (!ok) {
+        mysql_query(hMysql, "Rollback");
+        return FUNC_FAIL;
+    }
+    if (mysql_query(hMysql, "Commit") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -664,7 +693,7 @@ int insert_UserRole_Many(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, u
     unsigned char *memory;
     unsigned int can, start, end, n, limit, in = 0;
     unsigned long max_packet, bytes;
-    int arrays, saved;
+    int arrays, held, ok;
 
     if (done != NULL) *done = 0;
     if (count == 0) return no_error(err, FUNC_SUCCESS);
@@ -677,7 +706,7 @@ int insert_UserRole_Many(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, u
     if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql = (char *)memory;
     params = (MYSQL_BIND *)(void *)(memory + (size + count + 15) / 16 * 16);
-    if (batch_savepoint(hMysql, count, &saved, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
+    if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
     for (start = 0; start < count; start = end) {
         size_t used = 0;
         n = 0;
@@ -704,15 +733,18 @@ int insert_UserRole_Many(MYSQL *hMysql, DbSession *session, ST_UserRole *rows, u
             for (n = 0; n < 2; n++) sql_put(sql, size, &used, n == 0 ? "(?" : ", ?");
             sql_put(sql, size, &used, ")");
         }
+        if (arrays && arrays_begin(hMysql, held, err) != 0) break;
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
-        if (stmt == NULL) break;
-        end_statement(session, stmt);
+        ok = stmt != NULL;
+        if (stmt != NULL) end_statement(session, stmt);
+        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+        if (!ok) break;
         in = end;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
     /* The records before the failed statement went in, unless the caller's
      * transaction goes back to before the first */
-    if (batch_undone(hMysql, saved, in)) in = 0;
+    if (batch_undone(hMysql, held, in)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

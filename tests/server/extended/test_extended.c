@@ -7,6 +7,7 @@
  * a session and once with one. */
 #define _POSIX_C_SOURCE 200809L
 #define TABLE "extended"
+#define TEST_DATABASE "corvenda_extended"
 
 #include <unistd.h>
 
@@ -384,7 +385,6 @@ int main(int argc, char **argv)
     int i;
     start(argc, argv);
     db = connect_db(0);
-    if (mysql_select_db(db, "corvenda_extended")) fatal("no database corvenda_extended: %s", mysql_error(db));
     /* Without a session every statement is prepared, executed and closed;
      * with one, prepared once and executed again */
     db_session_init(&session, 0);
