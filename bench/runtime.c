@@ -4,6 +4,7 @@
  *
  *   runtime SOCKET ROWS RUNS            every operation, RUNS rounds each
  *   runtime SOCKET rss ROWS             peak memory of reading ROWS rows
+ *   runtime SOCKET plain ROWS           the plug-in's query_BenchRow on ROWS rows
  *
  * Each operation has its contenders: the generated functions (without a
  * session, as before; with one; the batch function) and hand-written code
@@ -20,7 +21,9 @@
  * rss forks a process per reader (query_BenchRow_Stream, query_BenchRow,
  * the hand-written unbuffered read) that reads ROWS rows of bench_seed and
  * prints its peak resident memory above that of a process that connects
- * and reads one row.
+ * and reads one row.  plain pages through ROWS rows with the plug-in's
+ * query_BenchRow (bench/runtime_plain.c), which runs the query again for
+ * every page, once.
  *
  * Nothing here is a test: the figures depend on the machine and its load. */
 #define _POSIX_C_SOURCE 200809L
@@ -902,19 +905,43 @@ static void peak_memory(const char *socket_path, unsigned long n)
     sql("RENAME TABLE bench_kept TO bench_row");
 }
 
+/* --- the plug-in's query -------------------------------------------------- */
+
+unsigned long plain_read_all(MYSQL *db, unsigned long *pages);
+
+static void plain_query(unsigned long n)
+{
+    unsigned long pages, got;
+    double took;
+    fill_seed(n);
+    sql("RENAME TABLE bench_row TO bench_kept, bench_seed TO bench_row");
+    took = now();
+    got = plain_read_all(db, &pages);
+    took = now() - took;
+    sql("DROP TABLE bench_row");
+    sql("RENAME TABLE bench_kept TO bench_row");
+    if (got != n) die("the plug-in's query_BenchRow", "another number of rows");
+    printf("the plug-in's query_BenchRow, %lu rows in %lu pages: %.1f s, %.0f rows/s\n", n, pages, took,
+           (double)n / took);
+}
+
 int main(int argc, char **argv)
 {
     unsigned long i;
     int runs;
     size_t o;
-    if (argc == 4 && strcmp(argv[2], "rss") == 0) {
+    if (argc == 4 && (strcmp(argv[2], "rss") == 0 || strcmp(argv[2], "plain") == 0)) {
         db = connect_to(argv[1]);
-        peak_memory(argv[1], strtoul(argv[3], NULL, 10));
+        if (argv[2][0] == 'r')
+            peak_memory(argv[1], strtoul(argv[3], NULL, 10));
+        else
+            plain_query(strtoul(argv[3], NULL, 10));
         mysql_close(db);
         return 0;
     }
     if (argc != 4) {
-        fprintf(stderr, "usage: %s SOCKET ROWS RUNS | %s SOCKET rss ROWS\n", argv[0], argv[0]);
+        fprintf(stderr, "usage: %s SOCKET ROWS RUNS | %s SOCKET rss ROWS | %s SOCKET plain ROWS\n", argv[0], argv[0],
+                argv[0]);
         return 2;
     }
     rows_n = strtoul(argv[2], NULL, 10);
