@@ -249,8 +249,10 @@ public:
     void write_batch_helpers();
     int write_batch_record_helpers(ITable* table);
     void write_field_list(const char* name, const std::vector<int>& fields);
+    int write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*));
     int insert_how_item(IColumn* column);
     int update_how_item(IColumn* column);
+    void write_how(IColumn* column, const char* flagged);
     void write_insert_many_contract(ITable* table, const Function& function);
     int write_insert_many_body(ITable* table, const Function& function);
     void write_update_by_keys_contract(ITable* table, const Function& function);

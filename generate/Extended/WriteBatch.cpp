@@ -350,16 +350,7 @@ int TavrinExtended::write_batch_record_helpers(ITable* table) {
         write(insert_list);
         write("    \") Values \";\n");
         write_field_list("insert_field", insert_fields);
-        format(R"c(
-/* How each of them goes in for a record */
-static void insert_how(const %s *par, char *how)
-{
-)c",
-               record);
-        item_count = 0;
-        flagged_items = 0;
-        if (walk(table, &TavrinExtended::insert_how_item) != 0) return -1;
-        if (flagged_items == 0) write("    (void)par;\n");
+        if (write_how_function(table, "insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
         write("}\n\n");
     }
     if (keys != 0 && set_columns != 0) {
@@ -373,16 +364,7 @@ static void insert_how(const %s *par, char *how)
         std::vector<int> fields = set_fields;
         fields.insert(fields.end(), key_fields.begin(), key_fields.end());
         write_field_list("update_field", fields);
-        format(R"c(
-/* How each of them goes in for a record */
-static void update_how(const %s *par, char *how)
-{
-)c",
-               record);
-        item_count = 0;
-        flagged_items = 0;
-        if (walk(table, &TavrinExtended::update_how_item) != 0) return -1;
-        if (flagged_items == 0) write("    (void)par;\n");
+        if (write_how_function(table, "update_how", &TavrinExtended::update_how_item) != 0) return -1;
         for (std::size_t i = set_fields.size(); i < fields.size(); ++i)
             format("    how[%d] = COLUMN_VALUE;\n", static_cast<int>(i));
         write("}\n#endif\n\n");
@@ -413,32 +395,50 @@ void TavrinExtended::write_field_list(const char* name, const std::vector<int>& 
     write("};\n");
 }
 
+// /* How each of them goes in for a record */
+// static void insert_how(const ST_UserInfo *par, char *how)
+// {
+//     how[0] = COLUMN_VALUE;
 //     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
-int TavrinExtended::insert_how_item(IColumn* column) {
-    if (is_left_out(column) || !is_inserted(column)) return 0;
-    const int index = item_count++;
-    if (!is_flagged(column)) {
-        format("    how[%d] = COLUMN_VALUE;\n", index);
-        return 0;
-    }
-    format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, flag_name(column).c_str(),
-           server_fills(column) ? "COLUMN_DEFAULT" : "COLUMN_NULL");
-    ++flagged_items;
+// (the closing brace is the caller's)
+int TavrinExtended::write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*)) {
+    format(R"c(
+/* How each of them goes in for a record */
+static void %s(const %s *par, char *how)
+{
+)c",
+           name, names.record.c_str());
+    item_count = 0;
+    flagged_items = 0;
+    if (walk(table, item) != 0) return -1;
+    if (flagged_items == 0) write("    (void)par;\n");
     return 0;
 }
 
-//     how[0] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
+// A flagged column of an insert is left to its default when it has one, and
+// NULL otherwise; of an update NULL when it may be NULL, its default
+// otherwise.
+int TavrinExtended::insert_how_item(IColumn* column) {
+    if (is_left_out(column) || !is_inserted(column)) return 0;
+    write_how(column, server_fills(column) ? "COLUMN_DEFAULT" : "COLUMN_NULL");
+    return 0;
+}
+
 int TavrinExtended::update_how_item(IColumn* column) {
     if (!is_set_column(column)) return 0;
+    write_how(column, is_nullable(column) ? "COLUMN_NULL" : "COLUMN_DEFAULT");
+    return 0;
+}
+
+//     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
+void TavrinExtended::write_how(IColumn* column, const char* flagged) {
     const int index = item_count++;
     if (!is_flagged(column)) {
         format("    how[%d] = COLUMN_VALUE;\n", index);
-        return 0;
+        return;
     }
-    format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, flag_name(column).c_str(),
-           is_nullable(column) ? "COLUMN_NULL" : "COLUMN_DEFAULT");
+    format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, flag_name(column).c_str(), flagged);
     ++flagged_items;
-    return 0;
 }
 
 // ---------------------------------------------------------------------------

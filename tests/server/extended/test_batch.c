@@ -18,13 +18,6 @@
 
 #include "check.h"
 
-#define expect_error(err, want_number, want_sqlstate)                                            \
-    do {                                                                                         \
-        if ((err).number != (want_number) || strcmp((err).sqlstate, (want_sqlstate)) != 0)       \
-            failure("error record %u %s \"%s\", want %u %s", (err).number, (err).sqlstate,       \
-                    (err).message, (unsigned)(want_number), (want_sqlstate));                    \
-    } while (0)
-
 /* The paths of the batch functions: what the session avoids */
 static const unsigned int paths[] = {0, DB_AVOID_RETURNING, DB_AVOID_ARRAYS, DB_AVOID_ARRAYS | DB_AVOID_RETURNING};
 static const char *const path_names[] = {"array binding with RETURNING", "array binding, consecutive keys",

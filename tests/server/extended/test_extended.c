@@ -50,13 +50,6 @@ static long end_quiet(void)
     return printed;
 }
 
-#define expect_error(err, want_number, want_sqlstate)                                            \
-    do {                                                                                         \
-        if ((err).number != (want_number) || strcmp((err).sqlstate, (want_sqlstate)) != 0)       \
-            failure("error record %u %s \"%s\", want %u %s", (err).number, (err).sqlstate,       \
-                    (err).message, (unsigned)(want_number), (want_sqlstate));                    \
-    } while (0)
-
 /* --- ext_types: NULL and a value in every type -------------------------- */
 
 static const Field type_fields[] = {
