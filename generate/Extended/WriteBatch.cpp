@@ -575,10 +575,11 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
 )c");
     if (key) {
         write_lines(R"c(
-        if (ok && returning) {
-            /* The key of each row, in the order of the records; a row that
-             * fails after them fails the statement, which then took back
-             * every row */
+        if (ok && returning && mysql_stmt_field_count(stmt) != 0) {
+            /* The key of each row, in the order of the records (a server
+             * whose array binding sends no rows leaves the keys unknown); a
+             * row that fails after them fails the statement, which then
+             * took back every row */
             memset(result, 0, sizeof(result));
             result[0].buffer_type = MYSQL_TYPE_LONGLONG;
             result[0].buffer = &key;

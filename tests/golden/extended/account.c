@@ -1391,10 +1391,11 @@ int insert_Account_Many(MYSQL *hMysql, DbSession *session, ST_Account *rows, uns
         if (arrays && arrays_begin(hMysql, held, err) != 0) break;
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
         ok = stmt != NULL;
-        if (ok && returning) {
-            /* The key of each row, in the order of the records; a row that
-             * fails after them fails the statement, which then took back
-             * every row */
+        if (ok && returning && mysql_stmt_field_count(stmt) != 0) {
+            /* The key of each row, in the order of the records (a server
+             * whose array binding sends no rows leaves the keys unknown); a
+             * row that fails after them fails the statement, which then
+             * took back every row */
             memset(result, 0, sizeof(result));
             result[0].buffer_type = MYSQL_TYPE_LONGLONG;
             result[0].buffer = &key;
