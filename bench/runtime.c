@@ -930,6 +930,7 @@ int main(int argc, char **argv)
     unsigned long i;
     int runs;
     size_t o;
+    setvbuf(stdout, NULL, _IOLBF, 0);
     if (argc == 4 && (strcmp(argv[2], "rss") == 0 || strcmp(argv[2], "plain") == 0)) {
         db = connect_to(argv[1]);
         if (argv[2][0] == 'r')
