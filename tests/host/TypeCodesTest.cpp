@@ -1,7 +1,8 @@
 // corvenda-gen and the plug-in agree on the type codes: the
 // plug-in gives a C form to exactly the codes that interface/TypeCodes.h
 // calls supported, every column that the readers describe reaches the
-// plug-in with a code and a length that it takes as the reader meant them.
+// plug-in with a code and a length that it takes as the reader meant them,
+// with the code of the extended form beside them.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -58,46 +59,56 @@ TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
     struct Declared {
         const char* declaration;
         int code;
+        int extended;  // the code in the extended form, when it is another
     };
     const Declared declarations[] = {
-        {"TINYINT", code::tiny},
-        {"BOOL", code::tiny},
-        {"SMALLINT UNSIGNED", code::small},
-        {"MEDIUMINT", code::medium},
-        {"INT", code::integer},
-        {"BIGINT", code::big},
-        {"SERIAL", code::big},
-        {"FLOAT", code::single},
-        {"FLOAT(30)", code::real},
-        {"DOUBLE", code::real},
-        {"DECIMAL(18,2)", code::decimal},
-        {"DECIMAL(30,2)", code::long_text},
-        {"CHAR(10)", code::fixed_text},
+        {"TINYINT", code::tiny, 0},
+        {"BOOL", code::tiny, 0},
+        {"SMALLINT UNSIGNED", code::small, 0},
+        {"MEDIUMINT", code::medium, 0},
+        {"INT", code::integer, 0},
+        {"BIGINT", code::big, 0},
+        {"SERIAL", code::big, 0},
+        {"FLOAT", code::single, 0},
+        {"FLOAT(30)", code::real, 0},
+        {"DOUBLE", code::real, 0},
+        {"DECIMAL(18,2)", code::decimal, 0},
+        // 67 characters at most: the plug-in's 400 bytes hold it.
+        {"DECIMAL(30,2)", code::long_text, 0},
+        {"CHAR(10)", code::fixed_text, 0},
         // A text of no length has no C form; corvenda-gen refuses its table
         // before the plug-in sees it.
-        {"CHAR(0)", code::fixed_text},
-        {"VARCHAR(40)", code::varying_text},
-        {"ENUM('a','bc')", code::value_text},
-        {"SET('x','y')", code::value_text},
-        {"DATE", code::date},
-        {"TIME", code::time_of_day},
-        {"TIME(3)", code::fraction_time},
-        {"DATETIME", code::date_time},
-        {"TIMESTAMP(6)", code::fraction_time},
-        {"YEAR", code::year},
-        {"TINYTEXT", code::long_text},
-        {"TEXT", code::long_text},
-        {"LONGTEXT", code::long_text},
-        {"JSON", code::long_text},
-        {"BINARY(4)", code::no_c_form},
-        {"VARBINARY(8)", code::no_c_form},
-        {"BLOB", code::no_c_form},
-        {"BIT(3)", code::no_c_form},
-        {"GEOMETRY", code::no_c_form},
-        {"INET6", code::no_c_form},
-        {"UUID", code::no_c_form},
-        {"VARCHAR(10) CHARACTER SET binary", code::no_c_form},
-        {"TEXT CHARACTER SET binary", code::no_c_form},
+        {"CHAR(0)", code::fixed_text, 0},
+        {"VARCHAR(40)", code::varying_text, 0},
+        {"ENUM('a','bc')", code::value_text, 0},
+        {"SET('x','y')", code::value_text, 0},
+        {"DATE", code::date, 0},
+        {"TIME", code::time_of_day, 0},
+        {"TIME(3)", code::fraction_time, 0},
+        {"DATETIME", code::date_time, 0},
+        {"TIMESTAMP(6)", code::fraction_time, 0},
+        {"YEAR", code::year, 0},
+        {"TINYTEXT", code::long_text, code::whole_text},
+        {"TEXT", code::long_text, code::whole_text},
+        {"LONGTEXT", code::long_text, code::whole_text},
+        {"JSON", code::long_text, code::whole_text},
+        {"BINARY(4)", code::no_c_form, code::fixed_bytes},
+        {"VARBINARY(8)", code::no_c_form, code::varying_bytes},
+        {"TINYBLOB", code::no_c_form, code::whole_bytes},
+        {"BLOB", code::no_c_form, code::whole_bytes},
+        {"LONGBLOB", code::no_c_form, code::whole_bytes},
+        {"BIT(3)", code::no_c_form, code::bits},
+        {"BIT(64)", code::no_c_form, code::bits},
+        {"GEOMETRY", code::no_c_form, 0},
+        {"POINT", code::no_c_form, 0},
+        {"INET4", code::no_c_form, code::varying_text},
+        {"INET6", code::no_c_form, code::varying_text},
+        {"UUID", code::no_c_form, code::varying_text},
+        {"VECTOR(3)", code::no_c_form, 0},
+        {"CHAR(3) CHARACTER SET binary", code::no_c_form, code::fixed_bytes},
+        {"VARCHAR(10) CHARACTER SET binary", code::no_c_form, code::varying_bytes},
+        {"TEXT CHARACTER SET binary", code::no_c_form, code::whole_bytes},
+        {"ENUM('a') CHARACTER SET binary", code::value_text, 0},
     };
     for (const char* charset : {"latin1", "gbk", "utf8mb4"}) {
         std::string ddl = "CREATE TABLE t (";
@@ -112,6 +123,7 @@ TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
             SCOPED_TRACE(std::string(declarations[i].declaration) + ", " + charset + ": code " +
                          std::to_string(column.type) + ", length " + std::to_string(column.length));
             EXPECT_EQ(column.type, declarations[i].code);
+            EXPECT_EQ(column.extended_type, declarations[i].extended);
             const Lookups l = lookups(column);
             if (tavrin::is_declared_text_code(column.type)) {
                 EXPECT_EQ(l.unsupported, column.length == 0);
@@ -120,7 +132,11 @@ TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
                 }
             } else {
                 EXPECT_EQ(l.unsupported, column.type == code::no_c_form);
-                EXPECT_EQ(column.length, 0);
+                // Only the sized types of the extended form have a length
+                // beside the plug-in's texts, which the plug-in never sees.
+                if (!tavrin::is_sized_extended_code(column.extended_type)) {
+                    EXPECT_EQ(column.length, 0);
+                }
             }
         }
     }
