@@ -467,16 +467,11 @@ int TavrinExtended::result_bind_item(IColumn* column) {
     // Bytes, bits and values held whole arrive as they are; a BIT as its
     // bytes, which bits_value turns into the number after the fetch.
     format("    row->bind[%d].buffer_type   = MYSQL_TYPE_BLOB;\n", index);
-    if (held == Holding::fixed_bytes) {
-        format(R"c(    row->bind[%d].buffer        = par->%s;
+    if (held == Holding::fixed_bytes || held == Holding::bits) {
+        format(R"c(    row->bind[%d].buffer        = %spar->%s;
     row->bind[%d].buffer_length = sizeof(par->%s);
 )c",
-               index, member.c_str(), index, member.c_str());
-    } else if (held == Holding::bits) {
-        format(R"c(    row->bind[%d].buffer        = &par->%s;
-    row->bind[%d].buffer_length = sizeof(par->%s);
-)c",
-               index, member.c_str(), index, member.c_str());
+               index, held == Holding::bits ? "&" : "", member.c_str(), index, member.c_str());
     }
     return 0;
 }
