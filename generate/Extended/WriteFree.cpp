@@ -33,7 +33,7 @@ void TavrinExtended::write_free_contract(ITable*, const Function&) {
     format(R"c(/* Frees the block of values held whole that %s read into
  * the record and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block (zeroed, or a record of a page), it does nothing. */
+ * that holds no block (zeroed, or a record of a page), it frees nothing. */
 )c",
            names.select_by_key.c_str());
 }

@@ -140,7 +140,7 @@ void TavrinExtended::write_ownership() {
  *   read filled it: the held of an uninitialised record would be freed.
  * - %s frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
- *   freed); again, it does nothing.  A copy of a record shares its block:
+ *   freed); again, it frees nothing.  A copy of a record shares its block:
  *   free one of the two.
  * - %s reads the values of a page into blocks that the
  *   cursor owns, freed by the next call or by %s: the

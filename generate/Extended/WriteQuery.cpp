@@ -154,10 +154,10 @@ void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
     format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
  * no row is left.  %s keeps a cursor on the server, which hands
- * over PAGE_SIZE rows a call: the client holds one page, whatever the
- * length of the result; other statements may run on the connection in
- * between.  The values held whole of the page hold until the next call or
- * %s. */
+ * over PAGE_SIZE rows a call: the client holds one page at a time (its rows
+ * and the values read from them), whatever the length of the result; other
+ * statements may run on the connection in between.  The values held whole
+ * of the page hold until the next call or %s. */
 )c",
            names.query.c_str(), names.query_close.c_str());
 }

@@ -81,7 +81,7 @@ typedef struct {
  *   read filled it: the held of an uninitialised record would be freed.
  * - free_Attachment frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
- *   freed); again, it does nothing.  A copy of a record shares its block:
+ *   freed); again, it frees nothing.  A copy of a record shares its block:
  *   free one of the two.
  * - query_Attachment_Next reads the values of a page into blocks that the
  *   cursor owns, freed by the next call or by query_Attachment_Close: the
@@ -134,10 +134,10 @@ int query_Attachment(MYSQL *hMysql, CUR_Attachment *cursor, const char *tail, MY
 /* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
  * no row is left.  query_Attachment keeps a cursor on the server, which hands
- * over PAGE_SIZE rows a call: the client holds one page, whatever the
- * length of the result; other statements may run on the connection in
- * between.  The values held whole of the page hold until the next call or
- * query_Attachment_Close. */
+ * over PAGE_SIZE rows a call: the client holds one page at a time (its rows
+ * and the values read from them), whatever the length of the result; other
+ * statements may run on the connection in between.  The values held whole
+ * of the page hold until the next call or query_Attachment_Close. */
 int query_Attachment_Next(CUR_Attachment *cursor, ST_Attachment *result, unsigned int *rows, DbError *err);
 
 /* Ends a query; closing it again does nothing. */
@@ -146,7 +146,7 @@ void query_Attachment_Close(CUR_Attachment *cursor);
 /* Frees the block of values held whole that select_Attachment_ByKey read into
  * the record and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block (zeroed, or a record of a page), it does nothing. */
+ * that holds no block (zeroed, or a record of a page), it frees nothing. */
 void free_Attachment(ST_Attachment *par);
 
 #ifdef __cplusplus
