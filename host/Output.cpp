@@ -45,11 +45,6 @@ std::string same_file_key(const std::string& relative) {
 #endif
 }
 
-// The file that marks a staging directory made to become an output root,
-// so that, in the root's parent, an abandoned one is told from a directory
-// of the user's whose name begins like ours.  Removed before the move.
-const char* const root_mark = ".corvenda-root";
-
 // The longest file name most file systems take (NAME_MAX, and the 255
 // characters of NTFS), less room for the ".partial" that --keep-partial adds.
 constexpr std::size_t longest_name = 255 - 8;
@@ -134,23 +129,11 @@ bool split_root(const std::string& output, std::string& root, std::string& paren
     return true;
 }
 
-void remove_abandoned_staging(const std::string& directory, bool beside_root) {
-    const std::string listed = directory.empty() ? "." : directory.substr(0, directory.size() - 1);
-    for (const std::string& name : files::list_directory(listed)) {
-        if (!starts_with(name, staging_prefix)) continue;
-        const std::string left = listed + platform::path_separator() + name;
-        if (files::kind_of(left) != files::Kind::directory) continue;
-        if (beside_root && files::kind_of(left + platform::path_separator() + root_mark) != files::Kind::regular)
-            continue;
-        files::StagingLock abandoned;
-        if (!abandoned.take_over_abandoned(left)) continue;
-        files::remove_tree(left);
-        abandoned.release();
-        files::remove_tree(left);
-    }
+void remove_abandoned_staging(const std::string& directory) {
+    files::remove_abandoned(directory.empty() ? "" : directory.substr(0, directory.size() - 1), staging_prefix);
 }
 
-StagingRoot::StagingRoot(const std::string& parent, bool beside_root) {
+StagingRoot::StagingRoot(const std::string& parent) {
     // The parent and the directories above it, as the user named them.
     std::string why;
     // "\\server\share" is no directory to make: begin after it.
@@ -165,35 +148,27 @@ StagingRoot::StagingRoot(const std::string& parent, bool beside_root) {
         if (kind == files::Kind::directory || kind == files::Kind::link) continue;
         if (!files::make_directory(prefix, why)) throw OutputError("cannot create the directory " + prefix + ": " + why);
     }
-    remove_abandoned_staging(parent, beside_root);
+    remove_abandoned_staging(parent);
     const std::string directory = parent.empty() ? "." : parent.substr(0, parent.size() - 1);
     const std::string made = lock_.create(parent, staging_prefix, why);
     if (made.empty()) throw OutputError("cannot create a staging directory in " + directory + ": " + why);
     path_ = made + platform::path_separator();
-    if (beside_root && !files::create_new_file(path_ + root_mark, why)) {
-        files::remove_tree(made);
-        throw OutputError("cannot create a staging directory in " + directory + ": " + why);
-    }
 }
 
 StagingRoot::~StagingRoot() {
-    if (moved_) return;
-    const std::string directory = path_.substr(0, path_.size() - 1);
-    files::remove_tree(directory);
-    lock_.release();
-    files::remove_tree(directory);
+    if (!moved_) lock_.remove();
 }
 
 bool StagingRoot::become_root(const std::string& root) {
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
         files::remove_empty_directory(path_ + *folder);
     std::string why;
-    files::remove_file(path_ + root_mark);
+    lock_.unmark();
     const std::string directory = path_.substr(0, path_.size() - 1);
     moved_ = files::give_plain_directory_mode(directory, why) && files::move_to_new(directory, root, why);
     // Marked again, in case the run is killed while it places the files one
     // by one.
-    if (!moved_) files::create_new_file(path_ + root_mark, why);
+    if (!moved_) lock_.mark();
     return moved_;
 }
 

@@ -62,20 +62,19 @@ bool split_root(const std::string& output, std::string& root, std::string& paren
 
 // Removes the staging directories that runs killed on the way left in
 // `directory` (ending with a separator, or empty for the current
-// directory); one that a living run holds is never touched.  With
-// `beside_root`, the directory is the parent of an output root, where other
-// names may begin like ours: only those made to become an output root go.
-void remove_abandoned_staging(const std::string& directory, bool beside_root);
+// directory): only directories that a run made and marked, and no living
+// run holds (files::remove_abandoned); a directory of the user's whose name
+// begins like ours is left alone.
+void remove_abandoned_staging(const std::string& directory);
 
 // The staging directory of this run.
 class StagingRoot {
 public:
     // Creates the staging directory in `parent` (which is created when
     // missing; it ends with a separator), after removing those that earlier
-    // runs left behind.  With `beside_root` it is made to become an output
-    // root in `parent` (see become_root).  OutputError when it cannot be
-    // made.
-    explicit StagingRoot(const std::string& parent, bool beside_root = false);
+    // runs left behind.  It may become an output root in `parent` (see
+    // become_root).  OutputError when it cannot be made.
+    explicit StagingRoot(const std::string& parent);
     // Removes the staging directory with whatever is left in it.
     ~StagingRoot();
     StagingRoot(const StagingRoot&) = delete;

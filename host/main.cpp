@@ -527,7 +527,7 @@ public:
                     staging_.reset(
                         new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
                     // What a run killed while it made the root left beside it.
-                    if (beside_) corvenda::remove_abandoned_staging(parent_, true);
+                    if (beside_) corvenda::remove_abandoned_staging(parent_);
                 }
             } catch (const corvenda::OutputError& e) {
                 error(e.what());
@@ -599,7 +599,7 @@ private:
             corvenda::files::kind_of(parent_.substr(0, parent_.size() - 1)) != corvenda::files::Kind::directory)
             return false;
         try {
-            staging_.reset(new corvenda::StagingRoot(parent_, true));
+            staging_.reset(new corvenda::StagingRoot(parent_));
         } catch (const corvenda::OutputError&) {
             return false;  // made in the root instead, which says what is wrong
         }

@@ -586,6 +586,61 @@ fresh-root)
     done
     [ "$(cat .corvenda-mine/file)" = mine ] || fail "a directory of the user's was removed"
     ;;
+cleanup)
+    # The staging directory that a killed run left is removed by the next
+    # run without following a link at any level, while a hostile user swaps
+    # its directories for links to a victim's directory and back: every file
+    # of the victim stays, in the root, beside a new root and in TMPDIR under
+    # --check.  (Through paths looked up again, about 500 of the victim's 500
+    # files went in every trial.)  Only directories that a run made and
+    # marked go: a directory of the user's named like one stays in all three
+    # places.
+    cc -std=gnu99 -Wall -Wextra -Werror "$src/tests/host/swap-links.c" -o swap-links || fail "swap-links.c does not compile"
+    mkdir -p victim/docs tmp root
+    for i in $(seq 500); do echo "$i" >"victim/docs/f$i"; done
+    for place in . root tmp; do
+        mkdir "$place/.corvenda-notes"
+        echo mine >"$place/.corvenda-notes/file"
+    done
+    # mode | where the killed run leaves its staging directory | arguments of both runs
+    while IFS='|' read -r mode where args; do
+        for trial in $(seq 10); do
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp CORVENDA_TEST_KILL_AT=customers "$gen" "$src/examples/shop.sql" $args -j 1 \
+                >out.txt 2>err.txt && fail "$mode: not killed"
+            left=$(find "$where" -maxdepth 1 -name '.corvenda-*' ! -name .corvenda-notes)
+            [ "$(echo "$left" | wc -w)" -eq 1 ] || fail "$mode: no staging directory left by the killed run"
+            # Directories that hold what the victim's directory holds.
+            for d in $(seq 0 7); do
+                mkdir -p "$left/d$d/docs"
+                (cd "$left/d$d/docs" && touch $(seq -f 'f%g' 500))
+            done
+            rm -f stop
+            ./swap-links "$left" 8 "$work/victim" 20 stop &
+            swapper=$!
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp "$gen" "$src/examples/shop.sql" $args >out.txt 2>err.txt || [ $? -eq 1 ] ||
+                { cat out.txt err.txt >&2; fail "$mode: the run after the killed one failed"; }
+            : >stop
+            wait "$swapper"
+            kept=$(find victim/docs -type f | wc -l)
+            [ "$kept" -eq 500 ] || fail "$mode, trial $trial: $((500 - kept)) of the victim's 500 files removed"
+            # Once nothing is swapped any more, what the race left goes too.
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp "$gen" "$src/examples/shop.sql" $args >out.txt 2>err.txt || [ $? -eq 1 ] ||
+                { cat out.txt err.txt >&2; fail "$mode: a later run failed"; }
+            [ ! -e "$left" ] || fail "$mode: the abandoned staging directory is still there"
+            if [ "$mode" = beside ]; then rm -rf fresh; fi
+        done
+    done <<EOF
+check|tmp|-o root --check
+root|root|-o root
+beside|.|-o fresh
+EOF
+    for place in . root tmp; do
+        [ "$(cat "$place/.corvenda-notes/file")" = mine ] || fail "the user's $place/.corvenda-notes was removed"
+    done
+    ;;
 concurrent)
     # Runs at once into one root interleave whole files, never bytes: every
     # file compiles and is the file of one run or the other, whether the
