@@ -116,5 +116,30 @@ private:
 #endif
 };
 
+// A lock on an output tree, held while a run places its files there, so
+// that what a run places is one run's as a whole: an flock on the root
+// directory (POSIX), a named mutex of the root's full path (Windows, where
+// two spellings of one directory that are not the same full path, a
+// junction's and its target's, lock apart).  Held until destroyed.
+class TreeLock {
+public:
+    TreeLock() = default;
+    ~TreeLock();
+    TreeLock(const TreeLock&) = delete;
+    TreeLock& operator=(const TreeLock&) = delete;
+
+    // Waits until no other run holds the lock of the directory `root`, and
+    // takes it; false, with `why`, when the root cannot be locked (on POSIX
+    // it must exist).
+    bool hold(const std::string& root, std::string& why);
+
+private:
+#if defined(_WIN32)
+    void* handle_ = nullptr;
+#else
+    int descriptor_ = -1;
+#endif
+};
+
 }  // namespace files
 }  // namespace corvenda

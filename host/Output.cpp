@@ -159,6 +159,11 @@ StagingRoot::~StagingRoot() {
     if (!moved_) lock_.remove();
 }
 
+void StagingRoot::hold_tree(const std::string& root) {
+    std::string why;
+    if (!tree_.hold(root, why)) throw OutputError("cannot lock the output directory " + root + ": " + why);
+}
+
 bool StagingRoot::become_root(const std::string& root) {
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
         files::remove_empty_directory(path_ + *folder);
@@ -166,10 +171,13 @@ bool StagingRoot::become_root(const std::string& root) {
     lock_.unmark();
     const std::string directory = path_.substr(0, path_.size() - 1);
     moved_ = files::give_plain_directory_mode(directory, why) && files::move_to_new(directory, root, why);
+    if (moved_) return true;
     // Marked again, in case the run is killed while it places the files one
-    // by one.
-    if (!moved_) lock_.mark();
-    return moved_;
+    // by one; they go in under the lock of the root another run has made.
+    // Without a root (the move failed otherwise) they fail as they go.
+    lock_.mark();
+    tree_.hold(root, why);
+    return false;
 }
 
 bool StagingRoot::make_folders(const std::vector<std::string>& relative_files, std::string& why) {

@@ -89,15 +89,24 @@ public:
     // race to make one.  False, with `why`, when one cannot be made.
     bool make_folders(const std::vector<std::string>& relative_files, std::string& why);
 
+    // Locks the output tree `root` (which exists) against the placing of
+    // other runs until the staging directory goes, so that the files this
+    // run places are one run's as a whole, however many runs place at once:
+    // take it before the first file is compared with the tree.  OutputError
+    // when it cannot be locked.
+    void hold_tree(const std::string& root);
+
     // Moves the staging directory into place as the output root `root` (no
     // separator at the end), when nothing is there: the folders made for
     // tables whose files were not kept are removed first, and the root
     // gets the permissions of a plain new directory.  False when it cannot
-    // be moved; the files can then still be placed one by one.
+    // be moved; the files can then still be placed one by one, with the
+    // tree locked (hold_tree) when the root is there.
     bool become_root(const std::string& root);
 
 private:
     files::StagingLock lock_;
+    files::TreeLock tree_;
     std::string path_;
     std::vector<std::string> folders_;  // made by make_folders, in order
     bool moved_ = false;

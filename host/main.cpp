@@ -528,6 +528,9 @@ public:
                         new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
                     // What a run killed while it made the root left beside it.
                     if (beside_) corvenda::remove_abandoned_staging(parent_);
+                    // What this run places is one run's: the root is locked
+                    // from the first file compared with it to the last placed.
+                    if (!o_.check) staging_->hold_tree(output_.empty() ? "." : output_);
                 }
             } catch (const corvenda::OutputError& e) {
                 error(e.what());

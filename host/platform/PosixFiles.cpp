@@ -399,5 +399,26 @@ void StagingLock::remove() {
     release();
 }
 
+TreeLock::~TreeLock() {
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool TreeLock::hold(const std::string& root, std::string& why) {
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        why = last_reason();
+        return false;
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        why = last_reason();
+        close(fd);
+        return false;
+    }
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = fd;
+    return true;
+}
+
 }  // namespace files
 }  // namespace corvenda

@@ -344,5 +344,50 @@ void StagingLock::remove() {
     }
 }
 
+TreeLock::~TreeLock() {
+    if (handle_ == nullptr) return;
+    ReleaseMutex(static_cast<HANDLE>(handle_));
+    CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+bool TreeLock::hold(const std::string& root, std::string& why) {
+    char full[2 * MAX_PATH];
+    const DWORD n = GetFullPathNameA(root.c_str(), sizeof(full), full, nullptr);
+    if (n == 0 || n >= sizeof(full)) {
+        why = n == 0 ? last_reason() : "the path is too long";
+        return false;
+    }
+    // The mutex is named by a hash of the full path, without regard to case
+    // or to the separators at its end.
+    std::string key(full, n);
+    while (key.size() > 3 && (key.back() == '\\' || key.back() == '/')) key.pop_back();
+    unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '/') c = '\\';
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof(name), "Local\\corvenda-output-%016llx", hash);
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) {
+        why = last_reason();
+        return false;
+    }
+    // A run that died holding it has left it abandoned: taken all the same.
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        why = last_reason();
+        CloseHandle(mutex);
+        return false;
+    }
+    if (handle_ != nullptr) {
+        ReleaseMutex(static_cast<HANDLE>(handle_));
+        CloseHandle(static_cast<HANDLE>(handle_));
+    }
+    handle_ = mutex;
+    return true;
+}
+
 }  // namespace files
 }  // namespace corvenda

@@ -674,6 +674,45 @@ concurrent)
     done
     [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
     ;;
+concurrent-extended)
+    # Runs at once into one root each place their files as a whole: four
+    # runs of the extended form of 300 tables, each with a column of its own
+    # in every table, leave every table's header and source from one run,
+    # and every source compiles with its header.
+    for i in $(seq 60); do
+        sed -e "s/CREATE TABLE /CREATE TABLE r${i}_/" -e "s/REFERENCES /REFERENCES r${i}_/" "$src/examples/shop.sql"
+    done >base.sql
+    for k in 1 2 3 4; do
+        sed "s/^CREATE TABLE \([a-z0-9_]*\) (/&\n    run_$k INT,/" base.sql >"run$k.sql"
+        run 0 --extended "run$k.sql" -o "ref$k"
+    done
+    run 0 --extended run1.sql -o out
+    for round in 1 2 3; do
+        pids=()
+        for k in 1 2 3 4; do
+            "$gen" --extended "run$k.sql" -o out -j $((k == 4 ? 1 : 4)) >"$k.txt" 2>&1 &
+            pids+=($!)
+        done
+        for pid in "${pids[@]}"; do wait "$pid" || { cat ./?.txt >&2; fail "a concurrent run failed"; }; done
+        mixed=0
+        for h in ref1/*.h; do
+            t=$(basename "$h" .h)
+            from=0
+            for k in 1 2 3 4; do
+                if cmp -s "ref$k/$t.h" "out/$t.h" && cmp -s "ref$k/$t.c" "out/$t.c"; then from=$k; fi
+            done
+            [ "$from" -ne 0 ] || mixed=$((mixed + 1))
+        done
+        [ "$mixed" -eq 0 ] || fail "round $round: $mixed of 300 tables have a header and a source of different runs"
+    done
+    mkdir objects
+    [ "$(find out -name '*.c' | wc -l)" -eq 300 ] || fail "not 300 sources"
+    # shellcheck disable=SC2016,SC2046
+    find "$work/out" -name '*.c' -print0 | (cd objects &&
+        xargs -0 -n 30 -P 8 sh -c 'cc -std=c99 -Wall -Wextra -Werror $0 -c "$@"' "$(mariadb_config --cflags)") ||
+        fail "a source does not compile with its header"
+    [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+    ;;
 full-disk)
     # On a full file system a failed table keeps the last run's file and
     # leaves no partial one; the message says why.
