@@ -43,6 +43,11 @@ struct Table {
     bool operator!=(const Table& other) const { return !(*this == other); }
 };
 
+// The most columns a table of MySQL or MariaDB has: a reader refuses a
+// table with more as soon as it reads one more, so that no input that
+// cannot be a model takes the memory of one.
+constexpr std::size_t most_columns = 4096;
+
 // A table keeps its address while more are added, so that a table can be
 // generated as soon as it is read.
 using Tables = std::deque<Table>;

@@ -837,6 +837,38 @@ input-limits)
     [ ! -e out ] || fail "files written"
     run 0 "$src/examples/shop.sql" --max-input-size 1MiB -o out
     ;;
+memory)
+    # Inputs that cannot be a model take memory of the order of their size,
+    # whatever they hold: the peak resident memory of a run stays below ten
+    # times the input's 16 MiB (bench/run shows the figures).  Not under the
+    # sanitizers, which have memory of their own.
+    command -v python3 >/dev/null || { echo "skipped: no python3 (scripts/install-deps)"; exit 77; }
+    if nm -D "$gen" 2>/dev/null | grep -q __asan_init || ldd "$gen" 2>/dev/null | grep -q -e libasan -e libtsan; then
+        echo "skipped: a sanitizer build"
+        exit 77
+    fi
+    size=$((16 << 20))
+    python3 - "$size" <<'EOF'
+import sys
+size = int(sys.argv[1])
+def write(name, head, unit):
+    open(name, 'wb').write(head + (unit * (size // len(unit) + 1))[:size - len(head)])
+write('brackets.json', b'', b'[')
+write('lines.json', b'{"tables": [', b'\n')
+write('columns.json', b'{"tables": [{"name": "t", "columns": [', b'{"name": "c", "type": 11}, ')
+write('zeros.sql', b'', b'\0')
+write('words.sql', b'', b'x ')
+write('options.sql', b'CREATE TABLE t (a INT) ', b'x ')
+write('attributes.sql', b'CREATE TABLE t (a INT ', b'NULL ')
+EOF
+    for input in brackets.json lines.json columns.json zeros.sql words.sql options.sql attributes.sql; do
+        # ru_maxrss is in KiB.
+        peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$gen" "$input" -o out)
+        [ "$peak" -lt $((10 * size / 1024)) ] || fail "$input: $peak KiB at the peak, for $((size / 1024)) KiB of input"
+    done
+    ;;
 timeout)
     # A server that takes the connection and never answers ends the run
     # after --timeout seconds.
