@@ -813,8 +813,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
                    "Largest input file read, in bytes, or with a unit such as 64MiB (default 1GiB)")
         ->transform(CLI::AsSizeValue(false));
     connection.push_back(app.add_option("--timeout", o.timeout,
-                                        "Seconds to wait for the server to connect, answer or take a request "
-                                        "(default 30)")
+                                        "Seconds that connecting to the server, and each statement, may take "
+                                        "at most (default 30)")
                              ->check(CLI::Range(1u, 86400u)));
     app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input or two "
                "tables for one file.  With --check: 0 nothing would change, 1 something would.");

@@ -1,8 +1,11 @@
 // POSIX forms of corvenda-gen's platform calls.
 #include <dlfcn.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -89,6 +92,26 @@ bool read_password(const char* prompt, std::string& password) {
 void wipe(void* memory, std::size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(memory);
     while (size-- > 0) *p++ = 0;
+}
+
+int wait_for_socket(std::uintptr_t socket, int events, int milliseconds) {
+    pollfd watched{};
+    watched.fd = static_cast<int>(socket);
+    watched.events = static_cast<short>(((events & socket_readable) != 0 ? POLLIN : 0) |
+                                        ((events & socket_writable) != 0 ? POLLOUT : 0) |
+                                        ((events & socket_urgent) != 0 ? POLLPRI : 0));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        const int n = poll(&watched, 1, left > 0 ? left : 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        // A socket closed or in error counts as readable: the read tells.
+        return ((watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? socket_readable : 0) |
+               ((watched.revents & POLLOUT) != 0 ? socket_writable : 0) |
+               ((watched.revents & POLLPRI) != 0 ? socket_urgent : 0);
+    }
 }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 // Windows forms of corvenda-gen's platform calls.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <io.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "../Platform.h"
@@ -86,6 +88,28 @@ bool read_password(const char* prompt, std::string& password) {
 }
 
 void wipe(void* memory, std::size_t size) { SecureZeroMemory(memory, size); }
+
+int wait_for_socket(std::uintptr_t socket, int events, int milliseconds) {
+    // WSAPoll from ws2_32.dll, loaded when a live server is read (as
+    // Connector/C is), so that corvenda-gen needs it for nothing else.
+    using Poll = int(WSAAPI*)(WSAPOLLFD*, ULONG, INT);
+    static Poll poll = [] {
+        Poll found = nullptr;
+        HMODULE winsock = LoadLibraryA("ws2_32.dll");
+        FARPROC entry = winsock != nullptr ? GetProcAddress(winsock, "WSAPoll") : nullptr;
+        static_assert(sizeof(found) == sizeof(entry), "function pointers differ in size");
+        std::memcpy(&found, &entry, sizeof(found));
+        return found;
+    }();
+    if (poll == nullptr) return 0;
+    WSAPOLLFD watched{};
+    watched.fd = static_cast<SOCKET>(socket);
+    watched.events = static_cast<SHORT>(((events & socket_readable) != 0 ? POLLRDNORM : 0) |
+                                        ((events & socket_writable) != 0 ? POLLWRNORM : 0));
+    if (poll(&watched, 1, milliseconds) <= 0) return 0;
+    return ((watched.revents & (POLLRDNORM | POLLHUP | POLLERR)) != 0 ? socket_readable : 0) |
+           ((watched.revents & POLLWRNORM) != 0 ? socket_writable : 0);
+}
 
 }  // namespace platform
 }  // namespace corvenda

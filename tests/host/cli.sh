@@ -886,6 +886,26 @@ time.sleep(30)' "$work/silent.sock" &
     kill "$listener" 2>/dev/null || true
     [ $(( $(date +%s) - start )) -lt 20 ] || fail "--timeout was not kept"
     has err.txt "error: cannot connect to the server:"
+    # --timeout bounds the connection as a whole: a server that sends its
+    # greeting one byte every 2 seconds, each read answered in time, is
+    # given up on after the 3 seconds.
+    python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(1)
+c, _ = s.accept()
+greeting = b"\x4a\x00\x00\x00\x0a" + b"10.11.0-fake\x00" + bytes(60)
+for b in greeting:
+    c.send(bytes([b]))
+    time.sleep(2)' "$work/dribble.sock" &
+    listener=$!
+    for _ in $(seq 50); do [ -S "$work/dribble.sock" ] && break; sleep 0.1; done
+    start=$(date +%s%N)
+    run 2 --server -S "$work/dribble.sock" -u u -pp -D d --timeout 3 -o out
+    took=$((($(date +%s%N) - start) / 1000000))
+    kill "$listener" 2>/dev/null || true
+    [ "$took" -lt 6000 ] || fail "--timeout 3 held the connection for $took ms"
+    has err.txt "error: cannot connect to the server: no connection within 3 seconds (--timeout)"
     ;;
 *)
     fail "unknown case $case"
