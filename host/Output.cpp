@@ -87,18 +87,43 @@ std::string placement_problem(const Table& table) {
     return "";
 }
 
+std::string Collisions::add(const Table& table, const std::string& relative, std::size_t number) {
+    const auto both = [&](const std::pair<const Table*, std::size_t>& other) {
+        return "tables " + other.first->name + " (number " + std::to_string(other.second + 1) + ") and " +
+               table.name + " (number " + std::to_string(number + 1) + ")";
+    };
+    const std::string stem = relative.substr(0, relative.size() - 2);
+    std::vector<std::string> files, folders;
+    for (const std::string& suffix : suffixes_) files.push_back(stem + suffix);
+    for (std::size_t k = 0; k < stem.size(); ++k)
+        if (is_separator(stem[k])) folders.push_back(stem.substr(0, k));
+    for (const std::string& file : files) {
+        const std::string key = same_file_key(file);
+        const auto same = files_.find(key);
+        if (same != files_.end()) return both(same->second) + " would both be written to " + output_ + file;
+        const auto folder = folders_.find(key);
+        if (folder != folders_.end())
+            return both(folder->second) + " would make " + output_ + file + " both a file and a folder";
+    }
+    for (const std::string& folder : folders) {
+        const auto file = files_.find(same_file_key(folder));
+        if (file != files_.end())
+            return both(file->second) + " would make " + output_ + folder + " both a file and a folder";
+    }
+    for (const std::string& file : files) files_.emplace(same_file_key(file), std::make_pair(&table, number));
+    for (const std::string& folder : folders) folders_.emplace(same_file_key(folder), std::make_pair(&table, number));
+    return "";
+}
+
 std::vector<std::string> find_collisions(const std::vector<const Table*>& tables, const std::vector<std::string>& relative,
-                                         const std::vector<bool>& left_out, const std::string& output) {
+                                         const std::vector<bool>& left_out, const std::string& output,
+                                         const std::vector<std::string>& suffixes) {
+    Collisions collisions(output, suffixes);
     std::vector<std::string> messages;
-    std::map<std::string, std::size_t> first;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (left_out[i]) continue;
-        const auto found = first.emplace(same_file_key(relative[i]), i);
-        if (found.second) continue;
-        const std::size_t j = found.first->second;
-        messages.push_back("tables " + tables[j]->name + " (number " + std::to_string(j + 1) + ") and " +
-                           tables[i]->name + " (number " + std::to_string(i + 1) + ") would both be written to " +
-                           output + relative[i]);
+        const std::string message = collisions.add(*tables[i], relative[i], i);
+        if (!message.empty()) messages.push_back(message);
     }
     return messages;
 }

@@ -13,8 +13,10 @@
 // the end.
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files.h"
@@ -42,13 +44,38 @@ std::string relative_file(const Table& table, const std::string& extension = ".c
 // empty when it can.
 std::string placement_problem(const Table& table);
 
-// One message for every two tables, of those not `left_out`, whose files
-// (`relative`, as relative_file gives them, one for each of `tables`) would
-// be the same file (compared without regard to case on Windows), e.g.
-// "tables t (number 1) and t (number 3) would both be written to out/x/t.c",
-// numbered in the order of `tables`.
+// Finds, table by table, the files that cannot be written beside those of
+// the tables before (see find_collisions); for a generation that begins
+// before all tables are known.
+class Collisions {
+public:
+    Collisions(std::string output, std::vector<std::string> suffixes)
+        : output_(std::move(output)), suffixes_(std::move(suffixes)) {}
+
+    // The message for `table`, number `number` (from 0), whose file is
+    // `relative`; empty when its files can be written, and then they are
+    // kept for the tables that come after.
+    std::string add(const Table& table, const std::string& relative, std::size_t number);
+
+private:
+    std::string output_;
+    std::vector<std::string> suffixes_;
+    // The table and its number, of every file and of every folder so far.
+    std::map<std::string, std::pair<const Table*, std::size_t>> files_, folders_;
+};
+
+// One message for every table, of those not `left_out`, whose files
+// (`relative`, as relative_file gives them, one for each of `tables`, and
+// the same with each other of `suffixes`) cannot be written beside those of
+// the tables before it: a file that would be the same file as one of
+// theirs (compared without regard to case on Windows), e.g. "tables t
+// (number 1) and t (number 3) would both be written to out/x/t.c", or one
+// that would be in a folder that is a file of theirs, or the other way
+// round, e.g. "tables a (number 1) and b (number 2) would make out/a.c both
+// a file and a folder"; numbered in the order of `tables`.
 std::vector<std::string> find_collisions(const std::vector<const Table*>& tables, const std::vector<std::string>& relative,
-                                         const std::vector<bool>& left_out, const std::string& output);
+                                         const std::vector<bool>& left_out, const std::string& output,
+                                         const std::vector<std::string>& suffixes = {".c"});
 
 // True when two texts of a generated file are the same apart from the
 // creation-date line of the banner.

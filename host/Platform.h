@@ -42,6 +42,14 @@ bool read_password(const char* prompt, std::string& password);
 // Overwrites memory in a way the compiler keeps.
 void wipe(void* memory, std::size_t size);
 
+// Shows the warnings that the plug-in, and the extended form built in, show
+// of their own ("Create <path> fail!": on standard error as "Message: ...",
+// in a message box on Windows) with a path that begins with `written` as
+// beginning with `shown`: the files are written into a staging directory,
+// the user looks for them where they go.  For every warning from then on;
+// the last call counts.
+void show_warnings_under(const std::string& written, const std::string& shown);
+
 // What a socket is waited for, and what came.
 enum SocketEvent { socket_readable = 1, socket_writable = 2, socket_urgent = 4 };
 

@@ -462,7 +462,8 @@ public:
     Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes, std::string output,
                const Options& o)
         : make_generator_(std::move(make_generator)), suffixes_(std::move(suffixes)), output_(std::move(output)),
-          o_(o), most_(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())) {}
+          o_(o), most_(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())),
+          collisions_(output_, suffixes_) {}
 
     // Stops the workers after their tables; the staging directory goes
     // with whatever is in it.
@@ -497,6 +498,12 @@ public:
         }
         ++staged_;
         if (!started_) return;
+        // A file that another's is in the way of is left for finish() to
+        // tell, ungenerated.
+        if (!collisions_.add(table, e.relative, entries_.size() - 1).empty()) {
+            e.done = true;
+            return;
+        }
         hold.unlock();
         std::string why;
         if (!staging_->make_folders({e.relative}, why)) return fail(why, exit_failed);
@@ -517,7 +524,8 @@ public:
             left_out.push_back(!e.problem.empty());
             if (e.problem.empty()) staged_files.push_back(e.relative);
         }
-        const std::vector<std::string> collisions = corvenda::find_collisions(tables, relative, left_out, output_);
+        const std::vector<std::string> collisions =
+            corvenda::find_collisions(tables, relative, left_out, output_, suffixes_);
         for (const std::string& c : collisions) error(c);
         if (!collisions.empty()) return exit_usage;
 
@@ -695,6 +703,7 @@ private:
     std::string output_;
     const Options& o_;
     const unsigned most_;  // generators at once (the number of CPUs is read once: it costs a file)
+    corvenda::Collisions collisions_;  // of the tables generated before finish()
     std::string language_;
     std::unique_ptr<corvenda::StagingRoot> staging_;
     corvenda::Settling how_;

@@ -515,6 +515,29 @@ hostile)
       {"name": "t", "folder": "b", "columns": [{"name": "x", "type": 11}]}]}' >two.json
     run 2 two.json --folder same -o none
     has err.txt "would both be written to none/same/t.c"
+    # A file and a folder of one name: found with the others, in either
+    # order, also while the model is still being read, and in the extended
+    # form for its headers.
+    for order in ab ba; do
+        a='{"name": "a", "columns": [{"name": "x", "type": 11}]}'
+        b='{"name": "b", "folder": "a.c", "columns": [{"name": "x", "type": 11}]}'
+        if [ $order = ab ]; then tables="$a, $b"; else tables="$b, $a"; fi
+        echo "{\"language\": \"English\", \"tables\": [$tables]}" >file-folder.json
+        for root in none existing; do
+            [ $root = existing ] && mkdir -p existing
+            run 2 file-folder.json -o $root -j 1
+            has err.txt "would make $root/a.c both a file and a folder"
+            lacks err.txt "Message:"
+            if [ $root = none ]; then [ ! -e none ] || fail "files written despite a file and a folder of one name"; fi
+            [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+        done
+        [ -z "$(ls -A existing)" ] || fail "files written into the root despite a file and a folder of one name"
+    done
+    sed 's/"a.c"/"a.h"/' file-folder.json >header-folder.json
+    run 2 --extended header-folder.json -o none
+    has err.txt "would make none/a.h both a file and a folder"
+    run 0 header-folder.json -o plain
+    [ -f plain/a.c ] && [ -f plain/a.h/b.c ] || fail "a folder a.h beside a.c refused without --extended"
     # Names that would not make compiling C are refused, with the reason;
     # UTF-8 letters are kept.
     nbsp=$(printf 'a\302\240b') rlo=$(printf 'a\342\200\256b') gbk=$(printf '\277\315\273\247')
@@ -743,6 +766,10 @@ full-disk)
     lacks listing.txt .corvenda-
     [ "$(cat status3.txt)" -eq 1 ] || fail "the run without inodes did not fail"
     has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
+    # The plug-in's own warning names the file where it would go, not where
+    # it was staged.
+    has err3.txt "Message: Create disk/out/orders.c fail!"
+    lacks err3.txt ".corvenda-"
     lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
 jobs)
