@@ -212,8 +212,8 @@ bool is_chosen(const std::vector<std::string>& include, const std::vector<std::s
 // when none is named): a name is its table, a pattern (* and ?) the tables
 // it matches in the input's order, each table once; then leaves out those
 // that --exclude matches.  Shows the warnings of the input about the tables
-// chosen and puts them in the folder of --folder.  go_on, or exit_usage
-// when a name or pattern finds no table or no table is left.
+// chosen.  go_on, or exit_usage when a name or pattern finds no table or no
+// table is left.
 int choose_tables(const Options& o, Model& model, const std::string& source, std::vector<Table*>& chosen) {
     const std::vector<std::string> names(o.positionals.begin() + (o.server ? 0 : 1), o.positionals.end());
     if (model.tables.empty()) {
@@ -253,8 +253,6 @@ int choose_tables(const Options& o, Model& model, const std::string& source, std
         const std::size_t colon = w.find(": ");
         if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
     }
-    if (!o.folder.empty())
-        for (Table* t : chosen) t->folder = o.folder;
     return go_on;
 }
 
@@ -1048,6 +1046,10 @@ int generate_from_command_line(int argc, char** argv) {
         return early->begun()->finish(language);
     }
     early.reset();
+    // The tables generated early were put in it as they were read, and may
+    // be being generated still: these are not.
+    if (!o.folder.empty())
+        for (Table* t : chosen) t->folder = o.folder;
 
     if (o.print_model) {
         Model printed;

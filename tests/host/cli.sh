@@ -809,7 +809,9 @@ early)
     { cat many.sql; echo "DROP TABLE m0_products;"; } >dropped.sql
     for model in many.json escaped.json many.sql dropped.sql; do
         for j in 1 8; do
-            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
+            # A folder name of more than a byte, so that ThreadSanitizer sees
+            # its copies (scripts/test-tsan).
+            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none --folder shop_tables -j "$j")
             mkdir "usual-$model-$j"
             run 1 "${options[@]}" -o "usual-$model-$j"
             sed "s/usual-$model-$j/OUT/" out.txt >usual.out
