@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DdlLexer.h"
+#include "Identifiers.h"
 
 namespace corvenda {
 
@@ -33,9 +34,9 @@ std::string describe(const Token& t) {
     switch (t.kind) {
         case Token::End: return "the end of the file";
         case Token::Delimiter: return "the end of the statement";
-        case Token::Quoted: return "`" + t.text + "`";
+        case Token::Quoted: return "`" + cut_name(t.text) + "`";
         case Token::String: return "a string";
-        default: return "'" + t.text + "'";
+        default: return "'" + cut_name(t.text) + "'";
     }
 }
 
@@ -269,7 +270,7 @@ private:
         const Token& t = peek();
         if (t.kind != Token::Number || t.text.find_first_not_of("0123456789") != std::string::npos)
             fail(t, "expected a whole number, found " + describe(t));
-        if (t.text.size() > 12) fail(t, "number " + t.text + " is too large");
+        if (t.text.size() > 12) fail(t, "number " + cut_name(t.text) + " is too large");
         ++i_;
         return std::stoll(t.text);
     }
@@ -278,7 +279,7 @@ private:
         const Token& t = peek();
         std::string cs = lower(name("a character set"));
         if (cs == "utf8"sv) cs = "utf8mb3";
-        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cs);
+        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cut_name(cs));
         return cs;
     }
 
@@ -333,7 +334,7 @@ private:
         const Where name_token = where(peek());
         Table table;
         table.name = qualified_name("a table name");
-        if (table_names_.count(table.name) != 0) fail(name_token, "table " + table.name + " is defined twice");
+        if (table_names_.count(table.name) != 0) fail(name_token, "table " + cut_name(table.name) + " is defined twice");
         if (is_word(peek(), "like") || (is_punct(peek(), '(') && is_word(peek(1), "like")))
             fail(peek(), "CREATE TABLE ... LIKE is not understood; give the columns");
         if (is_word(peek(), "as") || is_word(peek(), "select"))
@@ -351,19 +352,19 @@ private:
             const Where start = where(first);
             if (first.kind == Token::Word && (element_keyword(first) || (is_word(first, "period") && is_word(peek(1), "for")))) {
                 if (constraint(key_names)) {
-                    if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
+                    if (table_key || inline_key) fail(start, "table " + cut_name(table.name) + " has two primary keys");
                     table_key = true;
                 }
             } else {
                 if (columns.size() == most_columns)
-                    fail(start, "table " + table.name + " has more than " + std::to_string(most_columns) +
+                    fail(start, "table " + cut_name(table.name) + " has more than " + std::to_string(most_columns) +
                                     " columns, the most a server takes");
                 PendingColumn c;
                 column(c);
                 if (!column_index.emplace(lower(c.column.name), columns.size()).second)
-                    fail(start, "column " + c.column.name + " is defined twice");
+                    fail(start, "column " + cut_name(c.column.name) + " is defined twice");
                 if (c.column.is_key) {
-                    if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
+                    if (table_key || inline_key) fail(start, "table " + cut_name(table.name) + " has two primary keys");
                     inline_key = true;
                 }
                 columns.push_back(std::move(c));
@@ -375,7 +376,7 @@ private:
         for (const auto& key : key_names) {
             const auto found = column_index.find(lower(key.second));
             if (found == column_index.end())
-                fail(key.first, "PRIMARY KEY names column " + key.second + ", which the table does not have");
+                fail(key.first, "PRIMARY KEY names column " + cut_name(key.second) + ", which the table does not have");
             columns[found->second].column.is_key = true;
         }
 
@@ -492,7 +493,7 @@ private:
             if (accept_word("varbinary")) n = "mediumblob";
             else accept_word("varchar");
         }
-        if (!is_type_name(n)) fail(c.type_token, "unknown column type " + c.type_token.text);
+        if (!is_type_name(n)) fail(c.type_token, "unknown column type " + cut_name(c.type_token.text));
         if (n == "nchar"sv || n == "nvarchar"sv) c.type.charset = "utf8mb3";
         c.type.name = n;
         if (accept_punct('(')) {

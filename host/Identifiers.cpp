@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace corvenda {
 
@@ -81,6 +82,21 @@ std::string identifier_problem(const std::string& name) {
     return "";
 }
 
+namespace {
+
+// `shown`, which shows a name of `bytes` bytes, cut when it is long.
+std::string cut(std::string shown, std::size_t bytes) {
+    if (shown.size() <= 80) return shown;
+    std::size_t end = 64;
+    while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+    shown.resize(end);
+    return shown + "... (" + std::to_string(bytes) + " bytes)";
+}
+
+}  // namespace
+
+std::string cut_name(const std::string& name) { return name.size() <= 80 ? name : cut(name, name.size()); }
+
 std::string printable_name(const std::string& name) {
     std::string shown;
     for (std::size_t at = 0, size = 0; at < name.size(); at += size) {
@@ -93,8 +109,10 @@ std::string printable_name(const std::string& name) {
         } else {
             shown += hex(c < 0x80 ? "\\x%02X" : "\\u%04X", c);
         }
+        // What would be cut anyway is not made.
+        if (shown.size() > 80) break;
     }
-    return shown;
+    return cut(std::move(shown), name.size());
 }
 
 }  // namespace corvenda

@@ -17,7 +17,12 @@ std::string identifier_problem(const std::string& name);
 
 // `name` for a message: control characters, bytes that are not UTF-8 and
 // characters outside printable ASCII and the letters above as \xNN or
-// \uNNNN escapes.
+// \uNNNN escapes; cut as cut_name() cuts.
 std::string printable_name(const std::string& name);
+
+// `name` for a message, cut when it is long, so that no name fills a
+// message: of more than 80 bytes the first 64 are shown (to the start of a
+// UTF-8 character) and "... (<n> bytes)".
+std::string cut_name(const std::string& name);
 
 }  // namespace corvenda

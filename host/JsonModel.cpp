@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Identifiers.h"
 #include "JsonScanner.h"
 
 namespace corvenda {
@@ -65,7 +66,7 @@ public:
                     for (const json& t : item.value()) model.tables.push_back(table(t, ++index));
                 }
             } else {
-                fail("", "unknown key \"" + key + "\"");
+                fail("", "unknown key \"" + cut_name(key) + "\"");
             }
         }
         std::set<std::pair<std::string, std::string>> seen;
@@ -101,7 +102,7 @@ public:
                     }
                 }
             } else {
-                fail(where, "unknown key \"" + key + "\"");
+                fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
         }
         std::set<std::string> seen;
@@ -142,7 +143,7 @@ public:
             } else if (key == "has_default") {
                 c.has_default = flag(v, where, key);
             } else {
-                fail(where, "unknown key \"" + key + "\"");
+                fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
         }
         if (!has_type) fail(where, "key \"type\" is missing");
@@ -160,7 +161,7 @@ private:
 
     static std::string label(const char* what, const std::string& name, std::size_t index) {
         if (name.empty()) return std::string(what) + " " + std::to_string(index);
-        return std::string(what) + " \"" + name + "\"";
+        return std::string(what) + " \"" + cut_name(name) + "\"";
     }
 
     // The name comes first in messages, wherever it stands in the object.

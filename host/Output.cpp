@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "Identifiers.h"
 #include "Platform.h"
 #include "interface/FileNames.h"
 
@@ -89,8 +90,8 @@ std::string placement_problem(const Table& table) {
 
 std::string Collisions::add(const Table& table, const std::string& relative, std::size_t number) {
     const auto both = [&](const std::pair<const Table*, std::size_t>& other) {
-        return "tables " + other.first->name + " (number " + std::to_string(other.second + 1) + ") and " +
-               table.name + " (number " + std::to_string(number + 1) + ")";
+        return "tables " + printable_name(other.first->name) + " (number " + std::to_string(other.second + 1) +
+               ") and " + printable_name(table.name) + " (number " + std::to_string(number + 1) + ")";
     };
     const std::string stem = relative.substr(0, relative.size() - 2);
     std::vector<std::string> files, folders;

@@ -142,6 +142,8 @@ std::string insert_failure(const Table& table, const Column& c) {
 // line each, to be shown in the order of the tables.
 std::string prepare(Table& table, bool skip_unsupported, std::string& warnings) {
     const auto warning = [&warnings](const std::string& message) { warnings += "warning: " + message + "\n"; };
+    // Names in messages, cut when long.
+    const auto shown = [](const std::string& name) { return corvenda::cut_name(name); };
     std::string problem = corvenda::placement_problem(table);
     if (problem.empty()) {
         problem = corvenda::identifier_problem(table.name);
@@ -163,8 +165,8 @@ std::string prepare(Table& table, bool skip_unsupported, std::string& warnings) 
                                        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
         if (!plain) {
             if (c.is_key || c.is_auto_increment || c.is_generated)
-                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
-            warning(table.name + ": column " + c.name +
+                return "key column " + shown(c.name) + " has a name that is not plain ASCII, which no C member can carry";
+            warning(shown(table.name) + ": column " + shown(c.name) +
                     " has a name that is not plain ASCII, which no C member can carry; left out" +
                     insert_failure(table, c));
             if (kept != i) table.columns[kept] = std::move(c);
@@ -172,24 +174,24 @@ std::string prepare(Table& table, bool skip_unsupported, std::string& warnings) 
             continue;
         }
         // How a message names the column's type; made only for a message.
-        const auto type_of = [&c] {
+        const auto type_of = [&c, &shown] {
             return c.type_name.empty() ? "of code " + std::to_string(c.type)
-                                       : c.type_name + " (code " + std::to_string(c.type) + ")";
+                                       : shown(c.type_name) + " (code " + std::to_string(c.type) + ")";
         };
         if (!tavrin::is_supported_code(c.type)) {
             const std::string type = type_of();
             // Without a key column the functions by key would find every row
             // that shares the other key columns.
             if (c.is_key)
-                return "column " + c.name + " of the primary key has the type " + type +
+                return "column " + shown(c.name) + " of the primary key has the type " + type +
                        ", which has no C form; a key column cannot be left out";
-            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            const std::string problem = "column " + shown(c.name) + " has the type " + type + ", which has no C form";
             if (!skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
-            warning(table.name + ": " + problem + "; left out" + insert_failure(table, c));
+            warning(shown(table.name) + ": " + problem + "; left out" + insert_failure(table, c));
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
-            return "column " + c.name + " has the text type " + type_of() + " but no positive length";
+            return "column " + shown(c.name) + " has the text type " + type_of() + " but no positive length";
         if (kept != i) table.columns[kept] = std::move(c);
         ++kept;
     }
@@ -818,6 +820,22 @@ int parse_command_line(int argc, char** argv, Options& o) {
         ->check(CLI::Range(1u, 1024u));
     app.add_option("--max-input-size", o.max_input_size,
                    "Largest input file read, in bytes, or with a unit such as 64MiB (default 1GiB)")
+        // A sign, or more than 64 bits of digits, is no size: the conversion
+        // would wrap it or clamp it to no limit at all.
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                const std::size_t start = text.find_first_not_of(" \t");
+                std::size_t end = start;
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+                if (start == std::string::npos || end == start)
+                    return text + " is no size: a number of bytes, with a unit or none (64MiB)";
+                const std::size_t first = std::min(text.find_first_not_of('0', start), end);
+                const std::string digits = text.substr(first, end - first);
+                if (digits.size() > 20 || (digits.size() == 20 && digits > "18446744073709551615"))
+                    return text + " is more bytes than a size can hold";
+                return "";
+            },
+            "SIZE"))
         ->transform(CLI::AsSizeValue(false));
     connection.push_back(app.add_option("--timeout", o.timeout,
                                         "Seconds that connecting to the server, and each statement, may take "

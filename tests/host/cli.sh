@@ -146,6 +146,8 @@ bad-input)
     printf 'CREATE TABLE cat_link (f INT, t VARBINARY(8), n INT, PRIMARY KEY (f, t));\n' >binary-key.sql
     printf 'CREATE TABLE t (a INT);\n' >model.txt
     printf -- '-- nothing but comments\n' >empty.sql
+    printf '/*!40101 CREATE TABLE t (a INT);\n' >conditional.sql
+    printf '{"tables": [{"name": "t", "columns": [{"name": "a", "type": 11}]}]}\0garbage' >zero.json
     echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
     cc -shared -fPIC -o nothing.so nothing.c
     # status | arguments | message on standard error
@@ -164,6 +166,8 @@ bad-input)
 2|no-such-file.sql|error: no-such-file.sql: cannot be read: No such file or directory
 2|model.txt|error: model.txt: INPUT must be a JSON model (*.json) or a DDL file (*.sql)
 2|empty.sql|error: empty.sql: no tables
+2|conditional.sql|error: conditional.sql:1:1: unterminated comment
+2|zero.json|error: zero.json:1:68: a zero byte, which is no JSON
 2||error: no INPUT given
 2|--frobnicate shop.sql|error: The following argument was not expected: --frobnicate
 2|blob.sql --outptu x|--outptu: did you mean --output?
@@ -184,6 +188,19 @@ bad-input)
 EOF
     run 2 --frobnicate shop.sql
     lacks err.txt "did you mean"
+    # A dump that begins with a byte order mark.
+    printf '\357\273\277CREATE TABLE t (id INT PRIMARY KEY);\n' >bom.sql
+    run 0 bom.sql -o bom
+    compile_all bom 1
+    # A name of a megabyte is cut in the messages that name it.
+    python3 -c 'import sys; n = "x" * 1000000; open(sys.argv[1], "w").write(
+        "CREATE TABLE %s (id INT);\nCREATE TABLE t (%s INT, %s INT);\n" % (n, n, n))' long.sql
+    run 2 long.sql -o none
+    has err.txt "column xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1000000 bytes) is defined twice"
+    sed -i '2d' long.sql
+    run 1 long.sql -o none
+    has err.txt "error: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1000000 bytes): the name is too long"
+    [ "$(wc -L <err.txt)" -lt 200 ] || fail "a line of $(wc -L <err.txt) characters"
     # A column whose name is not plain ASCII has no member: told, not dropped
     # without a word.  The others are generated as usual.
     printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10), `\xc3\xa9t\xc3\xa9` INT NOT NULL);\n' >non-ascii.sql
@@ -857,6 +874,11 @@ input-limits)
     # Inputs that are too large or no regular file are refused before they are read.
     run 2 "$src/examples/shop.sql" --max-input-size 1KiB -o out
     has err.txt "bytes, more than the 1024 of --max-input-size"
+    # A sign or a number beyond 64 bits is no size, not a size without a limit.
+    for size in -1 -5 99999999999999999999; do
+        run 2 "$src/examples/shop.sql" --max-input-size "$size" -o out
+        has err.txt "error: --max-input-size: $size is"
+    done
     ln -s /dev/zero zero.sql
     run 2 zero.sql -o out
     has err.txt "error: zero.sql: cannot be read: is not a regular file"
