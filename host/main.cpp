@@ -165,7 +165,8 @@ std::string prepare(Table& table, bool skip_unsupported, std::string& warnings) 
                                        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
         if (!plain) {
             if (c.is_key || c.is_auto_increment || c.is_generated)
-                return "key column " + shown(c.name) + " has a name that is not plain ASCII, which no C member can carry";
+                return "key column " + shown(c.name) +
+                       " has a name that is not plain ASCII, which no C member can carry";
             warning(shown(table.name) + ": column " + shown(c.name) +
                     " has a name that is not plain ASCII, which no C member can carry; left out" +
                     insert_failure(table, c));
@@ -1064,8 +1065,8 @@ int generate_from_command_line(int argc, char** argv) {
         return early->begun()->finish(language);
     }
     early.reset();
-    // The tables generated early were put in it as they were read, and may
-    // be being generated still: these are not.
+    // The tables of a generation begun while reading went into the folder as
+    // they were read, and may be generated still; these go now.
     if (!o.folder.empty())
         for (Table* t : chosen) t->folder = o.folder;
 

@@ -155,15 +155,15 @@ void remove_directory_at(int at, const std::string& name, const Identity& identi
         unlinkat(at, name.c_str(), AT_REMOVEDIR);
 }
 
-// Removes everything in the directory open as `top` but the entry `kept` of
-// its own (when not null), and closes it.  No
-// path is looked up from outside: an entry that is no directory is
-// unlinked (a link itself, never what it names), a directory is opened from
-// the one it is in without following a link, emptied the same way and
-// removed; the way back up is "..", taken only while it is still the
-// directory that was entered from.  Whatever is swapped in meanwhile, for a
-// directory or one above it, leads nowhere outside the tree: the removal
-// stops short instead.  Open descriptors stay two, however deep the tree.
+// Removes everything in the directory open as `top` (but its entry named
+// `kept`, when given), and closes it.  No path is looked up from outside:
+// an entry that is no directory is unlinked (a link itself, never what it
+// names), a directory is opened from the one it is in without following a
+// link, emptied the same way and removed; the way back up is "..", taken
+// only while it is still the directory that was entered from.  Whatever is
+// swapped in meanwhile, for a directory or one above it, leads nowhere
+// outside the tree: the removal stops short instead.  Open descriptors stay
+// two, however deep the tree.
 void remove_contents(int top, const char* kept = nullptr) {
     struct Level {
         Identity identity;
@@ -191,7 +191,7 @@ void remove_contents(int top, const char* kept = nullptr) {
     for (;;) {
         Level& level = levels.back();
         if (!level.directories.empty()) {
-            const std::string& name = level.directories.back();
+            const std::string name = level.directories.back();
             const int child = open_directory_at(fd, name.c_str());
             if (child < 0) {
                 // No directory any more (a link or a file took its place):

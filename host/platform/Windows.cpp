@@ -146,7 +146,7 @@ void wipe(void* memory, std::size_t size) { SecureZeroMemory(memory, size); }
 int wait_for_socket(std::uintptr_t socket, int events, int milliseconds) {
     // WSAPoll from ws2_32.dll, loaded when a live server is read (as
     // Connector/C is), so that corvenda-gen needs it for nothing else.
-    using Poll = int(WSAAPI*)(WSAPOLLFD*, ULONG, INT);
+    using Poll = int(WINAPI*)(WSAPOLLFD*, ULONG, INT);
     static Poll poll = [] {
         Poll found = nullptr;
         HMODULE winsock = LoadLibraryA("ws2_32.dll");

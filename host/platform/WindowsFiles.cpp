@@ -128,13 +128,13 @@ const char* const lock_name = "\\.lock";
 std::vector<std::string> names_in(HANDLE directory) {
     std::vector<std::string> names;
     std::vector<unsigned long long> buffer(8192);  // 64 KiB, aligned for the records
-    FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
     while (GetFileInformationByHandleEx(directory, kind, buffer.data(),
                                         static_cast<DWORD>(buffer.size() * sizeof(buffer[0]))) != 0) {
-        kind = FileFullDirectoryInfo;
+        kind = FileIdBothDirectoryInfo;
         const char* record = reinterpret_cast<const char*>(buffer.data());
         for (;;) {
-            const FILE_FULL_DIR_INFO* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(record);
+            const FILE_ID_BOTH_DIR_INFO* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(record);
             const int length = static_cast<int>(info->FileNameLength / sizeof(WCHAR));
             char name[MAX_PATH * 2];
             BOOL lossy = FALSE;
@@ -169,8 +169,8 @@ bool is_plain_directory(HANDLE handle) {
 // Deletes what the handle is on (a directory only when empty) once it is
 // closed.
 void delete_by_handle(HANDLE handle) {
-    FILE_DISPOSITION_INFO disposition;
-    disposition.DeleteFile = TRUE;
+    // Its one member is named like the macro DeleteFile.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
     SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
 }
 
