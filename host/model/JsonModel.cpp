@@ -366,7 +366,7 @@ private:
         static const std::set<std::string> column{"name",         "comment",           "type_name",
                                                   "type",         "length",            "is_key",
                                                   "is_auto_increment", "is_generated", "is_unsigned",
-                                                  "is_nullable",  "has_default"};
+                                                  "is_nullable",  "has_default",       "extended_type"};
         const std::set<std::string>& known = place == Place::model ? model : place == Place::table ? table : column;
         return known.count(name) != 0;
     }
