@@ -13,7 +13,7 @@
 // /* Frees the values held whole of User information */
 // void free_UserInfo(ST_UserInfo *par)
 // {
-//     release_held(&par->held);
+//     release_record(&par->held, &par->held_check);
 //     par->Photo = NULL;
 //     par->PhotoLength = 0;
 // }
@@ -33,7 +33,8 @@ void TavrinExtended::write_free_contract(ITable*, const Function&) {
     format(R"c(/* Frees the block of values held whole that %s read into
  * the record and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block (zeroed, or a record of a page), it frees nothing. */
+ * that holds no block of its own (zeroed, uninitialised, or a record of a
+ * page), it frees nothing. */
 )c",
            names.select_by_key.c_str());
 }
@@ -41,7 +42,7 @@ void TavrinExtended::write_free_contract(ITable*, const Function&) {
 int TavrinExtended::write_free_body(ITable* table, const Function&) {
     write_lines(R"c(
 {
-    release_held(&par->held);
+    release_record(&par->held, &par->held_check);
 )c");
     if (walk(table, &TavrinExtended::free_item) != 0) return -1;
     write("}\n\n");

@@ -89,8 +89,10 @@ typedef struct {
 //     unsigned long PhotoLength;
 //     char PhotoIsNull;
 //     /* The block of the values held whole that select_UserInfo_ByKey read
-//      * into the record, or NULL; only free_UserInfo and the reads touch it */
+//      * into the record, or NULL, and its check; only free_UserInfo and the
+//      * reads touch them */
 //     void *held;
+//     size_t held_check;
 // }ST_UserInfo;
 int TavrinExtended::write_record(ITable* table) {
     format("/* Record of %s */\n", comment_text(table->comment()).c_str());
@@ -114,9 +116,12 @@ int TavrinExtended::write_record(ITable* table) {
     if (wholes != 0) {
         // No member of a column begins with a small letter.
         members.insert("held");
+        members.insert("held_check");
         format(R"c(    /* The block of the values held whole that %s read
-     * into the record, or NULL; only %s and the reads touch it */
+     * into the record, or NULL, and its check; only %s and the
+     * reads touch them */
     void *held;
+    size_t held_check;
 )c",
                names.select_by_key.c_str(), names.free_record.c_str());
     }
@@ -136,8 +141,9 @@ void TavrinExtended::write_ownership() {
  * - %s reads the values into one block, which the
  *   member held owns, and then frees the block the record held before:
  *   read into twice, a record holds the second values, and nothing is
- *   lost.  So a record starts zeroed (%s r = {0}; or memset) unless a
- *   read filled it: the held of an uninitialised record would be freed.
+ *   lost.  The member held_check beside it tells a block of a read from
+ *   whatever an uninitialised record holds, which is never freed: a record
+ *   need not start zeroed (though %s r = {0}; is a good habit).
  * - %s frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
  *   freed); again, it frees nothing.  A copy of a record shares its block:

@@ -295,6 +295,22 @@ static void release_held(void **held)
     }
 }
 
+/* The check that a record's held is a block of the record's own: its
+ * address mixed with a mark, which a read sets beside it and which an
+ * uninitialised record holds only by a chance of one in 2^32 */
+static size_t held_check(const void *held)
+{
+    return (size_t)held ^ (size_t)0x5C3A96E1u;
+}
+
+/* Frees the block that a record holds, when it is one of its own */
+static void release_record(void **held, size_t *check)
+{
+    if (*held != NULL && *check == held_check(*held)) release_held(held);
+    *held = NULL;
+    *check = held_check(NULL);
+}
+
 )c");
 }
 

@@ -99,8 +99,9 @@ int TavrinExtended::write_select_body(ITable* table, const Function&) {
     mysql_stmt_close(stmt);
     if (ret != FUNC_SUCCESS) return ret;
     /* The values of an earlier read go; the record holds the new block */
-    release_held(&par->held);
+    release_record(&par->held, &par->held_check);
     par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 

@@ -77,8 +77,9 @@ typedef struct {
  * - select_Attachment_ByKey reads the values into one block, which the
  *   member held owns, and then frees the block the record held before:
  *   read into twice, a record holds the second values, and nothing is
- *   lost.  So a record starts zeroed (ST_Attachment r = {0}; or memset) unless a
- *   read filled it: the held of an uninitialised record would be freed.
+ *   lost.  The member held_check beside it tells a block of a read from
+ *   whatever an uninitialised record holds, which is never freed: a record
+ *   need not start zeroed (though ST_Attachment r = {0}; is a good habit).
  * - free_Attachment frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
  *   freed); again, it frees nothing.  A copy of a record shares its block:
@@ -96,8 +97,10 @@ typedef struct {
     unsigned long NoteLength;
     char NoteIsNull;
     /* The block of the values held whole that select_Attachment_ByKey read
-     * into the record, or NULL; only free_Attachment and the reads touch it */
+     * into the record, or NULL, and its check; only free_Attachment and the
+     * reads touch them */
     void *held;
+    size_t held_check;
 }ST_Attachment;
 
 /* A paged query of attachment, open from query_Attachment to query_Attachment_Close */
@@ -146,7 +149,8 @@ void query_Attachment_Close(CUR_Attachment *cursor);
 /* Frees the block of values held whole that select_Attachment_ByKey read into
  * the record and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block (zeroed, or a record of a page), it frees nothing. */
+ * that holds no block of its own (zeroed, uninitialised, or a record of a
+ * page), it frees nothing. */
 void free_Attachment(ST_Attachment *par);
 
 #ifdef __cplusplus

@@ -231,6 +231,22 @@ static void release_held(void **held)
     }
 }
 
+/* The check that a record's held is a block of the record's own: its
+ * address mixed with a mark, which a read sets beside it and which an
+ * uninitialised record holds only by a chance of one in 2^32 */
+static size_t held_check(const void *held)
+{
+    return (size_t)held ^ (size_t)0x5C3A96E1u;
+}
+
+/* Frees the block that a record holds, when it is one of its own */
+static void release_record(void **held, size_t *check)
+{
+    if (*held != NULL && *check == held_check(*held)) release_held(held);
+    *held = NULL;
+    *check = held_check(NULL);
+}
+
 /* Every column of document */
 static const char select_text[] = "Select"
     " id"
@@ -532,8 +548,9 @@ int select_Document_ByKey(MYSQL *hMysql, ST_Document *par, DbError *err)
     mysql_stmt_close(stmt);
     if (ret != FUNC_SUCCESS) return ret;
     /* The values of an earlier read go; the record holds the new block */
-    release_held(&par->held);
+    release_record(&par->held, &par->held_check);
     par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -628,7 +645,7 @@ void query_Document_Close(CUR_Document *cursor)
 /* Frees the values held whole of Documents */
 void free_Document(ST_Document *par)
 {
-    release_held(&par->held);
+    release_record(&par->held, &par->held_check);
     par->Body = NULL;
     par->BodyLength = 0;
     par->Photo = NULL;

@@ -77,8 +77,9 @@ typedef struct {
  * - select_Document_ByKey reads the values into one block, which the
  *   member held owns, and then frees the block the record held before:
  *   read into twice, a record holds the second values, and nothing is
- *   lost.  So a record starts zeroed (ST_Document r = {0}; or memset) unless a
- *   read filled it: the held of an uninitialised record would be freed.
+ *   lost.  The member held_check beside it tells a block of a read from
+ *   whatever an uninitialised record holds, which is never freed: a record
+ *   need not start zeroed (though ST_Document r = {0}; is a good habit).
  * - free_Document frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
  *   freed); again, it frees nothing.  A copy of a record shares its block:
@@ -119,8 +120,10 @@ typedef struct {
     char Address[40];
     char AddressIsNull;
     /* The block of the values held whole that select_Document_ByKey read
-     * into the record, or NULL; only free_Document and the reads touch it */
+     * into the record, or NULL, and its check; only free_Document and the
+     * reads touch them */
     void *held;
+    size_t held_check;
 }ST_Document;
 
 /* A paged query of document, open from query_Document to query_Document_Close */
@@ -169,7 +172,8 @@ void query_Document_Close(CUR_Document *cursor);
 /* Frees the block of values held whole that select_Document_ByKey read into
  * the record and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block (zeroed, or a record of a page), it frees nothing. */
+ * that holds no block of its own (zeroed, uninitialised, or a record of a
+ * page), it frees nothing. */
 void free_Document(ST_Document *par);
 
 #ifdef __cplusplus

@@ -653,7 +653,7 @@ static void test_ownership(MYSQL *db)
     expect_result(select_ValPage_ByKey(db, &r, &err), FUNC_SUCCESS);
     expect_whole("Body", r.Body, r.BodyLength, mine, 100);
     if (r.Body == mine) failure("the value read is the caller's buffer");
-    (void)first; /* freed by the read; LeakSanitizer shows that none is lost */
+    /* first was freed by the read; LeakSanitizer shows that none is lost */
     r.Id = 99;
     expect_result(select_ValPage_ByKey(db, &r, &err), NOT_FOUND);
     expect_whole("Body after NOT_FOUND", r.Body, r.BodyLength, mine, 100);
@@ -665,6 +665,19 @@ static void test_ownership(MYSQL *db)
     if (r.Body != NULL || r.BodyLength != 0 || r.held != NULL) failure("free_ValPage left a value");
     memset(&copy, 0, sizeof(copy));
     free_ValPage(&copy);
+
+    step = "a record that was never initialised: its garbage is never freed";
+    for (i = 0; i < 2; ++i) {
+        /* as a stack record holds whatever was there: garbage, or a block of
+         * another record (the copy above held r's, freed since) */
+        if (i == 0) memset(&copy, GARBAGE, sizeof(copy));
+        else copy.held = first, copy.held_check = ~(size_t)0;
+        copy.Id = 2;
+        expect_result(select_ValPage_ByKey(db, &copy, &err), FUNC_SUCCESS);
+        expect_whole("Body", copy.Body, copy.BodyLength, mine, 100);
+        free_ValPage(&copy);
+        if (copy.held != NULL || copy.Body != NULL) failure("free_ValPage left a value");
+    }
 
     step = "pages read twice into the same array; a record of a page read by key";
     for (id = 10; id < 75; ++id) {
