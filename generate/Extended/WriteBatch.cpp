@@ -209,6 +209,31 @@ static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *fie
     return bytes;
 }
 
+)c");
+    if (wholes + byte_arrays != 0) {
+        // bind_bytes and bind_whole mark a member that cannot be sent.
+        write_lines(R"c(
+/* Whether the records' members can all be sent (bind_whole and bind_bytes
+ * leave NULL the buffer of one that cannot); a record that cannot fails the
+ * call before anything is sent, with HY090 */
+static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns,
+                            unsigned int record, DbError *err)
+{
+    char message[96];
+    unsigned int c;
+    for (c = 0; c < columns; c++)
+        if (all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Record %u has a length beyond its member, or no pointer",
+                     record);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return 0;
+        }
+    return 1;
+}
+
+)c");
+    }
+    write_lines(R"c(
 /* Appends a record to a multi-row statement: a marker for each column that
  * goes in as a value or as NULL, with its parameter, DEFAULT for the
  * others */
@@ -491,7 +516,8 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
     unsigned long step = 0;
     int returning, keys = 0, ret;
 )c");
-    if (key) write("    unsigned int i;\n");
+    const bool checked = wholes + byte_arrays != 0;
+    if (key || checked) write("    unsigned int i;\n");
     format(R"c(    unsigned char *memory;
     unsigned int can, start, end, n, limit, in = 0;
     unsigned long max_packet, bytes;
@@ -501,6 +527,14 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
     if (count == 0) return no_error(err, FUNC_SUCCESS);
     if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
 )c");
+    if (checked) {
+        format(R"c(    for (i = 0; i < count; i++) {
+        bind_record(all, &rows[i]);
+        if (!records_sendable(all, insert_field, %d, i, err)) return FUNC_FAIL;
+    }
+)c",
+               columns);
+    }
     if (key) {
         format(R"c(    for (i = 0; i < count; i++)
         if (rows[i].%s) keys = 1;
@@ -570,7 +604,7 @@ int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
                server_key.sql_name.c_str());
     write_lines(R"c(
         if (arrays && arrays_begin(hMysql, held, err) != 0) break;
-        stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
+        stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, 0, err);
         ok = stmt != NULL;
 )c");
     if (key) {
@@ -683,7 +717,17 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
         char how[%d];
         unsigned int start, end;
         unsigned long bytes;
-        memory = (unsigned char *)malloc(%d * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
+)c",
+           listed, columns);
+    if (wholes + byte_arrays != 0) {
+        format(R"c(        for (start = 0; start < count; start++) {
+            bind_record(all, &rows[start]);
+            if (!records_sendable(all, update_field, %d, start, err)) return FUNC_FAIL;
+        }
+)c",
+               columns);
+    }
+    format(R"c(        memory = (unsigned char *)malloc(%d * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
         if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
         params = (MYSQL_BIND *)(void *)memory;
         for (start = 0; start < count; start = end) {
@@ -700,7 +744,7 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
             }
             if (arrays_begin(hMysql, held, err) != 0) break;
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, %d, end - start,
-                                 err);
+                                 0, err);
             if (stmt != NULL) end_statement(session, stmt);
             if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
             in = end;
@@ -713,7 +757,7 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
         (void)max_packet;
         for (in = 0; in < count; in++)
 )c",
-           listed, columns, columns, columns, columns, columns, columns, columns);
+           columns, columns, columns, columns, columns, columns);
     format("            if (%s(hMysql, session, &rows[in], err) == FUNC_FAIL) break;\n", names.update_by_key.c_str());
     write_lines(R"c(
     }
@@ -763,18 +807,19 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
     format(R"c({
     size_t size = sizeof(select_text) + sizeof("%s)") + BATCH_ROWS * 3;
     MYSQL_BIND all[%d];
-    MYSQL_BIND result[%d];
-    my_bool is_null[%d];
-    unsigned long length[%d];
+    ResultRow fetched;
     MYSQL_BIND *params;
     MYSQL_STMT *stmt;
-    %s row, *probe = &row, **order, **match, **last;
+    %s row, copy, *probe = &row, **order, **match, **last;
     char *sql;
     unsigned char *memory;
     unsigned int start, end, i, got = 0;
     size_t offset;
-    int ret;
-
+    int ret = 0, failed = 0;
+)c",
+           c_literal(in_list).c_str(), listed, record);
+    if (wholes != 0) write("    void *held;\n");
+    format(R"c(
     if (found != NULL) memset(found, 0, count);
     if (count == 0) return no_error(err, FUNC_SUCCESS);
     memory = (unsigned char *)malloc(BATCH_ROWS * (sizeof(MYSQL_BIND) + sizeof(%s *)) + size);
@@ -787,7 +832,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
         end = count - start < BATCH_ROWS ? count : start + BATCH_ROWS;
         sql_put(sql, size, &used, select_text);
 )c",
-           c_literal(in_list).c_str(), listed, listed, listed, listed, record, record, record, record);
+           record, record, record);
     format("        sql_put(sql, size, &used, \"%s\");\n", c_literal(in_list).c_str());
     format(R"c(        /* The key of each record, bound where the first one's is */
         bind_record(all, &rows[start]);
@@ -800,28 +845,53 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
         }
         sql_put(sql, size, &used, ")");
         qsort(order, end - start, sizeof(*order), key_order);
-        stmt = run_statement(hMysql, session, sql, used, params, end - start, 0, err);
+        stmt = run_statement(hMysql, session, sql, used, params, end - start, 0, 0, err);
         if (stmt == NULL) break;
         memset(&row, 0, sizeof(row));
-        bind_result_row(result, is_null, length, &row);
-        if (mysql_stmt_bind_result(stmt, result) != 0) {
+        bind_result_row(&fetched, &row);
+        if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) {
             end_failed(session, stmt, err);
             break;
         }
         /* Each row into every record of its key */
-        while ((ret = mysql_stmt_fetch(stmt)) == 0 || ret == MYSQL_DATA_TRUNCATED) {
-            finish_result_row(&row, is_null);
+        while (!failed && ((ret = mysql_stmt_fetch(stmt)) == 0 || ret == MYSQL_DATA_TRUNCATED)) {
             match = (%s **)bsearch(&probe, order, end - start, sizeof(*order), key_order);
             if (match == NULL) continue;
             while (match > order && key_order(match - 1, &probe) == 0) match--;
             for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
+                copy = row;
+)c",
+           key_fields.front(), key_fields.front(), record);
+    if (wholes == 0) {
+        write_lines(R"c(
+                if (finish_result_row(&fetched, &copy, err) != FUNC_SUCCESS) {
+                    failed = 1;
+                    break;
+                }
+)c");
+    } else {
+        // Each record gets a block of its own, and frees the one it held.
+        write_lines(R"c(
+                held = NULL;
+                if (finish_result_row(stmt, &fetched, &copy, &held, err) != FUNC_SUCCESS) {
+                    release_held(&held);
+                    failed = 1;
+                    break;
+                }
+                release_record(&(*match)->held, &(*match)->held_check);
+                copy.held = held;
+                copy.held_check = held_check(held);
+)c");
+    }
+    write_lines(R"c(
                 if (found != NULL) found[*match - rows] = 1;
-                **match = row;
+                **match = copy;
                 got++;
             }
         }
-        if (ret == 1) {
-            end_failed(session, stmt, err);
+        if (failed || ret == 1) {
+            if (!failed) statement_error(stmt, err);
+            end_statement(session, stmt);
             break;
         }
         end_statement(session, stmt);
@@ -831,8 +901,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
     return no_error(err, got == count ? FUNC_SUCCESS : NOT_FOUND);
 }
 
-)c",
-           key_fields.front(), key_fields.front(), record);
+)c");
     return 0;
 }
 

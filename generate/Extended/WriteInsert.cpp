@@ -19,7 +19,7 @@
 //     sql_item(sql, sizeof(sql), &used, n, "user_name");
 //     params[n++] = all[1];
 //     ...
-//     stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
+//     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
 //     if (stmt == NULL) return FUNC_FAIL;
 //     /* The key the server gave the new row */
 //     ...
@@ -103,7 +103,9 @@ int TavrinExtended::insert_item(IColumn* column) {
 //         par->IdIsNull = 0;
 //     }
 int TavrinExtended::insert_new_key(IColumn* column) {
-    if (is_left_out(column) || !column->is_auto_increment() || string_buffer_size(column) > 0) return 0;
+    if (is_left_out(column) || !column->is_auto_increment() || holding(column) != Holding::plugin ||
+        string_buffer_size(column) > 0)
+        return 0;
     const std::string member = member_name(column->name());
     const std::string flag = flag_name(column);
     format(R"c(    /* The key the server gave the new row */

@@ -1,9 +1,12 @@
 // query_<T>, query_<T>_Stream, query_<T>_Next and query_<T>_Close: a query
 // of every column, read a page at a time.  query_<T> runs the statement once
 // and keeps its whole result in the client, so that other statements may run
-// between the pages; query_<T>_Stream reads the rows from the server as the
-// pages are taken, in the memory of one row, and the connection runs nothing
-// else until the close.  Both open the cursor with open_query.
+// between the pages; a table with values held whole gets a cursor on the
+// server instead, which hands over PAGE_SIZE rows a call, and the cursor of
+// the generated code holds the values of the page read last.
+// query_<T>_Stream reads the rows from the server as the pages are taken, in
+// the memory of one page, and the connection runs nothing else until the
+// close.  Both open the cursor with open_query.
 //
 // In <table>.h:
 //
@@ -36,6 +39,11 @@
 //     return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
 // }
 // ...
+// /* The next page of a query of User information */
+// int query_UserInfo_Next(CUR_UserInfo *cursor, ST_UserInfo *result, unsigned int *rows, DbError *err)
+// {
+//     ResultRow fetched;
+//     ...
 // /* Ends a query of User information */
 // void query_UserInfo_Close(CUR_UserInfo *cursor)
 // {
@@ -72,12 +80,13 @@ void TavrinExtended::describe_query() {
 // open_query, written with the record helpers
 
 void TavrinExtended::write_query_helper() {
-    format(R"c(/* Opens the query of select_text and tail on the cursor: its result read
- * whole into the client, or streamed */
+    format(R"c(/* Opens the query of select_text and tail on the cursor: %s
+ * or streamed */
 static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char *tail,
                       MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
 {
 )c",
+           wholes == 0 ? "its result read\n * whole into the client," : "through a cursor on\n * the server,",
            names.cursor.c_str());
     write_lines(R"c(
     size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
@@ -87,22 +96,40 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
 
     cursor->stmt = NULL;
     cursor->session = session;
-    cursor->held.stmt = NULL;
-    cursor->held.sql = NULL;
+    cursor->taken.stmt = NULL;
+    cursor->taken.sql = NULL;
     cursor->generation = 0;
     cursor->streamed = streamed;
+)c");
+    if (wholes != 0) write("    cursor->held = NULL;\n");
+    write_lines(R"c(
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, err);
+)c");
+    if (wholes == 0) {
+        write_lines(R"c(
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
     free(sql);
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
-    take_statement(session, stmt, &cursor->held, &cursor->generation);
+)c");
+    } else {
+        write_lines(R"c(
+    /* Not streamed, a cursor on the server: the rows come PAGE_SIZE at a
+     * time, so that the client holds the values of one page, never the
+     * whole result */
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, streamed ? 0 : PAGE_SIZE, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+)c");
+    }
+    write_lines(R"c(
+    take_statement(session, stmt, &cursor->taken, &cursor->generation);
     cursor->stmt = stmt;
     if (streamed && session != NULL) session->streaming = stmt;
     return no_error(err, FUNC_SUCCESS);
@@ -140,7 +167,7 @@ int TavrinExtended::write_query_body(ITable*, const Function&) {
 
 void TavrinExtended::write_query_stream_contract(ITable*, const Function&) {
     format(R"c(/* Opens the same query as %s, streamed: %s takes
- * the rows from the server as it goes, in the memory of one row, and the
+ * the rows from the server as it goes, in the memory of one page, and the
  * connection runs no other statement until %s (a function
  * given the same session fails with SQLSTATE HY010 meanwhile, any other
  * statement with "Commands out of sync").  For results too large for the
@@ -163,37 +190,55 @@ int TavrinExtended::write_query_stream_body(ITable*, const Function&) {
 // query_<T>_Next
 
 void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
-    format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
+    if (wholes == 0) {
+        format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
  * no row is left.  After %s the pages come from the result the
  * client read once and keeps, so that paging through N rows costs O(N) and
  * other statements may run on the connection in between; after
  * %s they come from the server. */
 )c",
-           names.query.c_str(), names.query_stream.c_str());
+               names.query.c_str(), names.query_stream.c_str());
+        return;
+    }
+    format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
+ * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
+ * no row is left.  %s keeps a cursor on the server, which hands
+ * over PAGE_SIZE rows a call: the client holds one page at a time (its rows
+ * and the values read from them), whatever the length of the result; other
+ * statements may run on the connection in between.  After %s
+ * the rows come from the server as they are taken.  The values held whole
+ * of the page hold until the next call or %s. */
+)c",
+           names.query.c_str(), names.query_stream.c_str(), names.query_close.c_str());
 }
 
 int TavrinExtended::write_query_next_body(ITable*, const Function&) {
     format(R"c({
-    MYSQL_BIND bind[%d];
-    my_bool is_null[%d];
-    unsigned long length[%d];
+    ResultRow fetched;
     %s row;
     int ret;
 
 )c",
-           listed, listed, listed, names.record.c_str());
+           names.record.c_str());
     write_lines(R"c(
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
+)c");
+    if (wholes != 0) write("    release_held(&cursor->held);  /* the values of the page before */\n");
+    write_lines(R"c(
     memset(&row, 0, sizeof(row));
-    bind_result_row(bind, is_null, length, &row);
-    if (mysql_stmt_bind_result(cursor->stmt, bind) != 0) return statement_error(cursor->stmt, err);
+    bind_result_row(&fetched, &row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     while (*rows < PAGE_SIZE) {
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        finish_result_row(&row, is_null);
+)c");
+    write(wholes == 0 ? "        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;\n"
+                      : "        if (finish_result_row(cursor->stmt, &fetched, &row, &cursor->held, err) != FUNC_SUCCESS)\n"
+                        "            return FUNC_FAIL;\n");
+    write_lines(R"c(
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);
@@ -218,10 +263,11 @@ int TavrinExtended::write_query_close_body(ITable*, const Function&) {
     if (cursor->stmt == NULL) return;
     if (cursor->streamed && cursor->session != NULL && cursor->session->streaming == cursor->stmt)
         cursor->session->streaming = NULL;
-    give_back(cursor->session, &cursor->held, cursor->generation);
+    give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
-}
 )c");
+    if (wholes != 0) write("    release_held(&cursor->held);\n");
+    write("}\n");
     return 0;
 }
 

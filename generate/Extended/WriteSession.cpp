@@ -9,11 +9,12 @@
 // static unsigned long sql_hash(const char *sql, size_t length)
 // ...
 // static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
-//                                  MYSQL_BIND *params, unsigned int n, unsigned int rows, DbError *err)
+//                                  MYSQL_BIND *params, unsigned int n, unsigned int rows, unsigned long prefetch,
+//                                  DbError *err)
 // {
 //     int again;
 //     for (again = 0;; again = 1) {
-//         MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, err);
+//         MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, prefetch != 0, err);
 // ...
 // static void give_back(DbSession *session, DbStatement *taken, unsigned long generation)
 // ...
@@ -71,7 +72,7 @@ static DbStatement *held_statement(DbSession *session, MYSQL_STMT *stmt)
  * when it is full.  Without memory for it the statement stays the caller's
  * (end_statement closes it). */
 static void hold_statement(DbSession *session, MYSQL_STMT *stmt, const char *sql, size_t length,
-                           unsigned long hash)
+                           unsigned long hash, int cursor)
 {
     DbStatement *slot;
     char *copy;
@@ -97,12 +98,15 @@ static void hold_statement(DbSession *session, MYSQL_STMT *stmt, const char *sql
     slot->length = (unsigned long)length;
     slot->hash = hash;
     slot->used = ++session->clock;
+    slot->cursor = cursor;
 }
 
-/* The statement of sql: the one the session holds, or else a new one, which
- * the session then keeps.  NULL after a failure, which is kept in err. */
+/* The statement of sql, for a cursor on the server or not: the one the
+ * session holds, or else a new one, which the session then keeps (the
+ * client library reads a statement once executed with a cursor through a
+ * cursor ever after).  NULL after a failure, which is kept in err. */
 static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
-                                      DbError *err)
+                                      int cursor, DbError *err)
 {
     MYSQL_STMT *stmt;
     unsigned long hash = 0;
@@ -116,7 +120,8 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
         hash = sql_hash(sql, length);
         for (i = 0; i < session->count; i++) {
             DbStatement *held = &session->statements[i];
-            if (held->hash == hash && held->length == length && memcmp(held->sql, sql, length) == 0) {
+            if (held->hash == hash && held->length == length && held->cursor == cursor &&
+                memcmp(held->sql, sql, length) == 0) {
                 held->used = ++session->clock;
                 return held->stmt;
             }
@@ -132,7 +137,7 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if (session != NULL) hold_statement(session, stmt, sql, length, hash);
+    if (session != NULL) hold_statement(session, stmt, sql, length, hash, cursor);
     return stmt;
 }
 
@@ -163,16 +168,45 @@ static int statement_forgotten(MYSQL_STMT *stmt)
 }
 
 /* Prepares sql, or finds the session's statement of it, binds its n
- * parameters and executes it; rows sets of parameters at once by array
- * binding, with MariaDB Connector/C (0: one).  A statement of the session
- * that the server has forgotten is prepared and executed again, once.  The
- * statement, or NULL after a failure, which is kept in err. */
+ * parameters and executes it: rows sets of parameters at once by array
+ * binding, with MariaDB Connector/C (0: one), through a read-only cursor on
+ * the server that hands over prefetch rows a fetch (0: none).  A statement
+ * of the session that the server has forgotten is prepared and executed
+ * again, once.  The statement, or NULL after a failure, which is kept in
+ * err. */
 static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
-                                 MYSQL_BIND *params, unsigned int n, unsigned int rows, DbError *err)
+                                 MYSQL_BIND *params, unsigned int n, unsigned int rows, unsigned long prefetch,
+                                 DbError *err)
 {
-    int again;
+)c");
+    if (wholes != 0) {
+        write_lines(R"c(
+    unsigned long cursor = prefetch != 0 ? CURSOR_TYPE_READ_ONLY : CURSOR_TYPE_NO_CURSOR;
+    unsigned long fetch = prefetch != 0 ? prefetch : 1;
+)c");
+    }
+    if (wholes + byte_arrays != 0) {
+        // bind_bytes and bind_whole mark a member that cannot be sent.
+        write_lines(R"c(
+    unsigned int i;
+    char message[96];
+)c");
+    }
+    write("    int again;\n\n");
+    if (wholes + byte_arrays != 0) {
+        write_lines(R"c(
+    for (i = 0; i < n; i++) {
+        if (params[i].buffer == NULL && params[i].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Parameter %u has a length beyond its member, or no pointer", i + 1);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return NULL;
+        }
+    }
+)c");
+    }
+    write_lines(R"c(
     for (again = 0;; again = 1) {
-        MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, err);
+        MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, prefetch != 0, err);
         if (stmt == NULL) return NULL;
         if (mysql_stmt_param_count(stmt) != n) {
             keep_error(err, FUNC_FAIL, 0, "07001", "The statement has another number of parameter markers");
@@ -184,6 +218,14 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
 #else
         (void)rows;
 #endif
+)c");
+    if (wholes != 0) {
+        write_lines(R"c(
+        mysql_stmt_attr_set(stmt, STMT_ATTR_CURSOR_TYPE, &cursor);
+        mysql_stmt_attr_set(stmt, STMT_ATTR_PREFETCH_ROWS, &fetch);
+)c");
+    }
+    write_lines(R"c(
         if ((n == 0 || mysql_stmt_bind_param(stmt, params) == 0) && mysql_stmt_execute(stmt) == 0) return stmt;
         if (session == NULL || again || !statement_forgotten(stmt)) {
             end_failed(session, stmt, err);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace corvenda {
 
@@ -19,7 +20,7 @@ bool Column::operator==(const Column& o) const {
     return name == o.name && comment == o.comment && type_name == o.type_name && type == o.type &&
            length == o.length && is_key == o.is_key && is_auto_increment == o.is_auto_increment &&
            is_generated == o.is_generated && is_unsigned == o.is_unsigned &&
-           is_nullable == o.is_nullable && has_default == o.has_default;
+           is_nullable == o.is_nullable && has_default == o.has_default && extended_type == o.extended_type;
 }
 
 bool Table::operator==(const Table& o) const {
@@ -48,5 +49,15 @@ std::string read_file(const std::string& path) {
     if (in.bad()) throw ReadError(path, 0, 0, "cannot be read");
     return text;
 }
+
+std::string cut_shown(std::string shown, std::size_t bytes) {
+    if (shown.size() <= 80) return shown;
+    std::size_t end = 64;
+    while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+    shown.resize(end);
+    return shown + "... (" + std::to_string(bytes) + " bytes)";
+}
+
+std::string cut_name(const std::string& name) { return name.size() <= 80 ? name : cut_shown(name, name.size()); }
 
 }  // namespace corvenda

@@ -18,7 +18,7 @@ struct Column {
     std::string comment;
     std::string type_name;  // declared type as the server shows it, e.g. "int(10) unsigned"
     int type = 0;           // type code; 0 for a type without a C form
-    int length = 0;         // byte capacity of a declared text (interface/TypeCodes.h)
+    int length = 0;         // byte capacity of a declared text or of sized bytes (interface/TypeCodes.h)
     bool is_key = false;
     bool is_auto_increment = false;
     bool is_generated = false;
@@ -28,6 +28,10 @@ struct Column {
     // NULL; auto-increment columns are told by is_auto_increment).
     bool is_nullable = false;
     bool has_default = false;
+    // The code of the column in the extended form when it is not `type`
+    // (IExtendedColumn::extended_type): BINARY, BLOB, BIT, a TEXT held
+    // whole, INET6 as a text; 0 when `type` says it all.
+    int extended_type = 0;
 
     bool operator==(const Column& other) const;
     bool operator!=(const Column& other) const { return !(*this == other); }
@@ -42,6 +46,11 @@ struct Table {
     bool operator==(const Table& other) const;
     bool operator!=(const Table& other) const { return !(*this == other); }
 };
+
+// The most columns a table of MySQL or MariaDB has: a reader refuses a
+// table with more as soon as it reads one more, so that no input that
+// cannot be a model takes the memory of one.
+constexpr std::size_t most_columns = 4096;
 
 // A table keeps its address while more are added, so that a table can be
 // generated as soon as it is read.
@@ -86,6 +95,13 @@ private:
     int column_;
     std::string message_;
 };
+
+// `name` for a message, cut when it is long, so that no name fills a
+// message: of more than 80 bytes the first 64 are shown (to the start of a
+// UTF-8 character) and "... (<n> bytes)".
+std::string cut_name(const std::string& name);
+// The same cut of `shown`, a text that shows a name of `bytes` bytes.
+std::string cut_shown(std::string shown, std::size_t bytes);
 
 // The whole content of a file; ReadError when it cannot be read.
 std::string read_file(const std::string& path);

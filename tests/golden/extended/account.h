@@ -75,13 +75,15 @@ typedef struct {
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 
-/* A statement a session holds, found again by its text */
+/* A statement a session holds, found again by its text and by whether it
+ * reads through a cursor on the server */
 typedef struct {
     MYSQL_STMT *stmt;
     char *sql;
     unsigned long length;
     unsigned long hash;
     unsigned long used;
+    int cursor;
 } DbStatement;
 
 /* The prepared statements of one connection, kept between calls: each
@@ -230,7 +232,7 @@ typedef struct {
 typedef struct {
     MYSQL_STMT *stmt;
     DbSession *session;
-    DbStatement held;
+    DbStatement taken;
     unsigned long generation;
     int streamed;
 } CUR_Account;
@@ -293,7 +295,7 @@ int query_Account(MYSQL *hMysql, DbSession *session, CUR_Account *cursor, const 
                   MYSQL_BIND *params, unsigned int param_count, DbError *err);
 
 /* Opens the same query as query_Account, streamed: query_Account_Next takes
- * the rows from the server as it goes, in the memory of one row, and the
+ * the rows from the server as it goes, in the memory of one page, and the
  * connection runs no other statement until query_Account_Close (a function
  * given the same session fails with SQLSTATE HY010 meanwhile, any other
  * statement with "Commands out of sync").  For results too large for the

@@ -123,7 +123,7 @@ static DbStatement *held_statement(DbSession *session, MYSQL_STMT *stmt)
  * when it is full.  Without memory for it the statement stays the caller's
  * (end_statement closes it). */
 static void hold_statement(DbSession *session, MYSQL_STMT *stmt, const char *sql, size_t length,
-                           unsigned long hash)
+                           unsigned long hash, int cursor)
 {
     DbStatement *slot;
     char *copy;
@@ -149,12 +149,15 @@ static void hold_statement(DbSession *session, MYSQL_STMT *stmt, const char *sql
     slot->length = (unsigned long)length;
     slot->hash = hash;
     slot->used = ++session->clock;
+    slot->cursor = cursor;
 }
 
-/* The statement of sql: the one the session holds, or else a new one, which
- * the session then keeps.  NULL after a failure, which is kept in err. */
+/* The statement of sql, for a cursor on the server or not: the one the
+ * session holds, or else a new one, which the session then keeps (the
+ * client library reads a statement once executed with a cursor through a
+ * cursor ever after).  NULL after a failure, which is kept in err. */
 static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
-                                      DbError *err)
+                                      int cursor, DbError *err)
 {
     MYSQL_STMT *stmt;
     unsigned long hash = 0;
@@ -168,7 +171,8 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
         hash = sql_hash(sql, length);
         for (i = 0; i < session->count; i++) {
             DbStatement *held = &session->statements[i];
-            if (held->hash == hash && held->length == length && memcmp(held->sql, sql, length) == 0) {
+            if (held->hash == hash && held->length == length && held->cursor == cursor &&
+                memcmp(held->sql, sql, length) == 0) {
                 held->used = ++session->clock;
                 return held->stmt;
             }
@@ -184,7 +188,7 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if (session != NULL) hold_statement(session, stmt, sql, length, hash);
+    if (session != NULL) hold_statement(session, stmt, sql, length, hash, cursor);
     return stmt;
 }
 
@@ -215,16 +219,20 @@ static int statement_forgotten(MYSQL_STMT *stmt)
 }
 
 /* Prepares sql, or finds the session's statement of it, binds its n
- * parameters and executes it; rows sets of parameters at once by array
- * binding, with MariaDB Connector/C (0: one).  A statement of the session
- * that the server has forgotten is prepared and executed again, once.  The
- * statement, or NULL after a failure, which is kept in err. */
+ * parameters and executes it: rows sets of parameters at once by array
+ * binding, with MariaDB Connector/C (0: one), through a read-only cursor on
+ * the server that hands over prefetch rows a fetch (0: none).  A statement
+ * of the session that the server has forgotten is prepared and executed
+ * again, once.  The statement, or NULL after a failure, which is kept in
+ * err. */
 static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *sql, size_t length,
-                                 MYSQL_BIND *params, unsigned int n, unsigned int rows, DbError *err)
+                                 MYSQL_BIND *params, unsigned int n, unsigned int rows, unsigned long prefetch,
+                                 DbError *err)
 {
     int again;
+
     for (again = 0;; again = 1) {
-        MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, err);
+        MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, prefetch != 0, err);
         if (stmt == NULL) return NULL;
         if (mysql_stmt_param_count(stmt) != n) {
             keep_error(err, FUNC_FAIL, 0, "07001", "The statement has another number of parameter markers");
@@ -515,6 +523,18 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
     return mysql_stmt_affected_rows(stmt);
 }
 
+/* A value read that does not fit its member (a column altered since the
+ * code was generated, a length given by hand) fails the read: no value is
+ * ever cut */
+static int truncated(DbError *err, const char *column)
+{
+    if (err != NULL) {
+        keep_error(err, FUNC_FAIL, 0, "01004", "");
+        snprintf(err->message, sizeof(err->message), "The value of column %s does not fit its member", column);
+    }
+    return FUNC_FAIL;
+}
+
 /* Every column of order */
 static const char select_text[] = "Select"
     " `group`"
@@ -538,43 +558,55 @@ static void bind_record(MYSQL_BIND *all, ST_Order *par)
     all[2].buffer_length = text_length(par->Desc, sizeof(par->Desc));
 }
 
-/* Binds the result buffers of one row to the record par */
-static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long *length,
-                            ST_Order *par)
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[3];
+    my_bool is_null[3];
+    unsigned long length[3];
+    my_bool error[3];
+} ResultRow;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: finish_result_row reads it */
+static void bind_result_row(ResultRow *row, ST_Order *par)
 {
-    memset(result, 0, sizeof(MYSQL_BIND) * 3);
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
     /* Group int */
-    result[0].buffer_type   = MYSQL_TYPE_LONG;
-    result[0].buffer        = &par->Group;
-    result[0].is_null = &is_null[0];
-    result[0].length = &length[0];
-
+    row->bind[0].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[0].buffer        = &par->Group;
     /* line no smallint */
-    result[1].buffer_type   = MYSQL_TYPE_SHORT;
-    result[1].buffer        = &par->Line_no;
-    result[1].is_null = &is_null[1];
-    result[1].length = &length[1];
-
+    row->bind[1].buffer_type   = MYSQL_TYPE_SHORT;
+    row->bind[1].buffer        = &par->Line_no;
     /* Description varchar(20) */
-    result[2].buffer_type   = MYSQL_TYPE_STRING;
-    result[2].buffer        = (char *)par->Desc;
-    result[2].buffer_length = 20;
-    result[2].is_null = &is_null[2];
-    result[2].length = &length[2];
-
+    row->bind[2].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[2].buffer        = (char *)par->Desc;
+    row->bind[2].buffer_length = 20;
+    for (i = 0; i < 3; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
 }
 
-/* After a fetch: texts terminated, members of NULL columns cleared, flags set */
-static void finish_result_row(ST_Order *par, const my_bool *is_null)
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * texts terminated, members of NULL columns cleared, flags set */
+static int finish_result_row(const ResultRow *row, ST_Order *par, DbError *err)
 {
-    if (is_null[0]) par->Group = 0;
-    if (is_null[1]) par->Line_no = 0;
-    if (is_null[2]) par->Desc[0] = '\0'; else par->Desc[20] = '\0';
-    par->DescIsNull = is_null[2] != 0;
+    if (row->error[0]) return truncated(err, "group");
+    if (row->error[1]) return truncated(err, "line no");
+    if (row->error[2]) return truncated(err, "desc");
+    if (row->is_null[0]) par->Group = 0;
+    if (row->is_null[1]) par->Line_no = 0;
+    if (row->is_null[2]) par->Desc[0] = '\0'; else par->Desc[20] = '\0';
+    par->DescIsNull = row->is_null[2] != 0;
+    return FUNC_SUCCESS;
 }
 
 /* Opens the query of select_text and tail on the cursor: its result read
- * whole into the client, or streamed */
+ * whole into the client,
+ * or streamed */
 static int open_query(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, const char *tail,
                       MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
 {
@@ -585,8 +617,8 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, cons
 
     cursor->stmt = NULL;
     cursor->session = session;
-    cursor->held.stmt = NULL;
-    cursor->held.sql = NULL;
+    cursor->taken.stmt = NULL;
+    cursor->taken.sql = NULL;
     cursor->generation = 0;
     cursor->streamed = streamed;
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
@@ -595,12 +627,12 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, cons
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, err);
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
     free(sql);
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
-    take_statement(session, stmt, &cursor->held, &cursor->generation);
+    take_statement(session, stmt, &cursor->taken, &cursor->generation);
     cursor->stmt = stmt;
     if (streamed && session != NULL) session->streaming = stmt;
     return no_error(err, FUNC_SUCCESS);
@@ -664,7 +696,7 @@ int insert_Order(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError *err)
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
     sql_put(sql, sizeof(sql), &used, ")");
 
-    stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
     end_statement(session, stmt);
     return no_error(err, FUNC_SUCCESS);
@@ -695,7 +727,7 @@ int update_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
     params[n++] = all[0];
     params[n++] = all[1];
 
-    stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
     matched = matched_rows(hMysql, stmt);
     end_statement(session, stmt);
@@ -711,9 +743,7 @@ int select_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
     MYSQL_BIND all[3];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
-    MYSQL_BIND result[3];
-    my_bool is_null[3];
-    unsigned long length[3];
+    ResultRow fetched;
     int ret;
 
     bind_record(all, par);
@@ -723,16 +753,19 @@ int select_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
     params[n++] = all[0];
     params[n++] = all[1];
 
-    stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(result, is_null, length, par);
-    if (mysql_stmt_bind_result(stmt, result) != 0) return end_failed(session, stmt, err);
-    /* A text longer than its member is cut to it (MYSQL_DATA_TRUNCATED) */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    ret = finish_result_row(&fetched, par, err);
     end_statement(session, stmt);
-    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
-    finish_result_row(par, is_null);
+    if (ret != FUNC_SUCCESS) return ret;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -754,7 +787,7 @@ int delete_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
     params[n++] = all[0];
     params[n++] = all[1];
 
-    stmt = run_statement(hMysql, session, sql, used, params, n, 0, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
     deleted = mysql_stmt_affected_rows(stmt);
     end_statement(session, stmt);
@@ -815,7 +848,7 @@ int insert_Order_Many(MYSQL *hMysql, DbSession *session, ST_Order *rows, unsigne
             sql_put(sql, size, &used, ")");
         }
         if (arrays && arrays_begin(hMysql, held, err) != 0) break;
-        stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, err);
+        stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, 0, err);
         ok = stmt != NULL;
         if (stmt != NULL) end_statement(session, stmt);
         if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
@@ -868,7 +901,7 @@ int update_Order_ByKeys(MYSQL *hMysql, DbSession *session, ST_Order *rows, unsig
             }
             if (arrays_begin(hMysql, held, err) != 0) break;
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 3, end - start,
-                                 err);
+                                 0, err);
             if (stmt != NULL) end_statement(session, stmt);
             if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
             in = end;
@@ -920,22 +953,20 @@ int query_Order_Stream(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, con
 /* The next page of a query of Orders * / of the shop */
 int query_Order_Next(CUR_Order *cursor, ST_Order *result, unsigned int *rows, DbError *err)
 {
-    MYSQL_BIND bind[3];
-    my_bool is_null[3];
-    unsigned long length[3];
+    ResultRow fetched;
     ST_Order row;
     int ret;
 
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
     memset(&row, 0, sizeof(row));
-    bind_result_row(bind, is_null, length, &row);
-    if (mysql_stmt_bind_result(cursor->stmt, bind) != 0) return statement_error(cursor->stmt, err);
+    bind_result_row(&fetched, &row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     while (*rows < PAGE_SIZE) {
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        finish_result_row(&row, is_null);
+        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);
@@ -947,6 +978,6 @@ void query_Order_Close(CUR_Order *cursor)
     if (cursor->stmt == NULL) return;
     if (cursor->streamed && cursor->session != NULL && cursor->session->streaming == cursor->stmt)
         cursor->session->streaming = NULL;
-    give_back(cursor->session, &cursor->held, cursor->generation);
+    give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 }

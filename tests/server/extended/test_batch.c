@@ -228,6 +228,13 @@ static void test_update(MYSQL *db)
         }
         expect_result(insert_ExtNote_Many(db, &s, notes, 2500, &done, &err), FUNC_SUCCESS);
         expect_member_uint(done, 2500);
+        /* insert_ExtNote has the same statement text as the arrays: the
+         * session's statement, executed again for one record */
+        notes[0].Owner = 99;
+        expect_result(insert_ExtNote(db, &s, &notes[0], &err), FUNC_SUCCESS);
+        expect_member_int(sql_count(db, "SELECT COUNT(*) FROM ext_note WHERE owner = 99"), 1);
+        run_sql(db, "DELETE FROM ext_note WHERE owner = 99");
+        notes[0].Owner = 0;
         for (i = 0; i < 2500; ++i) {
             snprintf(notes[i].Body, sizeof(notes[i].Body), "body %u", i);
             notes[i].BodyIsNull = i % 4 == 0;
@@ -331,6 +338,7 @@ static void test_nulls(MYSQL *db)
             set_text(rows[i].Label, "label");
             set_text(rows[i].Day, "2024-02-29");
             set_text(rows[i].Price, "1.5");
+            set_text(rows[i].BigPrice, "2.5");
             set_text(rows[i].Size, "small");
             set_text(rows[i].Clock, "10:00:00");
             set_text(rows[i].Moment, "2024-02-29 10:00:00");
@@ -342,11 +350,11 @@ static void test_nulls(MYSQL *db)
             rows[i].FloatVIsNull = rows[i].DoubleVIsNull = rows[i].PriceIsNull = rows[i].CodeIsNull = (char)(i % 2);
             rows[i].LabelIsNull = rows[i].SizeIsNull = rows[i].DayIsNull = rows[i].ClockIsNull = (char)(i % 2);
             rows[i].MomentIsNull = rows[i].StampIsNull = rows[i].VintageIsNull = (char)(i % 2);
-            rows[i].LongTextIsNull = (char)(i % 2);
+            rows[i].BigPriceIsNull = (char)(i % 2);
         }
         expect_result(insert_ExtTypes_Many(db, &s, rows, 1100, &done, &err), FUNC_SUCCESS);
         expect_member_int(sql_count(db, "SELECT COUNT(*) FROM ext_types WHERE label IS NULL AND tiny_s IS NULL"
-                                        " AND stamp IS NULL AND long_text IS NULL AND int_s % 2 = 1"),
+                                        " AND stamp IS NULL AND big_price IS NULL AND int_s % 2 = 1"),
                           550);
         expect_member_int(sql_count(db, "SELECT COUNT(*) FROM ext_types WHERE label = 'label' AND day = '2024-02-29'"
                                         " AND price = 1.5 AND vintage = 2024 AND int_s % 2 = 0"),
