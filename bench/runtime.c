@@ -8,9 +8,10 @@
  *
  * Each operation has its contenders: the generated functions (without a
  * session, as before; with one; the batch function) and hand-written code
- * (a statement prepared once and executed again, array binding, LOAD DATA
- * LOCAL INFILE, an IN list of 1,000 keys, the binary protocol's unbuffered,
- * stored and cursor reads).  In every round each contender runs once, in an
+ * (a statement prepared once and executed again, array binding, array
+ * binding with RETURNING, which hands back the keys as insert_BenchRow_Many
+ * does, LOAD DATA LOCAL INFILE, an IN list of 1,000 keys, the binary
+ * protocol's unbuffered, stored and cursor reads).  In every round each contender runs once, in an
  * order one further on each round, from the same start (the table emptied,
  * or filled again from bench_seed); its rate is rows a second, its check
  * the checksum of the table after it (writes) or of the rows it read, which
@@ -255,6 +256,8 @@ static unsigned long fetch_all(MYSQL_STMT *stmt, ST_BenchRow *r, my_bool *is_nul
 /* --- hand-written: inserts ------------------------------------------------ */
 
 static const char insert_text[] = "INSERT INTO bench_row (" VALUES_LIST ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+static const char insert_text_returning[] =
+    "INSERT INTO bench_row (" VALUES_LIST ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id";
 
 static unsigned long hand_insert_reused(unsigned long n)
 {
@@ -333,25 +336,42 @@ static void put_columns(unsigned int k, ST_BenchRow *r)
 }
 
 /* Array binding, HAND_BATCH rows an execution, of insert_text or of
- * update_text (with_key) */
-static unsigned long hand_arrays(const char *text, ST_BenchRow *rows, unsigned long n, int with_key)
+ * update_text (with_key); with returning, the keys of the new rows read
+ * back into the records */
+static unsigned long hand_arrays(const char *text, ST_BenchRow *rows, unsigned long n, int with_key, int returning)
 {
     MYSQL_STMT *stmt = prepared(text);
-    MYSQL_BIND b[12];
+    MYSQL_BIND b[12], result[1];
     unsigned long start;
+    unsigned long long key;
     bind_columns(b, with_key);
+    memset(result, 0, sizeof(result));
+    bind_value(&result[0], MYSQL_TYPE_LONGLONG, &key, 1);
     for (start = 0; start < n; start += HAND_BATCH) {
         unsigned int k, size = (unsigned int)(n - start < HAND_BATCH ? n - start : HAND_BATCH);
         for (k = 0; k < size; ++k) put_columns(k, &rows[start + k]);
         mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size);
         if (mysql_stmt_bind_param(stmt, b)) die("bind", mysql_stmt_error(stmt));
         execute(stmt, "array binding");
+        if (!returning) continue;
+        if (mysql_stmt_bind_result(stmt, result)) die("bind", mysql_stmt_error(stmt));
+        for (k = 0; k < size && mysql_stmt_fetch(stmt) == 0; ++k) {
+            rows[start + k].Id = key;
+            rows[start + k].IdIsNull = 0;
+        }
+        if (k != size) die("array binding with RETURNING", "fewer keys than rows");
+        mysql_stmt_free_result(stmt);
     }
     mysql_stmt_close(stmt);
     return n;
 }
 
-static unsigned long hand_insert_arrays(unsigned long n) { return hand_arrays(insert_text, work, n, 0); }
+static unsigned long hand_insert_arrays(unsigned long n) { return hand_arrays(insert_text, work, n, 0, 0); }
+
+static unsigned long hand_insert_arrays_keys(unsigned long n)
+{
+    return hand_arrays(insert_text_returning, work, n, 0, 1);
+}
 
 /* LOAD DATA LOCAL INFILE from the records in memory, as tab-separated rows */
 typedef struct {
@@ -496,7 +516,7 @@ static unsigned long hand_update_reused(unsigned long n)
     return n;
 }
 
-static unsigned long hand_update_arrays(unsigned long n) { return hand_arrays(update_text_hand, work, n, 1); }
+static unsigned long hand_update_arrays(unsigned long n) { return hand_arrays(update_text_hand, work, n, 1, 0); }
 
 /* The whole table in the binary protocol: unbuffered (0), stored in the
  * client (1) or through a server-side cursor of 1,000 rows a fetch (2) */
@@ -658,9 +678,11 @@ static Operation operations[] = {
       {"generated insert_BenchRow_Many", gen_insert_many, 1, 0, {0}, 0},
       {"hand: one prepared statement, executed again", hand_insert_reused, 0, 0, {0}, 0},
       {"hand: array binding, 1,000 rows an execution", hand_insert_arrays, 0, 0, {0}, 0},
+      {"hand: array binding and RETURNING, the keys", hand_insert_arrays_keys, 0, 0, {0}, 0},
       {"hand: LOAD DATA LOCAL INFILE", hand_load_data, 0, 0, {0}, 0},
       {NULL, NULL, 0, 0, {0}, 0}},
      {{"generated insert_BenchRow, session", "hand: one prepared statement, executed again", NULL, NULL},
+      {"generated insert_BenchRow_Many", "hand: array binding and RETURNING, the keys", NULL, NULL},
       {"generated insert_BenchRow_Many", "hand: array binding, 1,000 rows an execution", "hand: LOAD DATA LOCAL INFILE",
        NULL}}},
     {"insert, autocommit", FRESH, 0, 0, 0,
@@ -669,8 +691,10 @@ static Operation operations[] = {
       {"generated insert_BenchRow_Many", gen_insert_many, 1, 0, {0}, 0},
       {"hand: one prepared statement, executed again", hand_insert_reused, 0, 1, {0}, 0},
       {"hand: array binding, 1,000 rows an execution", hand_insert_arrays, 0, 0, {0}, 0},
+      {"hand: array binding and RETURNING, the keys", hand_insert_arrays_keys, 0, 0, {0}, 0},
       {NULL, NULL, 0, 0, {0}, 0}},
      {{"generated insert_BenchRow, session", "hand: one prepared statement, executed again", NULL, NULL},
+      {"generated insert_BenchRow_Many", "hand: array binding and RETURNING, the keys", NULL, NULL},
       {"generated insert_BenchRow_Many", "hand: array binding, 1,000 rows an execution", NULL, NULL}}},
     {"select by key", LOOKUPS, 0, 0, 1,
      {{"generated select_BenchRow_ByKey, no session", gen_select_none, 1, 0, {0}, 0},

@@ -810,7 +810,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
     ResultRow fetched;
     MYSQL_BIND *params;
     MYSQL_STMT *stmt;
-    %s row, copy, *probe = &row, **order, **match, **last;
+    %s row, *probe = &row, **order, **match, **last;
     char *sql;
     unsigned char *memory;
     unsigned int start, end, i, got = 0;
@@ -818,7 +818,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
     int ret = 0, failed = 0;
 )c",
            c_literal(in_list).c_str(), listed, record);
-    if (wholes != 0) write("    void *held;\n");
+    if (wholes != 0) format("    %s copy;\n    void *held;\n", record);
     format(R"c(
     if (found != NULL) memset(found, 0, count);
     if (count == 0) return no_error(err, FUNC_SUCCESS);
@@ -858,18 +858,25 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
             match = (%s **)bsearch(&probe, order, end - start, sizeof(*order), key_order);
             if (match == NULL) continue;
             while (match > order && key_order(match - 1, &probe) == 0) match--;
-            for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
-                copy = row;
 )c",
            key_fields.front(), key_fields.front(), record);
     if (wholes == 0) {
         write_lines(R"c(
-                if (finish_result_row(&fetched, &copy, err) != FUNC_SUCCESS) {
-                    failed = 1;
-                    break;
-                }
+            if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) {
+                failed = 1;
+                break;
+            }
+            for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
+                if (found != NULL) found[*match - rows] = 1;
+                **match = row;
+                got++;
+            }
 )c");
     } else {
+        write_lines(R"c(
+            for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
+                copy = row;
+)c");
         // Each record gets a block of its own, and frees the one it held.
         write_lines(R"c(
                 held = NULL;
@@ -881,13 +888,13 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
                 release_record(&(*match)->held, &(*match)->held_check);
                 copy.held = held;
                 copy.held_check = held_check(held);
-)c");
-    }
-    write_lines(R"c(
                 if (found != NULL) found[*match - rows] = 1;
                 **match = copy;
                 got++;
             }
+)c");
+    }
+    write_lines(R"c(
         }
         if (failed || ret == 1) {
             if (!failed) statement_error(stmt, err);

@@ -1503,7 +1503,7 @@ int select_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
     ResultRow fetched;
     MYSQL_BIND *params;
     MYSQL_STMT *stmt;
-    ST_Account row, copy, *probe = &row, **order, **match, **last;
+    ST_Account row, *probe = &row, **order, **match, **last;
     char *sql;
     unsigned char *memory;
     unsigned int start, end, i, got = 0;
@@ -1546,14 +1546,13 @@ int select_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
             match = (ST_Account **)bsearch(&probe, order, end - start, sizeof(*order), key_order);
             if (match == NULL) continue;
             while (match > order && key_order(match - 1, &probe) == 0) match--;
+            if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) {
+                failed = 1;
+                break;
+            }
             for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
-                copy = row;
-                if (finish_result_row(&fetched, &copy, err) != FUNC_SUCCESS) {
-                    failed = 1;
-                    break;
-                }
                 if (found != NULL) found[*match - rows] = 1;
-                **match = copy;
+                **match = row;
                 got++;
             }
         }
