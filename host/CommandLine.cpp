@@ -181,8 +181,9 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                         "Seconds to wait for the server to connect, answer or take a request "
                                         "(default 30)")
                              ->check(CLI::Range(1u, 86400u)));
-    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input or two "
-               "tables for one file.  With --check: 0 nothing would change, 1 something would.");
+    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input, two "
+               "tables for one file or an output directory that cannot be written.  With --check: 0 nothing "
+               "would change, 1 something would.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
     for (const std::string& a : args) cargs.push_back(a.c_str());

@@ -140,6 +140,20 @@ void place_left_files(const std::vector<std::pair<const Table*, const TableRun*>
     }
 }
 
+// What a run is told when its staging directory cannot be made, in the
+// terms of what the user gave: the output directory (`output`, which
+// `existed` as a directory or not), or the temporary directory of --check.
+std::string unwritable(const corvenda::OutputError& e, const std::string& output, bool existed, bool check) {
+    if (check) return "cannot write to the temporary directory " + corvenda::files::temp_directory() + ": " + e.reason();
+    const std::string shown = output.empty() ? "." : output;
+    std::string root = output;
+    while (root.size() > 1 && (root.back() == '/' || root.back() == corvenda::platform::path_separator())) root.pop_back();
+    if (root.empty()) root = ".";
+    if (e.path() != root) return "cannot create the output directory " + shown + ": cannot create " + e.path() + ": " + e.reason();
+    return (existed ? "cannot write to the output directory " : "cannot create the output directory ") + shown + ": " +
+           e.reason();
+}
+
 }  // namespace
 
 Generation::Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes,
@@ -191,6 +205,7 @@ int Generation::finish(const std::string& language) {
     if (!collisions.empty()) return exit_usage;
 
     if (!started_ && !staged_files.empty()) {
+        const bool existed = corvenda::files::kind_of(output_.empty() ? "." : output_) == corvenda::files::Kind::directory;
         try {
             if (!stage_beside_root()) {
                 staging_.reset(
@@ -199,8 +214,8 @@ int Generation::finish(const std::string& language) {
                 if (beside_) corvenda::remove_abandoned_staging(parent_, true);
             }
         } catch (const corvenda::OutputError& e) {
-            error(e.what());
-            return exit_failed;
+            error(unwritable(e, output_, existed, o_.check));
+            return exit_usage;
         }
         std::string why;
         if (!staging_->make_folders(staged_files, why)) {

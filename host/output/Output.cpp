@@ -163,16 +163,17 @@ StagingRoot::StagingRoot(const std::string& parent, bool beside_root) {
         if (prefix.size() == 2 && prefix[1] == ':') continue;  // a drive
         const files::Kind kind = files::kind_of(prefix);
         if (kind == files::Kind::directory || kind == files::Kind::link) continue;
-        if (!files::make_directory(prefix, why)) throw OutputError("cannot create the directory " + prefix + ": " + why);
+        if (!files::make_directory(prefix, why))
+            throw OutputError("cannot create the directory " + prefix + ": " + why, prefix, why);
     }
     remove_abandoned_staging(parent, beside_root);
     const std::string directory = parent.empty() ? "." : parent.substr(0, parent.size() - 1);
     const std::string made = lock_.create(parent, staging_prefix, why);
-    if (made.empty()) throw OutputError("cannot create a staging directory in " + directory + ": " + why);
+    if (made.empty()) throw OutputError("cannot create a staging directory in " + directory + ": " + why, directory, why);
     path_ = made + platform::path_separator();
     if (beside_root && !files::create_new_file(path_ + root_mark, why)) {
         files::remove_tree(made);
-        throw OutputError("cannot create a staging directory in " + directory + ": " + why);
+        throw OutputError("cannot create a staging directory in " + directory + ": " + why, directory, why);
     }
 }
 

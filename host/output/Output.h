@@ -15,6 +15,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files.h"
@@ -22,10 +23,20 @@
 
 namespace corvenda {
 
-// The output root or the staging directory cannot be made.
+// The output root or the staging directory cannot be made: `path` is the
+// directory that could not be made, or in which the staging directory could
+// not be made; `reason` the system's reason.
 class OutputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    OutputError(const std::string& message, std::string path, std::string reason)
+        : std::runtime_error(message), path_(std::move(path)), reason_(std::move(reason)) {}
+
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
 };
 
 // What begins the name of every staging directory: no table's file or

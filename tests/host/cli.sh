@@ -786,6 +786,34 @@ full-disk)
     has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
     lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
+unwritable)
+    # An output directory that cannot be written or made is named as the
+    # user gave it, with the system's reason, and ends the run with the
+    # status of a usage error before any table is generated; so does a
+    # temporary directory that --check cannot stage in.
+    command -v unshare >/dev/null && unshare -rm true 2>/dev/null || { echo "skipped: no unshare"; exit 77; }
+    mkdir ro
+    unshare -rm sh -c '
+        mount -t tmpfs -o ro tmpfs ro || exit 77
+        for out in ro ro/new ro/new/deep; do
+            "$1" "$2" -o $out >>out.txt 2>>err.txt
+            echo $? >>status.txt
+        done
+        TMPDIR=$PWD/ro "$1" "$2" --check -o checked >>out.txt 2>>err.txt
+        echo $? >>status.txt' sh "$gen" "$src/examples/shop.sql" || { [ $? -eq 77 ] && exit 77; fail "unshare"; }
+    [ "$(sort -u status.txt)" = 2 ] || { cat status.txt err.txt >&2; fail "not the exit status of a usage error"; }
+    [ ! -s out.txt ] || { cat out.txt >&2; fail "a summary after an output directory that cannot be written"; }
+    diff - err.txt <<EOF >&2 || fail "not the messages"
+error: cannot write to the output directory ro/: Read-only file system
+error: cannot create the output directory ro/new/: Read-only file system
+error: cannot create the output directory ro/new/deep/: cannot create ro/new: Read-only file system
+error: cannot write to the temporary directory $work/ro/: Read-only file system
+EOF
+    # A file where a directory of the path should be.
+    echo 'not a directory' >file
+    run 2 "$src/examples/shop.sql" -o file/out
+    has err.txt "error: cannot create the output directory file/out/: cannot create file: exists and is not a directory"
+    ;;
 jobs)
     # Any number of workers: the same files, and the same lines in the same
     # order, as one after the other.
