@@ -71,7 +71,7 @@ class Usage : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string) const override {
         return "Usage: corvenda-gen [OPTIONS] INPUT [TABLE...]\n"
-               "       corvenda-gen [OPTIONS] --server -D DATABASE [TABLE...]\n";
+               "       corvenda-gen [OPTIONS] --server [-D DATABASE] [TABLE...]\n";
     }
 };
 
@@ -131,8 +131,12 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                       "Password: -pSECRET or --password=SECRET; without a value asked on "
                                       "the terminal, else read from standard input"));
     connection.push_back(app.add_option("--defaults-file", o.defaults_file,
-                                        "Option file read instead of the usual ones ([client] group)"));
-    connection.push_back(app.add_option("-D,--database", o.database, "Database whose tables are read"));
+                                        "Option file read instead of the usual ones (~/.my.cnf, ...); their "
+                                        "groups [client] and [corvenda-gen] give what the options above and "
+                                        "below do not"));
+    connection.push_back(app.add_option("-D,--database", o.database,
+                                        "Database whose tables are read (default: database= of the option "
+                                        "files)"));
     app.add_option("-o,--output", g.output, "Output directory (default generated/)");
     app.add_option("--language", g.language, "Language of the comments: English or Chinese (default: the "
                                              "model's, else English)")

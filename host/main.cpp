@@ -39,11 +39,12 @@ namespace {
 int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener) {
     try {
         if (o.server) {
-            if (o.database.empty()) {
-                error("--server needs -D/--database");
+            // The client library passes over an option file it cannot open.
+            std::string why;
+            if (!o.defaults_file.empty() && !corvenda::files::can_read_file(o.defaults_file, why)) {
+                error("--defaults-file " + o.defaults_file + ": cannot be read: " + why);
                 return exit_usage;
             }
-            source = "database " + o.database;
             if (o.password_flag && !o.password_given) {
                 if (!corvenda::platform::read_password("Enter password: ", o.password)) {
                     error("no password given");
@@ -64,6 +65,8 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             s.password.swap(o.password);
             s.text_charset = o.charset;
             model = corvenda::read_server(s);
+            o.database = s.database;
+            source = "database " + o.database;
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
             error("this corvenda-gen was built without the live-server source; use a DDL file or a JSON model");

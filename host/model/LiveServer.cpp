@@ -24,6 +24,7 @@ struct Client {
     decltype(&::mysql_init) init;
     decltype(&::mysql_options) options;
     decltype(&::mysql_real_connect) real_connect;
+    decltype(&::mysql_set_character_set) set_character_set;
     decltype(&::mysql_error) error;
     decltype(&::mysql_query) query;
     decltype(&::mysql_store_result) store_result;
@@ -57,6 +58,7 @@ const Client& client() {
     find(library, "mysql_init", c.init);
     find(library, "mysql_options", c.options);
     find(library, "mysql_real_connect", c.real_connect);
+    find(library, "mysql_set_character_set", c.set_character_set);
     find(library, "mysql_error", c.error);
     find(library, "mysql_query", c.query);
     find(library, "mysql_store_result", c.store_result);
@@ -162,15 +164,27 @@ Model read_server(ServerOptions& o) {
     my.options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // The option files are read while connecting; the values given to
+    // mysql_real_connect win over theirs.
     if (!o.defaults_file.empty()) my.options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
-    my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
+    my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "corvenda-gen");
     const auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
     MYSQL* connected = my.real_connect(mysql, given(o.host), given(o.user),
-                                          o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
+                                          o.has_password ? o.password.c_str() : nullptr, given(o.database), o.port,
                                           given(o.socket), 0);
     wipe(o.password);
     if (mysql->passwd != nullptr) platform::wipe(mysql->passwd, std::strlen(mysql->passwd));
     if (connected == nullptr) throw ServerError(std::string("cannot connect to the server: ") + my.error(mysql));
+    // An option file's default-character-set replaces the utf8mb4 set above:
+    // the names and comments are read in utf8mb4 all the same.
+    if (my.set_character_set(mysql, "utf8mb4") != 0)
+        throw ServerError(std::string("the server refused the character set utf8mb4: ") + my.error(mysql));
+    const std::vector<std::vector<std::string>> chosen = query(mysql, "SELECT DATABASE() IS NOT NULL, DATABASE()");
+    if (chosen.empty() || chosen[0][0] != "1")
+        throw ServerError("no database chosen: -D/--database names it, or database= in the [client] or "
+                          "[corvenda-gen] group of an option file");
+    o.database = chosen[0][1];
+    o.connected_host = mysql->host != nullptr ? mysql->host : "";
 
     Model model;
     std::map<std::string, std::size_t> index;

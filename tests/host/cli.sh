@@ -235,7 +235,7 @@ bad-input)
 2|blob.sql --skip-unsuported|--skip-unsuported: did you mean --skip-unsupported?
 2|blob.sql --language French|error: --language: French not in {English,Chinese}
 2|blob.sql -u root|error: --user needs --server
-2|--server|error: --server needs -D/--database
+2|--server --defaults-file missing.cnf|error: --defaults-file missing.cnf: cannot be read: No such file or directory
 2|blob.sql --plugin /nonexistent/libcorvenda.so|error: cannot load the plug-in /nonexistent/libcorvenda.so:
 2|blob.sql --plugin nothing.so|error: the plug-in nothing.so has no function registGenerate
 2|blob.sql --charset ucs2|error: --charset: ucs2 is no character set of a connection; one of armscii8, ascii,
@@ -510,18 +510,48 @@ server-wrong-password)
     [ ! -e out ] || fail "files written"
     ;;
 server-defaults-file)
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "${CORVENDA_SERVER_SOCKET:?}" >my.cnf
-    run 0 --server --defaults-file my.cnf -D corvenda_test country -o out
-    has out.txt "1 file written to out/, 0 unchanged, 0 tables failed"
-    compile_all out 1
-    # The [client] group of the usual option files, here ~/.my.cnf.
+    # Where to connect and the database, from an option file: its [client]
+    # group, and our own [corvenda-gen] after it; from the usual files
+    # (~/.my.cnf) without --defaults-file.  Options on the command line win;
+    # a file that cannot be read is refused.
+    client=$(printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s' "${CORVENDA_SERVER_SOCKET:?}")
+    printf '%s\n' "$client" >no-database.cnf
+    printf '%s\ndatabase=corvenda_test\n' "$client" >client.cnf
+    # The connection's character set of a file is not the one names are read in.
+    printf '%s\ndatabase=no_such_db\ndefault-character-set=latin1\n[corvenda-gen]\ndatabase=corvenda_test\n' \
+        "$client" >own-group.cnf
+    run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D corvenda_test country -o given
+    compile_all given 1
+    # option file | more arguments | exit status | what is said
+    while IFS='|' read -r file args want message; do
+        rm -rf out
+        # shellcheck disable=SC2086
+        run "$want" --server --defaults-file "$file" $args country -o out
+        has "$([ "$want" -eq 0 ] && echo out.txt || echo err.txt)" "$message"
+        if [ "$want" -eq 0 ]; then
+            diff -r given out >&2 || fail "$file $args: not the files of the options given"
+            has err.txt "warning: country: column größe has a name that is not plain ASCII"
+        else
+            [ ! -e out ] || fail "$file $args: files written"
+        fi
+    done <<EOF
+client.cnf||0|1 file written to out/, 0 unchanged, 0 tables failed
+own-group.cnf||0|1 file written to out/, 0 unchanged, 0 tables failed
+no-database.cnf|-D corvenda_test|0|1 file written to out/, 0 unchanged, 0 tables failed
+no-database.cnf||2|error: no database chosen: -D/--database names it, or database= in the [client] or [corvenda-gen] group of an option file
+client.cnf|-D no_such_db|2|Unknown database 'no_such_db'
+client.cnf|-u nobody|2|Access denied for user 'nobody'
+missing.cnf||2|error: --defaults-file missing.cnf: cannot be read: No such file or directory
+.||2|error: --defaults-file .: cannot be read: is a directory
+EOF
+    # A pipe is read by the client library, not before.
+    run 0 --server --defaults-file <(cat client.cnf) country -o piped
+    diff -r given piped >&2 || fail "an option file from a pipe"
+    # The usual option files, here ~/.my.cnf.
     mkdir home
-    cp my.cnf home/.my.cnf
-    HOME=$work/home run 0 --server -D corvenda_test country -o home-out
-    compile_all home-out 1
-    # Options on the command line win over the file.
-    run 2 --server --defaults-file my.cnf -u nobody -D corvenda_test -o bad
-    has err.txt "Access denied for user 'nobody'"
+    cp client.cnf home/.my.cnf
+    HOME=$work/home run 0 --server country -o home-out
+    diff -r given home-out >&2 || fail "the database of ~/.my.cnf"
     ;;
 server-prompt)
     # Without a terminal the password asked for by -p is the first line of
