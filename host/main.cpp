@@ -67,6 +67,9 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             model = corvenda::read_server(s);
             o.database = s.database;
             source = "database " + o.database;
+            o.generation.database = s.database;
+            o.generation.server = s.connected_host;
+            o.generation.text_charset = o.charset;
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
             error("this corvenda-gen was built without the live-server source; use a DDL file or a JSON model");
@@ -79,6 +82,9 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
                 return exit_usage;
             }
             source = o.positionals[0];
+            const std::size_t directories = source.find_last_of(
+                corvenda::platform::path_separator() == '/' ? "/" : "/\\");
+            o.generation.input_file = directories == std::string::npos ? source : source.substr(directories + 1);
             std::uint64_t size = 0;
             std::string why;
             if (!corvenda::files::regular_file_size(source, size, why)) {
@@ -95,6 +101,7 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
                 if (o.charset_given)
                     warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
+                o.generation.text_charset = o.charset;
                 model = corvenda::read_ddl_file(source, o.charset, listener);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");

@@ -58,7 +58,17 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
     // <table>.c.
     if (o.extended) {
         suffixes = {".h", ".c"};
-        return [](corvenda::HostContext* host) -> tavrin::IGenerate* { return new tavrin::ExtendedGenerate(host); };
+        tavrin::Provenance provenance;
+        provenance.version = CORVENDA_VERSION;
+        provenance.input_file = o.input_file;
+        provenance.database = o.database;
+        provenance.server = o.server;
+        provenance.options = "--extended";
+        if (!o.text_charset.empty()) provenance.options += " --charset " + o.text_charset;
+        if (o.skip_unsupported) provenance.options += " --skip-unsupported";
+        return [provenance](corvenda::HostContext* host) -> tavrin::IGenerate* {
+            return new tavrin::ExtendedGenerate(host, provenance);
+        };
     }
     suffixes = {".c"};
     RegistGenerateFunction regist = load_plugin(o.plugin, problem);
