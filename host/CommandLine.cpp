@@ -171,8 +171,11 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                   "new key, delete by key, error records, linear paging (built in, no plug-in)");
     extended->excludes(app.get_option("--plugin"));
     app.add_flag("--check", g.check,
-                 "Write nothing; list the files that would be created or would change, and the tables that "
-                 "would fail; exit 1 when there is any");
+                 "Write nothing; list the files that would be created or would change, the tables that would "
+                 "fail and the stale files; exit 1 when there is any");
+    app.add_flag("--prune", g.prune,
+                 "Remove the stale files: those that an earlier run generated from this input and that no "
+                 "table of it writes any more (as the tree's record, .corvenda-files, lists them)");
     app.add_flag("--keep-partial", g.keep_partial,
                  "Keep what was written of a failed table beside its file, as <name>.c.partial");
     app.add_option("-j,--jobs", g.jobs, "Tables generated at once (default: the number of CPUs; 1: one after "

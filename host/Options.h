@@ -24,6 +24,7 @@ struct GenerationOptions {
     bool skip_unsupported = false;
     bool extended = false;
     bool check = false;
+    bool prune = false;
     bool keep_partial = false;
     unsigned jobs = 0;                  // -j; 0: one per CPU
     // Not options of their own: what the command line tells of the input,

@@ -137,7 +137,7 @@ int generate_from_command_line(int argc, char** argv) {
 
     if (early && early->begun() != nullptr) {
         std::fputs(early->warnings().c_str(), stderr);
-        return early->begun()->finish(language);
+        return early->begun()->finish(language, model.tables);
     }
     early.reset();
 
@@ -163,7 +163,7 @@ int generate_from_command_line(int argc, char** argv) {
     }
     Generation generation(factory, suffixes, o.generation);
     for (std::size_t i = 0; i < chosen.size(); ++i) generation.add(*chosen[i], problems[i]);
-    return generation.finish(language);
+    return generation.finish(language, model.tables);
 }
 
 }  // namespace

@@ -33,18 +33,6 @@ std::vector<std::string> folder_components(const std::string& folder) {
     return components;
 }
 
-// The key under which two files are the same file.
-std::string same_file_key(const std::string& relative) {
-#if defined(_WIN32)
-    std::string key = relative;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-#else
-    return relative;
-#endif
-}
-
 // The file that marks a staging directory made to become an output root,
 // so that, in the root's parent, an abandoned one is told from a directory
 // of the user's whose name begins like ours.  Removed before the move.
@@ -55,6 +43,17 @@ const char* const root_mark = ".corvenda-root";
 constexpr std::size_t longest_name = 255 - 8;
 
 }  // namespace
+
+std::string same_file_key(const std::string& relative) {
+#if defined(_WIN32)
+    std::string key = relative;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+#else
+    return relative;
+#endif
+}
 
 std::string relative_file(const Table& table, const std::string& extension) {
     const char separator = platform::path_separator();

@@ -48,6 +48,10 @@ extern const char* const staging_prefix;
 // platform's separator, then the name and `extension`.
 std::string relative_file(const Table& table, const std::string& extension = ".c");
 
+// The key under which two paths relative to the output root are the same
+// file: the path itself, on Windows without regard to case.
+std::string same_file_key(const std::string& relative);
+
 // Why a table's file could not be placed inside the output root (a name with
 // a separator, a folder with "..", a name that the platform reserves, ...);
 // empty when it can.

@@ -128,7 +128,7 @@ ddl | json)
     other=$src/examples/shop.json
     [ "$case" = json ] && other=$src/examples/shop.sql
     run 0 "$other" -o other
-    diff -r out other >&2 || fail "$input and $other give different files"
+    diff -r -x .corvenda-files out other >&2 || fail "$input and $other give different files"
     ;;
 extended)
     # The extended form: a header and a source per table, every source
@@ -425,7 +425,7 @@ server-generate)
     has out.txt "5 files written to live/, 0 unchanged, 0 tables failed"
     expect_shop_files live
     run 0 "$src/examples/shop.sql" -o ddl
-    diff -r ddl live >&2 || fail "the live server and the DDL give different files"
+    diff -r -x .corvenda-files ddl live >&2 || fail "the live server and the DDL give different files"
     run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db" orders -o one
     [ "$(find one -name '*.c')" = one/orders.c ] || fail "table filter with --server"
     # The extended form names the database and its server, never the password.
@@ -455,9 +455,9 @@ server-charset)
     for charset in utf8mb4 latin1; do
         run 0 "$src/tests/server/charset.sql" --charset $charset -o ddl-$charset
         run 0 "${live[@]}" --charset $charset -o live-$charset
-        diff -r ddl-$charset live-$charset >&2 || fail "the live server and the DDL differ for $charset"
+        diff -r -x .corvenda-files ddl-$charset live-$charset >&2 || fail "the live server and the DDL differ for $charset"
         run 0 dump.sql --charset $charset -o dump-$charset
-        diff -r ddl-$charset dump-$charset >&2 || fail "mariadb-dump's output and the DDL differ for $charset"
+        diff -r -x .corvenda-files ddl-$charset dump-$charset >&2 || fail "mariadb-dump's output and the DDL differ for $charset"
     done
     run 0 "$src/tests/server/charset.sql" -o ddl
     diff -r ddl ddl-utf8mb4 >&2 || fail "utf8mb4 is not the default"
@@ -530,7 +530,7 @@ server-injection)
     # e differs: the DDL reader writes the ENUM values' line ends as \n, the
     # server as they are.)
     run 0 hostile.sql -o ddl
-    diff -r -x e.c ddl live-plain >&2 || fail "the live server and the DDL give different files"
+    diff -r -x e.c -x .corvenda-files ddl live-plain >&2 || fail "the live server and the DDL give different files"
     ;;
 server-wrong-password)
     run 2 --server -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pWrongPassword -D corvenda_test -o out
@@ -650,7 +650,7 @@ regenerate)
     SOURCE_DATE_EPOCH=$((SOURCE_DATE_EPOCH + 30 * 86400)) run 0 "$src/examples/shop.sql" -o out
     has out.txt "0 files written to out/, 5 unchanged, 0 tables failed"
     [ -z "$(find out -name '*.c' -newermt '2001-01-02')" ] || fail "an unchanged file was rewritten"
-    [ -z "$(find out -name '.corvenda-*')" ] || fail "a staging directory is left"
+    [ -z "$(find out -type d -name '.corvenda-*')" ] || fail "a staging directory is left"
     # --check: nothing written, exit 1 once the schema changed, 0 before.
     run 0 "$src/examples/shop.sql" -o out --check
     has out.txt "0 files would be written to out/, 5 unchanged, 0 tables would fail"
@@ -672,7 +672,7 @@ regenerate)
     printf 'CREATE TABLE orders (id INT PRIMARY KEY, a_b INT, a__b INT);\n' >dup.sql
     run 1 dup.sql -o out
     cmp before/orders.c out/orders.c || fail "a failed table changed the last run's file"
-    [ "$(find out -type f | wc -l)" -eq 6 ] || fail "a failed table left a file"
+    [ "$(find out -type f ! -name .corvenda-files | wc -l)" -eq 6 ] || fail "a failed table left a file"
     run 1 dup.sql -o out --keep-partial
     has err.txt "orders: what was written is kept in out/orders.c.partial"
     [ -s out/orders.c.partial ] && cmp before/orders.c out/orders.c || fail "--keep-partial"
@@ -680,10 +680,76 @@ regenerate)
     # run removes its staging directory.
     cp -a out killed-before
     CORVENDA_TEST_KILL_AT=products "$gen" changed.sql -o out -j 1 >out.txt 2>err.txt && fail "not killed"
-    [ -n "$(find out -maxdepth 1 -name '.corvenda-*')" ] || fail "the killed run left no staging directory"
+    [ -n "$(find out -maxdepth 1 -type d -name '.corvenda-*')" ] || fail "the killed run left no staging directory"
     diff -r -x '.corvenda-*' killed-before out >&2 || fail "the killed run changed a file"
     run 1 changed.sql -o out
-    [ -z "$(find out -name '.corvenda-*')" ] || fail "the staging directory of the killed run is left"
+    [ -z "$(find out -type d -name '.corvenda-*')" ] || fail "the staging directory of the killed run is left"
+    ;;
+stale)
+    # A file that an earlier run generated from this input and that none of
+    # its tables writes any more is stale: --check exits 1 on it, a run warns
+    # and keeps it, --prune removes it.  Only a file that the tree's record
+    # lists for this input and that still begins with a generated file's
+    # banner: never a file of the user's, of another input, or one the record
+    # does not list.
+    cp "$src/examples/shop.sql" shop.sql
+    printf 'CREATE TABLE other (id INT PRIMARY KEY);\n' >other.sql
+    run 0 shop.sql -o plain
+    run 0 other.sql -o plain
+    has plain/.corvenda-files "$(printf 'shop.sql\taudit_log.c')"
+    has plain/.corvenda-files "$(printf 'other.sql\tother.c')"
+    echo 'int mine;' >plain/mine.c
+    cp plain/customers.c plain/customers_copy.c
+    sed -i '/CREATE TABLE audit_log/,/;/d' shop.sql
+    cp -a plain before
+    run 1 shop.sql -o plain --check
+    [ "$(grep -c stale out.txt)" -eq 2 ] || fail "not one stale file"
+    has out.txt "plain/audit_log.c is stale: no table of shop.sql writes it"
+    has out.txt "0 files would be written to plain/, 4 unchanged, 0 tables would fail, 1 stale file"
+    run 1 shop.sql -o plain --check --prune
+    has out.txt "plain/audit_log.c would be removed: no table of shop.sql writes it"
+    diff -r before plain >&2 || fail "--check changed the tree"
+    run 0 shop.sql -o plain
+    has err.txt "warning: plain/audit_log.c is stale: no table of shop.sql writes it; --prune removes it"
+    has out.txt "0 files written to plain/, 4 unchanged, 0 tables failed, 1 stale file kept"
+    # The tables of the input that a run leaves out are not stale.
+    run 1 shop.sql customers -o plain --check
+    [ "$(grep -c stale out.txt)" -eq 2 ] || fail "tables left out are taken for stale"
+    run 0 shop.sql -o plain --prune
+    has out.txt "plain/audit_log.c removed: no table of shop.sql writes it"
+    has out.txt "0 files written to plain/, 4 unchanged, 0 tables failed, 1 stale file removed"
+    [ "$(cd plain && ls -A | tr '\n' ' ')" = ".corvenda-files customers.c customers_copy.c mine.c order_items.c orders.c other.c products.c " ] ||
+        { ls -A plain >&2; fail "not the files left after --prune"; }
+    lacks plain/.corvenda-files audit_log.c
+    run 0 shop.sql -o plain --check
+    run 0 other.sql -o plain --check
+    # Both files of the extended form, in folders; a folder left empty goes.
+    cp "$src/examples/shop.sql" shop.sql
+    run 0 --extended shop.sql --folder db/x -o ext
+    run 0 --extended shop.sql --folder y -o ext --prune
+    [ "$(cd ext && find . -type f | sort | tr '\n' ' ')" = "$(printf './.corvenda-files ' &&
+        for t in $shop_tables; do printf './y/%s.c ./y/%s.h ' "$t" "$t"; done)" ] ||
+        { find ext >&2; fail "not the files left after --prune with another folder"; }
+    [ ! -e ext/db ] || fail "the folders emptied by --prune are left"
+    # The headers of the extended form are stale for the plug-in's form.
+    run 1 shop.sql --folder y -o ext --check
+    has out.txt "ext/y/customers.h is stale: no table of shop.sql writes it"
+    has out.txt "5 files would be written to ext/, 0 unchanged, 0 tables would fail, 5 stale files"
+    # A listed file that is the user's now, and listed paths that lead out
+    # of the tree or through a link, are never stale.
+    cp plain/customers.c outside.c
+    mkdir elsewhere
+    cp plain/customers.c elsewhere/x.c
+    ln -s ../elsewhere plain/link
+    printf 'shop.sql\t../outside.c\nshop.sql\tlink/x.c\nshop.sql\t%s/outside.c\n' "$work" >>plain/.corvenda-files
+    sed -i '/CREATE TABLE products/,/;/d' shop.sql
+    echo 'int my_products;' >plain/products.c
+    run 0 shop.sql -o plain --prune
+    lacks out.txt removed
+    [ -f outside.c ] && [ -f elsewhere/x.c ] && [ -f plain/products.c ] || fail "a file not ours was removed"
+    lacks plain/.corvenda-files products.c
+    lacks plain/.corvenda-files outside.c
+    lacks plain/.corvenda-files link/
     ;;
 hostile)
     # Links and FIFOs in the output root are replaced, never written through.
@@ -755,7 +821,7 @@ fresh-root)
     run 1 mixed.json -o new/deep/out
     has out.txt "1 file written to new/deep/out/, 0 unchanged, 1 table failed"
     [ "$(stat -c %a new/deep/out)" = "$(stat -c %a plain)" ] || fail "the root has not the permissions of a plain mkdir"
-    [ "$(cd new/deep/out && find . | sort | tr '\n' ' ')" = ". ./a ./a/good.c " ] || fail "the new root holds more than good.c"
+    [ "$(cd new/deep/out && find . | sort | tr '\n' ' ')" = ". ./.corvenda-files ./a ./a/good.c " ] || fail "the new root holds more than good.c"
     [ "$(ls -A new/deep)" = out ] || fail "a staging directory is left beside the root"
     compile_all new/deep/out 1
     run 1 mixed.json -o partial --keep-partial
@@ -809,9 +875,9 @@ concurrent)
         "$gen" big.sql 'r?_*' -o split >d.txt 2>&1 & d=$!
         "$gen" big.sql 'r??_*' -o split >e.txt 2>&1 & e=$!
         wait $d && wait $e || { cat d.txt e.txt >&2; fail "a concurrent run failed"; }
-        diff -r one split >&2 || fail "a run that found the root made did not place its files"
+        diff -r -x .corvenda-files one split >&2 || fail "a run that found the root made did not place its files"
     done
-    [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+    [ -z "$(find . -type d -name '.corvenda-*')" ] || fail "a staging directory is left"
     ;;
 full-disk)
     # On a full file system a failed table keeps the last run's file and
@@ -826,7 +892,7 @@ full-disk)
         printf "CREATE TABLE orders (id INT PRIMARY KEY, a_b INT, a__b INT);\n" >dup.sql
         "$1" "$2" -o disk/out -j 4 >out2.txt 2>err2.txt
         echo $? >status2.txt
-        ls -a disk/out >listing.txt
+        find disk/out -type d >listing.txt
         diff -r first disk/out >diff.txt
         echo $? >diffstatus.txt
         # No inode left for a file: the system says so.
