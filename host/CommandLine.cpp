@@ -139,7 +139,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                         "files)"));
     app.add_option("-o,--output", g.output, "Output directory (default generated/)");
     app.add_option("--language", g.language, "Language of the comments: English or Chinese (default: the "
-                                             "model's, else English)")
+                                             "model's, else English); a file in Chinese is GB18030, one in "
+                                             "English UTF-8")
         ->check(CLI::IsMember({"English", "Chinese"}));
     app.add_option("--charset", o.charset,
                    std::string("Character set the generated programs connect with; sizes their texts (default ") +

@@ -41,5 +41,9 @@ bool read_password(const char* prompt, std::string& password);
 // Overwrites memory in a way the compiler keeps.
 void wipe(void* memory, std::size_t size);
 
+// `utf8` in GB18030 (code page 54936 on Windows), which holds every
+// character; false when `utf8` is not UTF-8 or the system cannot convert.
+bool utf8_to_gb18030(const std::string& utf8, std::string& gb18030);
+
 }  // namespace platform
 }  // namespace corvenda

@@ -151,7 +151,7 @@ int generate_from_command_line(int argc, char** argv) {
 
     std::vector<std::string> problems;
     std::string warnings;
-    for (Table* t : chosen) problems.push_back(prepare(*t, o.generation, warnings));
+    for (Table* t : chosen) problems.push_back(prepare(*t, o.generation, language, warnings));
     std::fputs(warnings.c_str(), stderr);
 
     std::vector<std::string> suffixes;

@@ -448,7 +448,7 @@ void EarlyGeneration::table_read(Table& table) {
     }
     if (!is_chosen({}, o_.exclude, table.name)) return;
     if (!o_.folder.empty()) table.folder = o_.folder;
-    generation_->add(table, prepare(table, o_, warnings_));
+    generation_->add(table, prepare(table, o_, language_of(o_, language_), warnings_));
 }
 
 }  // namespace corvenda

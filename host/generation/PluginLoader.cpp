@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ChineseText.h"
 #include "Platform.h"
 #include "generate/Extended/TavrinExtended.h"
 
@@ -67,7 +68,15 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
         if (!o.text_charset.empty()) provenance.options += " --charset " + o.text_charset;
         if (o.skip_unsupported) provenance.options += " --skip-unsupported";
         return [provenance](corvenda::HostContext* host) -> tavrin::IGenerate* {
-            return new tavrin::ExtendedGenerate(host, provenance);
+            tavrin::Provenance told = provenance;
+            // In the file's one encoding, as the comments (a name that is not
+            // UTF-8 stays as it is).
+            if (host->language() == "Chinese")
+                for (std::string* text : {&told.input_file, &told.database, &told.server}) {
+                    std::string converted;
+                    if (corvenda::gb18030_comment(*text, converted)) text->swap(converted);
+                }
+            return new tavrin::ExtendedGenerate(host, told);
         };
     }
     suffixes = {".c"};

@@ -87,5 +87,21 @@ bool read_password(const char* prompt, std::string& password) {
 
 void wipe(void* memory, std::size_t size) { SecureZeroMemory(memory, size); }
 
+bool utf8_to_gb18030(const std::string& utf8, std::string& gb18030) {
+    gb18030.clear();
+    if (utf8.empty()) return true;
+    const int size = static_cast<int>(utf8.size());
+    const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (wide_size <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, &wide[0], wide_size);
+    // Code page 54936 is GB18030; it takes neither flags nor a default character.
+    const int out_size = WideCharToMultiByte(54936, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+    if (out_size <= 0) return false;
+    gb18030.assign(static_cast<std::size_t>(out_size), '\0');
+    WideCharToMultiByte(54936, 0, wide.data(), wide_size, &gb18030[0], out_size, nullptr, nullptr);
+    return true;
+}
+
 }  // namespace platform
 }  // namespace corvenda

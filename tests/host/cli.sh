@@ -396,6 +396,38 @@ language)
     cmp zh/customers.c zh-model/customers.c || fail "the model's language is not used"
     run 0 chinese.json customers --language English -o en-option
     cmp en/customers.c en-option/customers.c || fail "--language does not override the model"
+    # A file has one encoding: in Chinese the plug-in's fixed text is GBK,
+    # and the comments it is handed are GB18030, of which GBK is a part; in
+    # English both are UTF-8.  Every comment comes back when decoded, but
+    # for the characters whose GB18030 bytes the plug-in would take for a
+    # bidirectional control or a backslash before a line end: 販 (D8 9C)
+    # and 淺 (9C 5C) at the end of a comment are written as their code points.
+    comments=(客户表 客户编号 '姓名, 販賣' 尺寸淺 淺色)
+    printf "CREATE TABLE kunde (id INT PRIMARY KEY COMMENT '%s', name VARCHAR(20) COMMENT '%s',
+      size ENUM('大','小') COMMENT '%s', tint INT COMMENT '%s') COMMENT '%s';\n" "${comments[1]}" "${comments[2]}" \
+        "${comments[3]}" "${comments[4]}" "${comments[0]}" >zh.sql
+    for language in Chinese English; do
+        encoding=GB18030
+        expected=(客户表 客户编号 '姓名, U+8CA9賣' '尺寸U+6DFA' 淺色)
+        if [ "$language" = English ]; then encoding=UTF-8 expected=("${comments[@]}"); fi
+        run 0 zh.sql --language $language -o "plain-$language"
+        [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
+        run 0 zh.sql --language $language --extended -o "ext-$language"
+        for f in "plain-$language/kunde.c" "ext-$language/kunde.c" "ext-$language/kunde.h"; do
+            iconv -f $encoding -t UTF-8 "$f" >decoded.txt || fail "$f is not $encoding throughout"
+            for comment in "${expected[@]}"; do has decoded.txt "$comment"; done
+        done
+    done
+    iconv -f GB18030 -t UTF-8 plain-Chinese/kunde.c >decoded.txt
+    has decoded.txt "/* 尺寸U+6DFA enum('大','小') */"
+    compile_all plain-Chinese 1
+    compile_all ext-Chinese 1
+    # What cannot be in GB18030 as well: a table name, which is its name in
+    # the SQL text too, and a comment that is not UTF-8.
+    printf "CREATE TABLE \`客户\` (id INT PRIMARY KEY COMMENT 'caf\351');\n" >names.sql
+    run 0 names.sql --language Chinese -o names
+    has err.txt "warning: 客户: the name is not ASCII: it stays UTF-8 in the file in Chinese"
+    has err.txt "warning: 客户: the comment of column id is not UTF-8: written as it is"
     ;;
 password)
     # Never shown, whatever happens.

@@ -89,6 +89,13 @@ run_case() {
 
 run_case english 'C:\corvenda-e2e\english\' corvenda-e2e/english
 run_case chinese 'C:\corvenda-e2e\chinese\' corvenda-e2e/chinese --language Chinese
+# Comments in Chinese go to the plug-in in GB18030 (code page 54936 there,
+# iconv here), the characters it would take apart as their code points.
+printf "CREATE TABLE kunde (id INT PRIMARY KEY COMMENT '客户编号, 販賣') COMMENT '客户表 淺';\n" >"$work/zh.sql"
+schema_of_all=$schema
+schema=$work/zh.sql
+run_case chinese-comments 'C:\corvenda-e2e\zh\' corvenda-e2e/zh --language Chinese
+schema=$schema_of_all
 run_case forward-slashes 'C:/corvenda-e2e/forward/' corvenda-e2e/forward
 # No separator after the root: the host puts one there.  The folder mixes
 # both separators; on Linux the backslash is a separator too.
@@ -113,7 +120,9 @@ if ! windows_run "$schema" -o 'C:\corvenda-e2e\english\' ||
     cat "$work/run.log" >&2
 fi
 compare english-again "$work/english" "$drive_c/corvenda-e2e/english"
-if ls -a "$drive_c/corvenda-e2e/english" | grep -q '^\.corvenda-'; then fail "a staging directory is left"; fi
+if [ -n "$(find "$drive_c/corvenda-e2e/english" -maxdepth 1 -type d -name '.corvenda-*')" ]; then
+    fail "a staging directory is left"
+fi
 
 # Device names are refused before generating; names that differ only in
 # case are one file.
