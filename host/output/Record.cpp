@@ -1,6 +1,7 @@
 #include "Record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -10,7 +11,7 @@
 
 namespace corvenda {
 
-const char* const record_name = ".corvenda-files";
+const char* const record_name = ".corvenda.files";
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string listed_path(const std::string& line) {
         const std::size_t end = line.find('/', start);
         const std::string component = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (component.empty() || component == "." || component == ".." || component.find('\\') != std::string::npos ||
-            component.find(':') != std::string::npos || component.compare(0, 10, staging_prefix) == 0 ||
+            component.find(':') != std::string::npos || component.compare(0, std::strlen(staging_prefix), staging_prefix) == 0 ||
             has_control(component))
             return "";
         path += component;

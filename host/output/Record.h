@@ -1,4 +1,4 @@
-// The record of an output tree: the file .corvenda-files in the root lists
+// The record of an output tree: the file .corvenda.files in the root lists
 // the files that corvenda-gen generated there, each with the input it was
 // generated from (the input file's name, or the database).  It is how a
 // later run tells its own files from everything else in the tree: a file is
@@ -23,8 +23,9 @@
 
 namespace corvenda {
 
-// The record's file name in the output root.  It begins like the staging
-// directories, which no table's file or folder may.
+// The record's file name in the output root, ".corvenda.files".  No
+// table's file has it (they end in .c and .h), and a folder of that name in
+// the root is refused (placement_problem).
 extern const char* const record_name;
 
 // The record: for each file, by its path relative to the output root (with

@@ -128,7 +128,7 @@ ddl | json)
     other=$src/examples/shop.json
     [ "$case" = json ] && other=$src/examples/shop.sql
     run 0 "$other" -o other
-    diff -r -x .corvenda-files out other >&2 || fail "$input and $other give different files"
+    diff -r -x .corvenda.files out other >&2 || fail "$input and $other give different files"
     ;;
 extended)
     # The extended form: a header and a source per table, every source
@@ -234,6 +234,8 @@ bad-input)
     printf 'CREATE TABLE cat_link (f INT, t VARBINARY(8), n INT, PRIMARY KEY (f, t));\n' >binary-key.sql
     printf 'CREATE TABLE t (a INT);\n' >model.txt
     printf -- '-- nothing but comments\n' >empty.sql
+    printf '/*!40101 CREATE TABLE t (a INT);\n' >conditional.sql
+    printf '{"tables": [{"name": "t", "columns": [{"name": "a", "type": 11}]}]}\0garbage' >zero.json
     echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
     cc -shared -fPIC -o nothing.so nothing.c
     # status | arguments | message on standard error
@@ -252,6 +254,8 @@ bad-input)
 2|no-such-file.sql|error: no-such-file.sql: cannot be read: No such file or directory
 2|model.txt|error: model.txt: INPUT must be a JSON model (*.json) or a DDL file (*.sql)
 2|empty.sql|error: empty.sql: no tables
+2|conditional.sql|error: conditional.sql:1:1: unterminated comment
+2|zero.json|error: zero.json:1:68: a zero byte, which is no JSON
 2||error: no INPUT given
 2|--frobnicate shop.sql|error: The following argument was not expected: --frobnicate
 2|blob.sql --outptu x|--outptu: did you mean --output?
@@ -272,6 +276,19 @@ bad-input)
 EOF
     run 2 --frobnicate shop.sql
     lacks err.txt "did you mean"
+    # A dump that begins with a byte order mark.
+    printf '\357\273\277CREATE TABLE t (id INT PRIMARY KEY);\n' >bom.sql
+    run 0 bom.sql -o bom
+    compile_all bom 1
+    # A name of a megabyte is cut in the messages that name it.
+    python3 -c 'import sys; n = "x" * 1000000; open(sys.argv[1], "w").write(
+        "CREATE TABLE %s (id INT);\nCREATE TABLE t (%s INT, %s INT);\n" % (n, n, n))' long.sql
+    run 2 long.sql -o none
+    has err.txt "column xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1000000 bytes) is defined twice"
+    sed -i '2d' long.sql
+    run 1 long.sql -o none
+    has err.txt "error: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1000000 bytes): the name is too long"
+    [ "$(wc -L <err.txt)" -lt 200 ] || fail "a line of $(wc -L <err.txt) characters"
     # A column whose name is not plain ASCII has no member: told, not dropped
     # without a word.  The others are generated as usual.
     printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10), `\xc3\xa9t\xc3\xa9` INT NOT NULL);\n' >non-ascii.sql
@@ -457,7 +474,7 @@ server-generate)
     has out.txt "5 files written to live/, 0 unchanged, 0 tables failed"
     expect_shop_files live
     run 0 "$src/examples/shop.sql" -o ddl
-    diff -r -x .corvenda-files ddl live >&2 || fail "the live server and the DDL give different files"
+    diff -r -x .corvenda.files ddl live >&2 || fail "the live server and the DDL give different files"
     run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -D "$db" orders -o one
     [ "$(find one -name '*.c')" = one/orders.c ] || fail "table filter with --server"
     # The extended form names the database and its server, never the password.
@@ -487,9 +504,9 @@ server-charset)
     for charset in utf8mb4 latin1; do
         run 0 "$src/tests/server/charset.sql" --charset $charset -o ddl-$charset
         run 0 "${live[@]}" --charset $charset -o live-$charset
-        diff -r -x .corvenda-files ddl-$charset live-$charset >&2 || fail "the live server and the DDL differ for $charset"
+        diff -r -x .corvenda.files ddl-$charset live-$charset >&2 || fail "the live server and the DDL differ for $charset"
         run 0 dump.sql --charset $charset -o dump-$charset
-        diff -r -x .corvenda-files ddl-$charset dump-$charset >&2 || fail "mariadb-dump's output and the DDL differ for $charset"
+        diff -r -x .corvenda.files ddl-$charset dump-$charset >&2 || fail "mariadb-dump's output and the DDL differ for $charset"
     done
     run 0 "$src/tests/server/charset.sql" -o ddl
     diff -r ddl ddl-utf8mb4 >&2 || fail "utf8mb4 is not the default"
@@ -562,7 +579,7 @@ server-injection)
     # e differs: the DDL reader writes the ENUM values' line ends as \n, the
     # server as they are.)
     run 0 hostile.sql -o ddl
-    diff -r -x e.c -x .corvenda-files ddl live-plain >&2 || fail "the live server and the DDL give different files"
+    diff -r -x e.c -x .corvenda.files ddl live-plain >&2 || fail "the live server and the DDL give different files"
     ;;
 server-wrong-password)
     run 2 --server -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pWrongPassword -D corvenda_test -o out
@@ -682,7 +699,7 @@ regenerate)
     SOURCE_DATE_EPOCH=$((SOURCE_DATE_EPOCH + 30 * 86400)) run 0 "$src/examples/shop.sql" -o out
     has out.txt "0 files written to out/, 5 unchanged, 0 tables failed"
     [ -z "$(find out -name '*.c' -newermt '2001-01-02')" ] || fail "an unchanged file was rewritten"
-    [ -z "$(find out -type d -name '.corvenda-*')" ] || fail "a staging directory is left"
+    [ -z "$(find out -name '.corvenda-*')" ] || fail "a staging directory is left"
     # --check: nothing written, exit 1 once the schema changed, 0 before.
     run 0 "$src/examples/shop.sql" -o out --check
     has out.txt "0 files would be written to out/, 5 unchanged, 0 tables would fail"
@@ -704,7 +721,7 @@ regenerate)
     printf 'CREATE TABLE orders (id INT PRIMARY KEY, a_b INT, a__b INT);\n' >dup.sql
     run 1 dup.sql -o out
     cmp before/orders.c out/orders.c || fail "a failed table changed the last run's file"
-    [ "$(find out -type f ! -name .corvenda-files | wc -l)" -eq 6 ] || fail "a failed table left a file"
+    [ "$(find out -type f ! -name .corvenda.files | wc -l)" -eq 6 ] || fail "a failed table left a file"
     run 1 dup.sql -o out --keep-partial
     has err.txt "orders: what was written is kept in out/orders.c.partial"
     [ -s out/orders.c.partial ] && cmp before/orders.c out/orders.c || fail "--keep-partial"
@@ -712,10 +729,10 @@ regenerate)
     # run removes its staging directory.
     cp -a out killed-before
     CORVENDA_TEST_KILL_AT=products "$gen" changed.sql -o out -j 1 >out.txt 2>err.txt && fail "not killed"
-    [ -n "$(find out -maxdepth 1 -type d -name '.corvenda-*')" ] || fail "the killed run left no staging directory"
+    [ -n "$(find out -maxdepth 1 -name '.corvenda-*')" ] || fail "the killed run left no staging directory"
     diff -r -x '.corvenda-*' killed-before out >&2 || fail "the killed run changed a file"
     run 1 changed.sql -o out
-    [ -z "$(find out -type d -name '.corvenda-*')" ] || fail "the staging directory of the killed run is left"
+    [ -z "$(find out -name '.corvenda-*')" ] || fail "the staging directory of the killed run is left"
     ;;
 stale)
     # A file that an earlier run generated from this input and that none of
@@ -728,8 +745,8 @@ stale)
     printf 'CREATE TABLE other (id INT PRIMARY KEY);\n' >other.sql
     run 0 shop.sql -o plain
     run 0 other.sql -o plain
-    has plain/.corvenda-files "$(printf 'shop.sql\taudit_log.c')"
-    has plain/.corvenda-files "$(printf 'other.sql\tother.c')"
+    has plain/.corvenda.files "$(printf 'shop.sql\taudit_log.c')"
+    has plain/.corvenda.files "$(printf 'other.sql\tother.c')"
     echo 'int mine;' >plain/mine.c
     cp plain/customers.c plain/customers_copy.c
     sed -i '/CREATE TABLE audit_log/,/;/d' shop.sql
@@ -750,16 +767,16 @@ stale)
     run 0 shop.sql -o plain --prune
     has out.txt "plain/audit_log.c removed: no table of shop.sql writes it"
     has out.txt "0 files written to plain/, 4 unchanged, 0 tables failed, 1 stale file removed"
-    [ "$(cd plain && ls -A | tr '\n' ' ')" = ".corvenda-files customers.c customers_copy.c mine.c order_items.c orders.c other.c products.c " ] ||
+    [ "$(cd plain && ls -A | tr '\n' ' ')" = ".corvenda.files customers.c customers_copy.c mine.c order_items.c orders.c other.c products.c " ] ||
         { ls -A plain >&2; fail "not the files left after --prune"; }
-    lacks plain/.corvenda-files audit_log.c
+    lacks plain/.corvenda.files audit_log.c
     run 0 shop.sql -o plain --check
     run 0 other.sql -o plain --check
     # Both files of the extended form, in folders; a folder left empty goes.
     cp "$src/examples/shop.sql" shop.sql
     run 0 --extended shop.sql --folder db/x -o ext
     run 0 --extended shop.sql --folder y -o ext --prune
-    [ "$(cd ext && find . -type f | sort | tr '\n' ' ')" = "$(printf './.corvenda-files ' &&
+    [ "$(cd ext && find . -type f | sort | tr '\n' ' ')" = "$(printf './.corvenda.files ' &&
         for t in $shop_tables; do printf './y/%s.c ./y/%s.h ' "$t" "$t"; done)" ] ||
         { find ext >&2; fail "not the files left after --prune with another folder"; }
     [ ! -e ext/db ] || fail "the folders emptied by --prune are left"
@@ -773,15 +790,19 @@ stale)
     mkdir elsewhere
     cp plain/customers.c elsewhere/x.c
     ln -s ../elsewhere plain/link
-    printf 'shop.sql\t../outside.c\nshop.sql\tlink/x.c\nshop.sql\t%s/outside.c\n' "$work" >>plain/.corvenda-files
+    printf 'shop.sql\t../outside.c\nshop.sql\tlink/x.c\nshop.sql\t%s/outside.c\n' "$work" >>plain/.corvenda.files
     sed -i '/CREATE TABLE products/,/;/d' shop.sql
     echo 'int my_products;' >plain/products.c
     run 0 shop.sql -o plain --prune
     lacks out.txt removed
     [ -f outside.c ] && [ -f elsewhere/x.c ] && [ -f plain/products.c ] || fail "a file not ours was removed"
-    lacks plain/.corvenda-files products.c
-    lacks plain/.corvenda-files outside.c
-    lacks plain/.corvenda-files link/
+    lacks plain/.corvenda.files products.c
+    lacks plain/.corvenda.files outside.c
+    lacks plain/.corvenda.files link/
+    # No folder may take the record's place.
+    printf '{"tables": [{"name": "t", "folder": ".corvenda.files", "columns": [{"name": "id", "type": 11}]}]}' >record.json
+    run 1 record.json -o plain
+    has err.txt "error: t: the folder .corvenda.files begins with .corvenda.files, the record of the output tree"
     ;;
 hostile)
     # Links and FIFOs in the output root are replaced, never written through.
@@ -807,6 +828,29 @@ hostile)
       {"name": "t", "folder": "b", "columns": [{"name": "x", "type": 11}]}]}' >two.json
     run 2 two.json --folder same -o none
     has err.txt "would both be written to none/same/t.c"
+    # A file and a folder of one name: found with the others, in either
+    # order, also while the model is still being read, and in the extended
+    # form for its headers.
+    for order in ab ba; do
+        a='{"name": "a", "columns": [{"name": "x", "type": 11}]}'
+        b='{"name": "b", "folder": "a.c", "columns": [{"name": "x", "type": 11}]}'
+        if [ $order = ab ]; then tables="$a, $b"; else tables="$b, $a"; fi
+        echo "{\"language\": \"English\", \"tables\": [$tables]}" >file-folder.json
+        for root in none existing; do
+            [ $root = existing ] && mkdir -p existing
+            run 2 file-folder.json -o $root -j 1
+            has err.txt "would make $root/a.c both a file and a folder"
+            lacks err.txt "Message:"
+            if [ $root = none ]; then [ ! -e none ] || fail "files written despite a file and a folder of one name"; fi
+            [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+        done
+        [ -z "$(ls -A existing)" ] || fail "files written into the root despite a file and a folder of one name"
+    done
+    sed 's/"a.c"/"a.h"/' file-folder.json >header-folder.json
+    run 2 --extended header-folder.json -o none
+    has err.txt "would make none/a.h both a file and a folder"
+    run 0 header-folder.json -o plain
+    [ -f plain/a.c ] && [ -f plain/a.h/b.c ] || fail "a folder a.h beside a.c refused without --extended"
     # Names that would not make compiling C are refused, with the reason;
     # UTF-8 letters are kept.
     nbsp=$(printf 'a\302\240b') rlo=$(printf 'a\342\200\256b') gbk=$(printf '\277\315\273\247')
@@ -853,7 +897,7 @@ fresh-root)
     run 1 mixed.json -o new/deep/out
     has out.txt "1 file written to new/deep/out/, 0 unchanged, 1 table failed"
     [ "$(stat -c %a new/deep/out)" = "$(stat -c %a plain)" ] || fail "the root has not the permissions of a plain mkdir"
-    [ "$(cd new/deep/out && find . | sort | tr '\n' ' ')" = ". ./.corvenda-files ./a ./a/good.c " ] || fail "the new root holds more than good.c"
+    [ "$(cd new/deep/out && find . | sort | tr '\n' ' ')" = ". ./.corvenda.files ./a ./a/good.c " ] || fail "the new root holds more than good.c"
     [ "$(ls -A new/deep)" = out ] || fail "a staging directory is left beside the root"
     compile_all new/deep/out 1
     run 1 mixed.json -o partial --keep-partial
@@ -877,6 +921,61 @@ fresh-root)
         rm -rf killed
     done
     [ "$(cat .corvenda-mine/file)" = mine ] || fail "a directory of the user's was removed"
+    ;;
+cleanup)
+    # The staging directory that a killed run left is removed by the next
+    # run without following a link at any level, while a hostile user swaps
+    # its directories for links to a victim's directory and back: every file
+    # of the victim stays, in the root, beside a new root and in TMPDIR under
+    # --check.  (Through paths looked up again, about 500 of the victim's 500
+    # files went in every trial.)  Only directories that a run made and
+    # marked go: a directory of the user's named like one stays in all three
+    # places.
+    cc -std=gnu99 -Wall -Wextra -Werror "$src/tests/host/swap-links.c" -o swap-links || fail "swap-links.c does not compile"
+    mkdir -p victim/docs tmp root
+    for i in $(seq 500); do echo "$i" >"victim/docs/f$i"; done
+    for place in . root tmp; do
+        mkdir "$place/.corvenda-notes"
+        echo mine >"$place/.corvenda-notes/file"
+    done
+    # mode | where the killed run leaves its staging directory | arguments of both runs
+    while IFS='|' read -r mode where args; do
+        for trial in $(seq 10); do
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp CORVENDA_TEST_KILL_AT=customers "$gen" "$src/examples/shop.sql" $args -j 1 \
+                >out.txt 2>err.txt && fail "$mode: not killed"
+            left=$(find "$where" -maxdepth 1 -name '.corvenda-*' ! -name .corvenda-notes)
+            [ "$(echo "$left" | wc -w)" -eq 1 ] || fail "$mode: no staging directory left by the killed run"
+            # Directories that hold what the victim's directory holds.
+            for d in $(seq 0 7); do
+                mkdir -p "$left/d$d/docs"
+                (cd "$left/d$d/docs" && touch $(seq -f 'f%g' 500))
+            done
+            rm -f stop
+            ./swap-links "$left" 8 "$work/victim" 20 stop &
+            swapper=$!
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp "$gen" "$src/examples/shop.sql" $args >out.txt 2>err.txt || [ $? -eq 1 ] ||
+                { cat out.txt err.txt >&2; fail "$mode: the run after the killed one failed"; }
+            : >stop
+            wait "$swapper"
+            kept=$(find victim/docs -type f | wc -l)
+            [ "$kept" -eq 500 ] || fail "$mode, trial $trial: $((500 - kept)) of the victim's 500 files removed"
+            # Once nothing is swapped any more, what the race left goes too.
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp "$gen" "$src/examples/shop.sql" $args >out.txt 2>err.txt || [ $? -eq 1 ] ||
+                { cat out.txt err.txt >&2; fail "$mode: a later run failed"; }
+            [ ! -e "$left" ] || fail "$mode: the abandoned staging directory is still there"
+            if [ "$mode" = beside ]; then rm -rf fresh; fi
+        done
+    done <<EOF
+check|tmp|-o root --check
+root|root|-o root
+beside|.|-o fresh
+EOF
+    for place in . root tmp; do
+        [ "$(cat "$place/.corvenda-notes/file")" = mine ] || fail "the user's $place/.corvenda-notes was removed"
+    done
     ;;
 concurrent)
     # Runs at once into one root interleave whole files, never bytes: every
@@ -907,9 +1006,48 @@ concurrent)
         "$gen" big.sql 'r?_*' -o split >d.txt 2>&1 & d=$!
         "$gen" big.sql 'r??_*' -o split >e.txt 2>&1 & e=$!
         wait $d && wait $e || { cat d.txt e.txt >&2; fail "a concurrent run failed"; }
-        diff -r -x .corvenda-files one split >&2 || fail "a run that found the root made did not place its files"
+        diff -r -x .corvenda.files one split >&2 || fail "a run that found the root made did not place its files"
     done
-    [ -z "$(find . -type d -name '.corvenda-*')" ] || fail "a staging directory is left"
+    [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+    ;;
+concurrent-extended)
+    # Runs at once into one root each place their files as a whole: four
+    # runs of the extended form of 300 tables, each with a column of its own
+    # in every table, leave every table's header and source from one run,
+    # and every source compiles with its header.
+    for i in $(seq 60); do
+        sed -e "s/CREATE TABLE /CREATE TABLE r${i}_/" -e "s/REFERENCES /REFERENCES r${i}_/" "$src/examples/shop.sql"
+    done >base.sql
+    for k in 1 2 3 4; do
+        sed "s/^CREATE TABLE \([a-z0-9_]*\) (/&\n    run_$k INT,/" base.sql >"run$k.sql"
+        run 0 --extended "run$k.sql" -o "ref$k"
+    done
+    run 0 --extended run1.sql -o out
+    for round in 1 2 3; do
+        pids=()
+        for k in 1 2 3 4; do
+            "$gen" --extended "run$k.sql" -o out -j $((k == 4 ? 1 : 4)) >"$k.txt" 2>&1 &
+            pids+=($!)
+        done
+        for pid in "${pids[@]}"; do wait "$pid" || { cat ./?.txt >&2; fail "a concurrent run failed"; }; done
+        mixed=0
+        for h in ref1/*.h; do
+            t=$(basename "$h" .h)
+            from=0
+            for k in 1 2 3 4; do
+                if cmp -s "ref$k/$t.h" "out/$t.h" && cmp -s "ref$k/$t.c" "out/$t.c"; then from=$k; fi
+            done
+            [ "$from" -ne 0 ] || mixed=$((mixed + 1))
+        done
+        [ "$mixed" -eq 0 ] || fail "round $round: $mixed of 300 tables have a header and a source of different runs"
+    done
+    mkdir objects
+    [ "$(find out -name '*.c' | wc -l)" -eq 300 ] || fail "not 300 sources"
+    # shellcheck disable=SC2016,SC2046
+    find "$work/out" -name '*.c' -print0 | (cd objects &&
+        xargs -0 -n 30 -P 8 sh -c 'cc -std=c99 -Wall -Wextra -Werror $0 -c "$@"' "$(mariadb_config --cflags)") ||
+        fail "a source does not compile with its header"
+    [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
     ;;
 full-disk)
     # On a full file system a failed table keeps the last run's file and
@@ -924,7 +1062,7 @@ full-disk)
         printf "CREATE TABLE orders (id INT PRIMARY KEY, a_b INT, a__b INT);\n" >dup.sql
         "$1" "$2" -o disk/out -j 4 >out2.txt 2>err2.txt
         echo $? >status2.txt
-        find disk/out -type d >listing.txt
+        ls -a disk/out >listing.txt
         diff -r first disk/out >diff.txt
         echo $? >diffstatus.txt
         # No inode left for a file: the system says so.
@@ -941,6 +1079,10 @@ full-disk)
     lacks listing.txt .corvenda-
     [ "$(cat status3.txt)" -eq 1 ] || fail "the run without inodes did not fail"
     has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
+    # The plug-in's own warning names the file where it would go, not where
+    # it was staged.
+    has err3.txt "Message: Create disk/out/orders.c fail!"
+    lacks err3.txt ".corvenda-"
     lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
 unwritable)
@@ -1008,7 +1150,9 @@ early)
     { cat many.sql; echo "DROP TABLE m0_products;"; } >dropped.sql
     for model in many.json escaped.json many.sql dropped.sql; do
         for j in 1 8; do
-            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
+            # A folder name of more than a byte, so that ThreadSanitizer sees
+            # its copies (scripts/test-tsan).
+            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none --folder shop_tables -j "$j")
             mkdir "usual-$model-$j"
             run 1 "${options[@]}" -o "usual-$model-$j"
             sed "s/usual-$model-$j/OUT/" out.txt >usual.out
@@ -1054,6 +1198,11 @@ input-limits)
     # Inputs that are too large or no regular file are refused before they are read.
     run 2 "$src/examples/shop.sql" --max-input-size 1KiB -o out
     has err.txt "bytes, more than the 1024 of --max-input-size"
+    # A sign or a number beyond 64 bits is no size, not a size without a limit.
+    for size in -1 -5 99999999999999999999; do
+        run 2 "$src/examples/shop.sql" --max-input-size "$size" -o out
+        has err.txt "error: --max-input-size: $size is"
+    done
     ln -s /dev/zero zero.sql
     run 2 zero.sql -o out
     has err.txt "error: zero.sql: cannot be read: is not a regular file"
@@ -1062,6 +1211,38 @@ input-limits)
     has err.txt "error: fifo.json: cannot be read: is not a regular file"
     [ ! -e out ] || fail "files written"
     run 0 "$src/examples/shop.sql" --max-input-size 1MiB -o out
+    ;;
+memory)
+    # Inputs that cannot be a model take memory of the order of their size,
+    # whatever they hold: the peak resident memory of a run stays below ten
+    # times the input's 16 MiB (bench/run shows the figures).  Not under the
+    # sanitizers, which have memory of their own.
+    command -v python3 >/dev/null || { echo "skipped: no python3 (scripts/install-deps)"; exit 77; }
+    if nm -D "$gen" 2>/dev/null | grep -q __asan_init || ldd "$gen" 2>/dev/null | grep -q -e libasan -e libtsan; then
+        echo "skipped: a sanitizer build"
+        exit 77
+    fi
+    size=$((16 << 20))
+    python3 - "$size" <<'EOF'
+import sys
+size = int(sys.argv[1])
+def write(name, head, unit):
+    open(name, 'wb').write(head + (unit * (size // len(unit) + 1))[:size - len(head)])
+write('brackets.json', b'', b'[')
+write('lines.json', b'{"tables": [', b'\n')
+write('columns.json', b'{"tables": [{"name": "t", "columns": [', b'{"name": "c", "type": 11}, ')
+write('zeros.sql', b'', b'\0')
+write('words.sql', b'', b'x ')
+write('options.sql', b'CREATE TABLE t (a INT) ', b'x ')
+write('attributes.sql', b'CREATE TABLE t (a INT ', b'NULL ')
+EOF
+    for input in brackets.json lines.json columns.json zeros.sql words.sql options.sql attributes.sql; do
+        # ru_maxrss is in KiB.
+        peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$gen" "$input" -o out)
+        [ "$peak" -lt $((10 * size / 1024)) ] || fail "$input: $peak KiB at the peak, for $((size / 1024)) KiB of input"
+    done
     ;;
 timeout)
     # A server that takes the connection and never answers ends the run
@@ -1080,6 +1261,26 @@ time.sleep(30)' "$work/silent.sock" &
     kill "$listener" 2>/dev/null || true
     [ $(( $(date +%s) - start )) -lt 20 ] || fail "--timeout was not kept"
     has err.txt "error: cannot connect to the server:"
+    # --timeout bounds the connection as a whole: a server that sends its
+    # greeting one byte every 2 seconds, each read answered in time, is
+    # given up on after the 3 seconds.
+    python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(1)
+c, _ = s.accept()
+greeting = b"\x4a\x00\x00\x00\x0a" + b"10.11.0-fake\x00" + bytes(60)
+for b in greeting:
+    c.send(bytes([b]))
+    time.sleep(2)' "$work/dribble.sock" &
+    listener=$!
+    for _ in $(seq 50); do [ -S "$work/dribble.sock" ] && break; sleep 0.1; done
+    start=$(date +%s%N)
+    run 2 --server -S "$work/dribble.sock" -u u -pp -D d --timeout 3 -o out
+    took=$((($(date +%s%N) - start) / 1000000))
+    kill "$listener" 2>/dev/null || true
+    [ "$took" -lt 6000 ] || fail "--timeout 3 held the connection for $took ms"
+    has err.txt "error: cannot connect to the server: no connection within 3 seconds (--timeout)"
     ;;
 *)
     fail "unknown case $case"
