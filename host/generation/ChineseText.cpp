@@ -54,7 +54,17 @@ std::string code_point(std::uint32_t code) {
 
 }  // namespace
 
-bool gb18030_comment(const std::string& text, std::string& out) {
+bool gb18030_comment(const std::string& utf8, std::string& out) {
+    // A bidirectional control is written as its code point before anything
+    // else: GB18030 has it, but the plug-in would no longer know it there.
+    std::string text;
+    text.reserve(utf8.size());
+    for (std::size_t at = 0, size = 0; at < utf8.size(); at += size) {
+        std::uint32_t code = 0;
+        if (!decode_utf8(utf8, at, code, size)) return false;
+        if (is_bidirectional_control(code)) text += code_point(code);
+        else text.append(utf8, at, size);
+    }
     std::string converted;
     if (!platform::utf8_to_gb18030(text, converted)) return false;
     out.clear();
@@ -70,14 +80,11 @@ bool gb18030_comment(const std::string& text, std::string& out) {
         const std::string bytes = converted.substr(gb, gb_size);
         at += size;
         gb += gb_size;
-        if (code < 0x80) {
-            out += bytes;
-            continue;
-        }
         const std::size_t before = out.size();
         out += bytes;
+        if (code < 0x80) continue;
         const bool backslash = bytes.find('\\') != std::string::npos && line_ends_after(text, at);
-        if (is_bidirectional_control(code) || backslash || ends_in_control_bytes(out, before >= 2 ? before - 2 : 0)) {
+        if (backslash || ends_in_control_bytes(out, before >= 2 ? before - 2 : 0)) {
             out.resize(before);
             out += code_point(code);
         }
