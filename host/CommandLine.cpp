@@ -227,6 +227,7 @@ int parse_command_line(int argc, char** argv, Options& o) {
         return exit_usage;
     }
     o.charset_given = app.count("--charset") > 0;
+    g.version = CORVENDA_VERSION;
     if (o.version) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;

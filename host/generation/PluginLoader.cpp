@@ -60,7 +60,7 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
     if (o.extended) {
         suffixes = {".h", ".c"};
         tavrin::Provenance provenance;
-        provenance.version = CORVENDA_VERSION;
+        provenance.version = o.version;
         provenance.input_file = o.input_file;
         provenance.database = o.database;
         provenance.server = o.server;

@@ -149,8 +149,9 @@ bool utf8_to_gb18030(const std::string& utf8, std::string& gb18030) {
     const int size = static_cast<int>(utf8.size());
     const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
     if (wide_size <= 0) return false;
-    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, &wide[0], wide_size);
+    // WCHAR: wchar_t with Microsoft's headers, char16_t with wine's.
+    std::vector<WCHAR> wide(static_cast<std::size_t>(wide_size));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), wide_size);
     // Code page 54936 is GB18030; it takes neither flags nor a default
     // character.  A system without it (wine) has 936, GBK, the part of
     // GB18030 with two bytes a character: a text with a character beyond it
