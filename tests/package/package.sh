@@ -106,10 +106,11 @@ install)
         include/corvenda/ITable.h include/corvenda/IColumn.h include/corvenda/IGenerate.h \
         include/corvenda/ColumnVisitor.h lib/cmake/corvenda/corvendaConfig.cmake \
         lib/cmake/corvenda/corvendaConfigVersion.cmake lib/cmake/corvenda/CorvendaGenerate.cmake \
-        lib/cmake/corvenda/corvenda-targets.cmake share/doc/corvenda/README.md share/man/man1/corvenda-gen.1; do
+        lib/cmake/corvenda/corvenda-targets.cmake share/doc/corvenda/README.md share/doc/corvenda/docs/benchmarks.md \
+        share/man/man1/corvenda-gen.1; do
         grep -qx -- "$f" files.txt || { cat files.txt >&2; fail "$f not installed"; }
     done
-    grep -vE '^(bin/corvenda-gen|lib/corvenda/libcorvenda\.so|include/corvenda/[A-Za-z]+\.h|lib/cmake/corvenda/[A-Za-z-]+\.cmake|share/doc/corvenda/README\.md|share/man/man1/corvenda-gen\.1)$' \
+    grep -vE '^(bin/corvenda-gen|lib/corvenda/libcorvenda\.so|include/corvenda/[A-Za-z]+\.h|lib/cmake/corvenda/[A-Za-z-]+\.cmake|share/doc/corvenda/README\.md|share/doc/corvenda/docs/[a-z]+\.md|share/man/man1/corvenda-gen\.1)$' \
         files.txt >stray.txt && { cat stray.txt >&2; fail "installed beyond the layout"; }
 
     # The installed program finds its plug-in in ../lib/corvenda/.
