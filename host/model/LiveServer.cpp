@@ -133,6 +133,63 @@ Column make_column(const std::vector<std::string>& row, int text_bytes) {
     return c;
 }
 
+// Whether `table` has a column of that name: one left out (a generated
+// column outside the key) has none, nor has an index or foreign key on it.
+bool has_column(const Table& table, const std::string& name) {
+    for (const Column& c : table.columns)
+        if (c.name == name) return true;
+    return false;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME of each column of every
+// index, in order; an index with an empty COLUMN_NAME is left out.
+void add_indexes(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
+    for (std::size_t r = 0; r < rows.size();) {
+        std::size_t end = r;
+        while (end < rows.size() && rows[end][0] == rows[r][0] && rows[end][1] == rows[r][1]) ++end;
+        const auto found = tables.find(rows[r][0]);
+        if (found != tables.end()) {
+            Table& table = model.tables[found->second];
+            Index index;
+            index.name = rows[r][1];
+            index.is_unique = rows[r][2] == "0";
+            bool kept = true;
+            for (std::size_t k = r; k < end; ++k) {
+                kept = kept && has_column(table, rows[k][3]);
+                index.columns.push_back(rows[k][3]);
+            }
+            if (kept) table.indexes.push_back(std::move(index));
+        }
+        r = end;
+    }
+}
+
+// TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME,
+// REFERENCED_COLUMN_NAME of each column of every foreign key, in order.
+void add_foreign_keys(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
+    for (std::size_t r = 0; r < rows.size();) {
+        std::size_t end = r;
+        while (end < rows.size() && rows[end][0] == rows[r][0] && rows[end][1] == rows[r][1]) ++end;
+        const auto found = tables.find(rows[r][0]);
+        if (found != tables.end()) {
+            Table& table = model.tables[found->second];
+            ForeignKey key;
+            key.name = rows[r][1];
+            key.referenced_table = rows[r][3];
+            bool kept = true;
+            for (std::size_t k = r; k < end; ++k) {
+                kept = kept && has_column(table, rows[k][2]);
+                key.columns.push_back(rows[k][2]);
+                key.referenced_columns.push_back(rows[k][4]);
+            }
+            if (kept) table.foreign_keys.push_back(std::move(key));
+        }
+        r = end;
+    }
+}
+
 }  // namespace
 
 Model read_server(ServerOptions& o) {
@@ -184,11 +241,17 @@ Model read_server(ServerOptions& o) {
         index[t.name] = model.tables.size();
         model.tables.push_back(std::move(t));
     }
+    // The indexes, one row per column; those the model keeps not (FULLTEXT,
+    // SPATIAL, and MySQL's on an expression, whose COLUMN_NAME is NULL) are
+    // marked by an empty column.
     std::set<std::pair<std::string, std::string>> keys;
-    for (const auto& row : query(mysql,
-                                 "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS"
-                                 " WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'PRIMARY'"))
-        keys.emplace(row[0], row[1]);
+    const auto index_rows = query(mysql,
+                                  "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, "
+                                  " IF(INDEX_TYPE IN ('FULLTEXT', 'SPATIAL'), NULL, COLUMN_NAME)"
+                                  " FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
+                                  " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
+    for (const auto& row : index_rows)
+        if (row[1] == "PRIMARY") keys.emplace(row[0], row[3]);
     for (const auto& row : query(mysql,
                                  "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH,"
                                  " EXTRA, CHARACTER_SET_NAME, IS_NULLABLE,"
@@ -208,6 +271,14 @@ Model read_server(ServerOptions& o) {
         }
         table.columns.push_back(std::move(c));
     }
+    add_indexes(model, index, index_rows);
+    add_foreign_keys(model, index,
+                     query(mysql,
+                           "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME"
+                           " FROM information_schema.KEY_COLUMN_USAGE"
+                           " WHERE TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"
+                           " ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION"));
+    for (Table& t : model.tables) sort_keys(t);
     return model;
 }
 

@@ -33,15 +33,51 @@ struct Column {
     bool operator!=(const Column& other) const { return !(*this == other); }
 };
 
+// An index of a table, as the server keeps it: its name (the primary key's
+// is PRIMARY), whether no two rows may have equal values in it, and its
+// columns in order.  FULLTEXT and SPATIAL indexes and indexes on
+// expressions are not kept: no lookup by equal values can use them.
+struct Index {
+    std::string name;
+    bool is_unique = false;
+    std::vector<std::string> columns;
+
+    bool operator==(const Index& other) const;
+    bool operator!=(const Index& other) const { return !(*this == other); }
+};
+
+// A foreign key: its columns refer to the columns of referenced_table, the
+// first to the first.
+struct ForeignKey {
+    std::string name;
+    std::vector<std::string> columns;
+    std::string referenced_table;
+    std::vector<std::string> referenced_columns;
+
+    bool operator==(const ForeignKey& other) const;
+    bool operator!=(const ForeignKey& other) const { return !(*this == other); }
+};
+
 struct Table {
     std::string name;
     std::string comment;
     std::string folder;
     std::vector<Column> columns;
+    // What the extended form of the generated code looks rows up by, in one
+    // order whatever the input: the primary key first, then by name (the
+    // readers sort them, sort_keys below).  Every column they name is one
+    // of `columns` as read (the host's checks may leave columns out after).
+    std::vector<Index> indexes;
+    std::vector<ForeignKey> foreign_keys;
 
     bool operator==(const Table& other) const;
     bool operator!=(const Table& other) const { return !(*this == other); }
 };
+
+// Puts the indexes and foreign keys of `table` in the order of the model:
+// the index PRIMARY first, then the others by name; the foreign keys by
+// name.
+void sort_keys(Table& table);
 
 // A table keeps its address while more are added, so that a table can be
 // generated as soon as it is read.

@@ -821,7 +821,10 @@ early)
     grep -q 'u00e9' escaped.json || fail "no escape in the model"
     # A table dropped after it was read: the tables read so far are dropped.
     { cat many.sql; echo "DROP TABLE m0_products;"; } >dropped.sql
-    for model in many.json escaped.json many.sql dropped.sql; do
+    # A key added to a table after it was read (its file gets the update
+    # function then): the tables read so far are dropped as well.
+    { cat many.sql; echo "ALTER TABLE m0_audit_log ADD PRIMARY KEY (logged_at);"; } >altered.sql
+    for model in many.json escaped.json many.sql dropped.sql altered.sql; do
         for j in 1 8; do
             options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
             mkdir "usual-$model-$j"
@@ -845,6 +848,7 @@ early)
     done
     has err.txt "--exclude none matches no table"
     has err.txt "m3_dup:"
+    grep -q "update_M0AuditLog_ByKey" early-altered.sql-8/m0_audit_log.c || fail "the key added by ALTER TABLE is not seen"
     compile_all early-many-8 "$(find early-many-8 -name '*.c' | wc -l)"
     # Cut short at its end: the tables read first are generated at once (a
     # run killed at the first one dies before it finds the fault), yet the
