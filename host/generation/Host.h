@@ -8,6 +8,7 @@
 
 #include "Model.h"
 #include "interface/IExtendedColumn.h"
+#include "interface/IExtendedTable.h"
 #include "interface/Plugin.h"
 
 namespace corvenda {
@@ -78,7 +79,7 @@ private:
     const Column& c_;
 };
 
-class TableView final : public tavrin::ITable {
+class TableView final : public tavrin::IExtendedTable {
 public:
     explicit TableView(const Table& table) : t_(table) {}
 
@@ -92,6 +93,19 @@ public:
             if (result != 0) return result;
         }
         return 0;
+    }
+    int index_count() override { return static_cast<int>(t_.indexes.size()); }
+    std::string index_name(int i) override { return t_.indexes[static_cast<std::size_t>(i)].name; }
+    bool index_is_unique(int i) override { return t_.indexes[static_cast<std::size_t>(i)].is_unique; }
+    std::vector<std::string> index_columns(int i) override { return t_.indexes[static_cast<std::size_t>(i)].columns; }
+    int foreign_key_count() override { return static_cast<int>(t_.foreign_keys.size()); }
+    std::string foreign_key_name(int k) override { return t_.foreign_keys[static_cast<std::size_t>(k)].name; }
+    std::vector<std::string> foreign_key_columns(int k) override {
+        return t_.foreign_keys[static_cast<std::size_t>(k)].columns;
+    }
+    std::string referenced_table(int k) override { return t_.foreign_keys[static_cast<std::size_t>(k)].referenced_table; }
+    std::vector<std::string> referenced_columns(int k) override {
+        return t_.foreign_keys[static_cast<std::size_t>(k)].referenced_columns;
     }
 
 private:

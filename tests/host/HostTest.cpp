@@ -82,6 +82,25 @@ TEST(TableView, StopsAndFailsWhenTheVisitorFails) {
     EXPECT_EQ(second.seen.size(), 1u);
 }
 
+// The extended generator's view of the indexes and foreign keys is the model's.
+TEST(TableView, HandsTheIndexesAndForeignKeysOfTheModel) {
+    Table t = sample();
+    t.indexes = {{"PRIMARY", true, {"id"}}, {"ix_nick", false, {"nick", "id"}}};
+    t.foreign_keys = {{"fk_owner", {"nick"}, "owners", {"name"}}};
+    corvenda::TableView view(t);
+    tavrin::IExtendedTable* table = &view;
+    ASSERT_EQ(table->index_count(), 2);
+    EXPECT_EQ(table->index_name(1), "ix_nick");
+    EXPECT_TRUE(table->index_is_unique(0));
+    EXPECT_FALSE(table->index_is_unique(1));
+    EXPECT_EQ(table->index_columns(1), (std::vector<std::string>{"nick", "id"}));
+    ASSERT_EQ(table->foreign_key_count(), 1);
+    EXPECT_EQ(table->foreign_key_name(0), "fk_owner");
+    EXPECT_EQ(table->foreign_key_columns(0), (std::vector<std::string>{"nick"}));
+    EXPECT_EQ(table->referenced_table(0), "owners");
+    EXPECT_EQ(table->referenced_columns(0), (std::vector<std::string>{"name"}));
+}
+
 TEST(HostContext, KeepsReportsOfTheTableWithSourcePosition) {
     corvenda::HostContext host("out/.corvenda-x/", "Chinese", "out/");
     tavrin::IHost* h = &host;
