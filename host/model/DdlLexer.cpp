@@ -21,48 +21,55 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // One pass over the text, keeping the position for the tokens and messages.
 class Cutter {
 public:
-    Cutter(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+    Cutter(const std::string& text, const std::string& file) : s_(text), file_(file) {
+        // A byte order mark, which editors write before UTF-8 text and do
+        // not count as a column.
+        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = line_start_ = 3;
+    }
 
-    // The next token; a Delimiter ends a statement, the End the text.
-    Token next() {
+    // The next token into `t`, whose text keeps its buffer; a Delimiter
+    // ends a statement, the End the text.
+    void next(Token& t) {
         for (;;) {
             skip_blanks();
-            Token t;
             t.line = line_;
             t.column = column();
+            t.quote = 0;
+            t.text.clear();
             if (pos_ >= s_.size()) {
+                if (in_conditional_) fail(conditional_line_, conditional_column_, "unterminated comment");
                 t.kind = Token::End;
-                return t;
+                return;
             }
             if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
                 advance(delimiter_.size());
                 t.kind = Token::Delimiter;
                 statement_start_ = true;
-                return t;
+                return;
             }
             if (statement_start_ && delimiter_command()) continue;
             statement_start_ = false;
             const unsigned char c = static_cast<unsigned char>(s_[pos_]);
             if (c == '`') {
                 t.kind = Token::Quoted;
-                t.text = quoted('`', false);
+                quoted('`', false, t.text);
             } else if (c == '\'' || c == '"') {
                 t.kind = Token::String;
                 t.quote = static_cast<char>(c);
-                t.text = quoted(static_cast<char>(c), true);
+                quoted(static_cast<char>(c), true, t.text);
             } else if (is_digit(c) || (c == '.' && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1]))) {
                 number(t);
             } else if (is_name_byte(c)) {
                 t.kind = Token::Word;
                 const std::size_t start = pos_;
                 while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
-                t.text = s_.substr(start, pos_ - start);
+                t.text.assign(s_, start, pos_ - start);
             } else {
                 t.kind = Token::Punct;
-                t.text = std::string(1, static_cast<char>(c));
+                t.text.assign(1, static_cast<char>(c));
                 advance(1);
             }
-            return t;
+            return;
         }
     }
 
@@ -123,6 +130,8 @@ private:
                     fail(line, col, "conditional comment inside a conditional comment");
                 } else {
                     in_conditional_ = true;
+                    conditional_line_ = line;
+                    conditional_column_ = col;
                 }
             } else if (starts("/*")) {
                 const int line = line_, col = column();
@@ -156,10 +165,10 @@ private:
         return true;
     }
 
-    std::string quoted(char quote, bool escapes) {
+    // The value of a quoted name or string, into `value` (empty).
+    void quoted(char quote, bool escapes, std::string& value) {
         const int line = line_, col = column();
         advance(1);
-        std::string value;
         for (;;) {
             if (pos_ >= s_.size())
                 fail(line, col, quote == '`' ? "unterminated quoted name" : "unterminated string");
@@ -171,7 +180,7 @@ private:
                     continue;
                 }
                 advance(1);
-                return value;
+                return;
             }
             if (escapes && c == '\\' && pos_ + 1 < s_.size()) {
                 const char e = s_[pos_ + 1];
@@ -205,7 +214,7 @@ private:
             // 0x1F, 1abc: names and hexadecimal numbers that start with a digit
             while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
             t.kind = Token::Word;
-            t.text = s_.substr(start, pos_ - start);
+            t.text.assign(s_, start, pos_ - start);
             return;
         }
         if (pos_ < s_.size() && s_[pos_] == '.') {
@@ -221,7 +230,7 @@ private:
             }
         }
         t.kind = Token::Number;
-        t.text = s_.substr(start, pos_ - start);
+        t.text.assign(s_, start, pos_ - start);
     }
 
     const std::string& s_;
@@ -231,6 +240,7 @@ private:
     int line_ = 1;
     std::string delimiter_ = ";";
     bool in_conditional_ = false;
+    int conditional_line_ = 0, conditional_column_ = 0;  // where the one open began
     bool statement_start_ = true;
 };
 
@@ -238,27 +248,13 @@ Lexer::Lexer(const std::string& text, const std::string& file) : cutter_(new Cut
 
 Lexer::~Lexer() = default;
 
-void Lexer::next_statement(std::vector<Token>& tokens) {
-    tokens.clear();
-    do {
-        tokens.push_back(cutter_->next());
-    } while (tokens.back().kind != Token::Delimiter && tokens.back().kind != Token::End);
-}
+void Lexer::next(Token& token) { cutter_->next(token); }
 
 void Lexer::check_rest() {
-    std::vector<Token> tokens;
+    Token token;
     do {
-        next_statement(tokens);
-    } while (tokens.back().kind != Token::End);
-}
-
-std::vector<Token> tokenize(const std::string& text, const std::string& file) {
-    Cutter cutter(text, file);
-    std::vector<Token> tokens;
-    do {
-        tokens.push_back(cutter.next());
-    } while (tokens.back().kind != Token::End);
-    return tokens;
+        cutter_->next(token);
+    } while (token.kind != Token::End);
 }
 
 bool is_lower(const std::string& text, const char* word) {

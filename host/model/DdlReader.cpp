@@ -36,18 +36,37 @@ std::string describe(const Token& t) {
     switch (t.kind) {
         case Token::End: return "the end of the file";
         case Token::Delimiter: return "the end of the statement";
-        case Token::Quoted: return "`" + t.text + "`";
+        case Token::Quoted: return "`" + cut_name(t.text) + "`";
         case Token::String: return "a string";
-        default: return "'" + t.text + "'";
+        default: return "'" + cut_name(t.text) + "'";
     }
 }
+
+// What no server takes, and so no model holds: refused as soon as it is
+// read, before it takes memory (and most_columns, of Model.h).
+constexpr std::size_t most_enum_values = 65535;
+constexpr std::size_t most_set_values = 64;
+// More type arguments than any type takes are not kept (map_type refuses
+// them all the same).
+constexpr std::size_t most_type_numbers = 3;
+// The most columns a key of MariaDB has, and the most keys a table has (a
+// key the server makes for a foreign key, and leaves out again where
+// another key begins with its columns, is counted until it is left out).
+constexpr std::size_t most_key_parts = 32;
+constexpr std::size_t most_keys = 64;
+
+// Where a token stood, for a message about it once it is gone.
+struct Where {
+    int line = 0;
+    int column = 0;
+};
 
 // One part of a key while its statement is read: a column, or the prefix
 // of one (`prefix` bytes or characters; 0 for the whole column).
 struct KeyPart {
     std::string column;
     long long prefix = 0;
-    int line = 0, column_number = 0;  // where it stands, for the messages
+    Where at;  // for the messages
 };
 
 // A key as the server makes it from CREATE TABLE, ALTER TABLE and CREATE
@@ -62,7 +81,7 @@ struct PendingKey {
     bool expression = false;  // a part is an expression: the key is not kept in the model
     bool generated = false;
     bool if_not_exists = false;
-    int line = 0, column = 0;  // where it was declared, for the messages
+    Where at;  // where it was declared, for the messages
 };
 
 // A foreign key while its statement is read: the constraint's name (empty
@@ -73,7 +92,7 @@ struct PendingForeignKey {
     std::vector<std::string> columns;
     std::string table;
     std::vector<std::string> referenced;
-    int line = 0, column = 0;
+    Where at;
 };
 
 // What a table's model does not show of its keys and that a later ALTER
@@ -112,32 +131,36 @@ struct PendingColumn {
 // A table told of to the listener is dropped: the text is read again.
 struct StartOver {};
 
+// The parser takes its tokens from the lexer as it looks at them, and
+// forgets those it has passed at the places it holds none of them (its
+// loops; see forget()), so that it holds the tokens of one column
+// attribute or so at a time, whatever a statement holds: a statement it
+// passes over costs no memory.
 class Parser {
 public:
     // `text_bytes`: what one character of a text takes in the generated
-    // program's buffers (connection_char_bytes).  `tokens`: those of a text
-    // that is read whole, without read_model.
-    Parser(std::vector<Token> tokens, const std::string& file, int text_bytes)
-        : t_(std::move(tokens)), file_(file), text_bytes_(text_bytes) {}
+    // program's buffers (connection_char_bytes).  With `statements` false
+    // the whole text is one piece (a column type), delimiters and all.
+    Parser(ddl::Lexer& lexer, const std::string& file, int text_bytes, bool statements = true)
+        : lexer_(lexer), file_(file), text_bytes_(text_bytes), statements_(statements) {}
 
     // Told of every table as soon as it is read.
     ModelListener* listener = nullptr;
 
-    // The tables of the statements that `lexer` cuts, one statement at a
-    // time.  A fault of the lexer anywhere in the text is the one reported,
-    // as if the whole text had been cut first.
-    Model read_model(ddl::Lexer& lexer) {
-        do {
-            lexer.next_statement(t_);
-            i_ = 0;
+    // The tables of the statements that the lexer cuts.  A fault of the
+    // lexer anywhere in the text is the one reported, as if the whole text
+    // had been cut first.
+    Model read_model() {
+        for (;;) {
+            start_statement();
             try {
                 while (!at_end(peek())) statement();
             } catch (const ReadError&) {
-                lexer.check_rest();
+                lexer_.check_rest();
                 throw;
             }
-        } while (peek().kind != Token::End);
-        return std::move(model_);
+            if (peek().kind == Token::End) return std::move(model_);
+        }
     }
 
     SqlType column_type_only() {
@@ -155,19 +178,65 @@ public:
     }
 
 private:
-    const Token& peek(std::size_t ahead = 0) const {
+    // The token `ahead` after the current one; the last of the statement
+    // (its Delimiter or the End) for any beyond it.  A token it returns
+    // stays where it is until the next forget().
+    const Token& peek(std::size_t ahead = 0) {
         const std::size_t k = i_ + ahead;
-        return k < t_.size() ? t_[k] : t_.back();
+        return k < taken_ ? token(k) : take(k);
     }
     const Token& next() {
         const Token& t = peek();
-        if (i_ < t_.size() - 1) ++i_;
+        if (!at_end(t)) ++i_;
         return t;
     }
 
-    [[noreturn]] void fail(const Token& t, const std::string& message) {
-        throw ReadError(file_, t.line, t.column, message);
+    // The tokens of the statement are kept by their number in it, in blocks
+    // that keep their place as more are taken and go whole once forgotten.
+    static constexpr std::size_t block_size = 64;
+    Token& token(std::size_t k) { return blocks_[k / block_size][k % block_size]; }
+
+    // Takes tokens from the lexer up to number `k`, or up to the last one of
+    // the statement; that token.
+    const Token& take(std::size_t k) {
+        while (taken_ <= k && !ended_) {
+            if (taken_ % block_size == 0) {
+                std::unique_ptr<Token[]> fresh(spare_ ? spare_.release() : new Token[block_size]);
+                blocks_.push_back(std::move(fresh));
+            }
+            Token& t = token(taken_);
+            lexer_.next(t);
+            if (!statements_ && t.kind == Token::Delimiter) t.kind = Token::Punct;
+            ended_ = t.kind == Token::Delimiter || t.kind == Token::End;
+            ++taken_;
+        }
+        return token(std::min(k, taken_ - 1));
     }
+
+    void start_statement() {
+        for (std::unique_ptr<Token[]>& b : blocks_)
+            if (b && !spare_) spare_ = std::move(b);
+        blocks_.clear();
+        forgotten_ = taken_ = i_ = 0;
+        ended_ = false;
+    }
+
+    // Lets go of the tokens before the current one (whole blocks of them).
+    // Called where no reference to one of them is held, up the calls too:
+    // a message about a token that has gone keeps its Where.
+    void forget() {
+        const std::size_t kept = std::min(i_, taken_ == 0 ? 0 : taken_ - 1) / block_size;
+        for (; forgotten_ < kept; ++forgotten_)
+            if (!spare_) spare_ = std::move(blocks_[forgotten_]);
+            else blocks_[forgotten_].reset();
+    }
+
+    static Where where(const Token& t) { return Where{t.line, t.column}; }
+
+    [[noreturn]] void fail(const Where& w, const std::string& message) {
+        throw ReadError(file_, w.line, w.column, message);
+    }
+    [[noreturn]] void fail(const Token& t, const std::string& message) { fail(where(t), message); }
 
     static bool is_word(const Token& t, const char* word) { return t.kind == Token::Word && ddl::is_lower(t.text, word); }
     static bool is_punct(const Token& t, char c) { return t.kind == Token::Punct && t.text[0] == c; }
@@ -197,7 +266,10 @@ private:
     }
 
     void skip_statement() {
-        while (!at_end(peek())) ++i_;
+        while (!at_end(peek())) {
+            ++i_;
+            forget();
+        }
     }
 
     // A name: plain, in backticks, or in double quotes (ANSI_QUOTES).
@@ -219,12 +291,13 @@ private:
 
     // From an opening parenthesis to its partner.
     void skip_group() {
-        const Token& open = peek();
+        const int open_line = peek().line;
         expect_punct('(');
         long depth = 1;
         while (depth > 0) {
+            forget();
             const Token& t = peek();
-            if (at_end(t)) fail(t, "expected ')' to close the '(' of line " + std::to_string(open.line) + ", found " +
+            if (at_end(t)) fail(t, "expected ')' to close the '(' of line " + std::to_string(open_line) + ", found " +
                                        describe(t));
             if (is_punct(t, '(')) ++depth;
             else if (is_punct(t, ')')) --depth;
@@ -237,6 +310,7 @@ private:
     void skip_element() {
         long depth = 0;
         for (;;) {
+            forget();
             const Token& t = peek();
             if (at_end(t) && altering_ && depth == 0) return;
             if (at_end(t)) fail(t, "expected ')', found " + describe(t));
@@ -250,7 +324,10 @@ private:
     std::string string_value(const char* what) {
         if (peek().kind != Token::String) fail(peek(), std::string("expected ") + what + ", found " + describe(peek()));
         std::string value = next().text;
-        while (peek().kind == Token::String) value += next().text;
+        while (peek().kind == Token::String) {
+            value += next().text;
+            forget();
+        }
         return value;
     }
 
@@ -258,7 +335,7 @@ private:
         const Token& t = peek();
         if (t.kind != Token::Number || t.text.find_first_not_of("0123456789") != std::string::npos)
             fail(t, "expected a whole number, found " + describe(t));
-        if (t.text.size() > 12) fail(t, "number " + t.text + " is too large");
+        if (t.text.size() > 12) fail(t, "number " + cut_name(t.text) + " is too large");
         ++i_;
         return std::stoll(t.text);
     }
@@ -267,11 +344,12 @@ private:
         const Token& t = peek();
         std::string cs = lower(name("a character set"));
         if (cs == "utf8"sv) cs = "utf8mb3";
-        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cs);
+        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cut_name(cs));
         return cs;
     }
 
     void statement() {
+        const Where at = where(peek());
         if (accept_word("create")) {
             if (accept_word("or")) expect_word("replace");
             accept_word("temporary");
@@ -285,7 +363,7 @@ private:
             else if (accept_word("fulltext")) kind = PendingKey::fulltext;
             else if (accept_word("spatial")) kind = PendingKey::spatial;
             if (accept_word("index")) {
-                create_index(kind);
+                create_index(kind, at);
                 return;
             }
         } else if (accept_word("alter")) {
@@ -308,6 +386,7 @@ private:
     void drop_table() {
         if (accept_word("if")) expect_word("exists");
         for (;;) {
+            forget();
             const Token& t = peek();
             if (!(t.kind == Token::Word || t.kind == Token::Quoted || t.kind == Token::String)) break;
             const std::string n = qualified_name("a table name");
@@ -324,6 +403,9 @@ private:
                         model_.tables.erase(model_.tables.begin() + static_cast<long>(k));
                         break;
                     }
+                // The tables after it have moved.
+                tables_by_name_.clear();
+                for (Table& t : model_.tables) tables_by_name_[t.name] = &t;
             }
             if (!accept_punct(',')) break;
         }
@@ -335,10 +417,10 @@ private:
             expect_word("not");
             expect_word("exists");
         }
-        const Token& name_token = peek();
+        const Where name_token = where(peek());
         Table table;
         table.name = qualified_name("a table name");
-        if (table_names_.count(table.name) != 0) fail(name_token, "table " + table.name + " is defined twice");
+        if (table_names_.count(table.name) != 0) fail(name_token, "table " + cut_name(table.name) + " is defined twice");
         if (is_word(peek(), "like") || (is_punct(peek(), '(') && is_word(peek(1), "like")))
             fail(peek(), "CREATE TABLE ... LIKE is not understood; give the columns");
         if (is_word(peek(), "as") || is_word(peek(), "select"))
@@ -349,15 +431,20 @@ private:
         std::map<std::string, std::size_t> column_index;  // lower-case name -> position
         KeyList keys;
         for (;;) {
-            const Token& start = peek();
-            if (start.kind == Token::Word && (element_keyword(start) || (is_word(start, "period") && is_word(peek(1), "for")))) {
-                key_element(keys);
+            forget();
+            const Token& first = peek();
+            const Where start = where(first);
+            if (first.kind == Token::Word && (element_keyword(first) || (is_word(first, "period") && is_word(peek(1), "for")))) {
+                key_element(keys, table.name);
             } else {
+                if (columns.size() == most_columns)
+                    fail(start, "table " + cut_name(table.name) + " has more than " + std::to_string(most_columns) +
+                                    " columns, the most a server takes");
                 PendingColumn c;
                 column(c);
                 if (!column_index.emplace(lower(c.column.name), columns.size()).second)
-                    fail(start, "column " + c.column.name + " is defined twice");
-                column_keys(c, start, keys);
+                    fail(start, "column " + cut_name(c.column.name) + " is defined twice");
+                column_keys(c, start, keys, table.name);
                 columns.push_back(std::move(c));
             }
             if (accept_punct(',')) continue;
@@ -372,7 +459,7 @@ private:
 
         HiddenKeys hidden;
         hidden.drops_foreign_keys = !engine.empty() && engine != "innodb"sv;
-        const auto declared = [&](const std::string& n) -> const std::string* {
+        const Declared declared = [&](const std::string& n) -> const std::string* {
             const auto found = column_index.find(lower(n));
             return found == column_index.end() ? nullptr : &columns[found->second].column.name;
         };
@@ -412,15 +499,14 @@ private:
         keep_keys(table, hidden, made, keys.foreign_keys);
         table_names_.insert(table.name);
         model_.tables.push_back(std::move(table));
+        tables_by_name_[model_.tables.back().name] = &model_.tables.back();
         if (listener != nullptr) listener->table_read(model_.tables.back());
     }
 
     // The table of that name read before, or null.
     Table* table_named(const std::string& n) {
-        if (table_names_.count(n) == 0) return nullptr;
-        for (Table& t : model_.tables)
-            if (t.name == n) return &t;
-        return nullptr;
+        const auto found = tables_by_name_.find(n);
+        return found == tables_by_name_.end() ? nullptr : found->second;
     }
 
     // The keys `keys` added to a table read before.  Its model was told to
@@ -432,7 +518,7 @@ private:
         }
         const auto found = hidden_.find(table.name);
         HiddenKeys hidden = found != hidden_.end() ? found->second : HiddenKeys();
-        const auto declared = [&](const std::string& n) -> const std::string* {
+        const Declared declared = [&](const std::string& n) -> const std::string* {
             const std::string l = lower(n);
             for (const Column& c : table.columns)
                 if (lower(c.name) == l) return &c.name;
@@ -453,8 +539,7 @@ private:
                         found_column = true;
                     }
                 if (!found_column)
-                    throw ReadError(file_, k.line, k.column,
-                                    "a primary key on the generated column " + part.column + " is not understood");
+                    fail(k.at, "a primary key on the generated column " + cut_name(part.column) + " is not understood");
             }
         }
         keep_keys(table, hidden, made, keys.foreign_keys);
@@ -475,32 +560,34 @@ private:
         KeyList keys;
         altering_ = true;
         while (!at_end(peek())) {
-            const Token& start = peek();
-            if (is_word(start, "add") && (element_keyword(peek(1)) || is_word(peek(1), "period"))) {
+            forget();
+            const Token& first = peek();
+            const Where start = where(first);
+            if (is_word(first, "add") && (element_keyword(peek(1)) || is_word(peek(1), "period"))) {
                 ++i_;
-                key_element(keys);
-            } else if ((is_word(start, "disable") || is_word(start, "enable")) && is_word(peek(1), "keys")) {
+                key_element(keys, n);
+            } else if ((is_word(first, "disable") || is_word(first, "enable")) && is_word(peek(1), "keys")) {
                 i_ += 2;
             } else {
-                model_.warnings.push_back(n + ": ALTER TABLE " + start.text + " on line " +
+                model_.warnings.push_back(n + ": ALTER TABLE " + cut_name(first.text) + " on line " +
                                           std::to_string(start.line) +
                                           " is passed over; of ALTER TABLE only ADD of keys, indexes and foreign "
                                           "keys is read");
                 skip_element();
             }
-            if (!accept_punct(',') && !at_end(peek())) fail(peek(), "expected ',' or the end of the statement, found " + describe(peek()));
+            if (!accept_punct(',') && !at_end(peek()))
+                fail(peek(), "expected ',' or the end of the statement, found " + describe(peek()));
         }
         altering_ = false;
         if (!keys.keys.empty() || !keys.foreign_keys.empty()) add_keys(*table, keys);
     }
 
-    // CREATE [UNIQUE|FULLTEXT|SPATIAL] INDEX name [USING type] ON t (...)
-    void create_index(PendingKey::Kind kind) {
-        const Token& start = t_[i_ > 0 ? i_ - 1 : 0];
+    // CREATE [UNIQUE|FULLTEXT|SPATIAL] INDEX name [USING type] ON t (...),
+    // `at` the CREATE.
+    void create_index(PendingKey::Kind kind, const Where& at) {
         PendingKey key;
         key.kind = kind;
-        key.line = start.line;
-        key.column = start.column;
+        key.at = at;
         key.if_not_exists = if_not_exists();
         key.name = name("an index name");
         if (accept_word("using")) name("an index type");
@@ -526,23 +613,31 @@ private:
     // ---------------------------------------------------------------------
     // Keys, indexes and foreign keys
 
-    // The keys that a column's attributes make.  SERIAL, and SERIAL DEFAULT
-    // VALUE, make a UNIQUE key unless the column is the primary key.
-    void column_keys(PendingColumn& c, const Token& start, KeyList& keys) {
+    // A key more for the table `table` of the statement: refused beyond
+    // what a server takes, before it takes memory.
+    void add_key(KeyList& keys, PendingKey key, const std::string& table) {
+        if (keys.keys.size() == 2 * most_keys)
+            fail(key.at, "table " + cut_name(table) + " has more keys than the " + std::to_string(most_keys) +
+                             " a server takes");
+        keys.keys.push_back(std::move(key));
+    }
+
+    // The keys that a column's attributes make, `start` the column's place.
+    // SERIAL, and SERIAL DEFAULT VALUE, make a UNIQUE key unless the column
+    // is the primary key.
+    void column_keys(PendingColumn& c, const Where& start, KeyList& keys, const std::string& table) {
         if (c.column.is_key || c.unique) {
             PendingKey key;
             key.kind = c.column.is_key ? PendingKey::primary : PendingKey::unique;
-            key.parts.push_back({c.column.name, 0, start.line, start.column});
-            key.line = start.line;
-            key.column = start.column;
-            keys.keys.push_back(std::move(key));
+            key.parts.push_back({c.column.name, 0, start});
+            key.at = start;
+            add_key(keys, std::move(key), table);
             c.column.is_key = false;  // set again from the primary key the table gets
         }
         if (c.references) {
             c.references->columns.push_back(c.column.name);
-            c.references->line = start.line;
-            c.references->column = start.column;
-            add_foreign_key(keys, std::move(*c.references));
+            c.references->at = start;
+            add_foreign_key(keys, std::move(*c.references), table);
         }
     }
 
@@ -559,6 +654,7 @@ private:
     std::string key_name() {
         std::string n;
         while (peek().kind == Token::Word || peek().kind == Token::Quoted) {
+            forget();
             if (accept_word("using")) {
                 name("an index type");
                 continue;
@@ -573,15 +669,17 @@ private:
     void key_parts(PendingKey& key) {
         expect_punct('(');
         for (;;) {
-            const Token& t = peek();
-            if (is_punct(t, '(')) {
-                if (key.kind == PendingKey::primary) fail(t, "a PRIMARY KEY on an expression is not understood");
+            forget();
+            const Where at = where(peek());
+            if (key.parts.size() == most_key_parts)
+                fail(at, "a key names more than " + std::to_string(most_key_parts) + " columns, the most a server takes");
+            if (is_punct(peek(), '(')) {
+                if (key.kind == PendingKey::primary) fail(at, "a PRIMARY KEY on an expression is not understood");
                 skip_group();
                 key.expression = true;
             } else {
                 KeyPart part;
-                part.line = t.line;
-                part.column_number = t.column;
+                part.at = at;
                 part.column = name("a column name");
                 if (is_punct(peek(), '(')) {
                     ++i_;
@@ -597,10 +695,10 @@ private:
         }
     }
 
-    // A key, index, foreign key, CHECK or PERIOD line of a table, as CREATE
-    // TABLE has it and ALTER TABLE ... ADD adds it.
-    void key_element(KeyList& keys) {
-        const Token& start = peek();
+    // A key, index, foreign key, CHECK or PERIOD line of the table `table`,
+    // as CREATE TABLE has it and ALTER TABLE ... ADD adds it.
+    void key_element(KeyList& keys, const std::string& table) {
+        const Where start = where(peek());
         std::string symbol;
         if (accept_word("constraint")) {
             const Token& t = peek();
@@ -608,8 +706,7 @@ private:
                 symbol = name("a constraint name");
         }
         PendingKey key;
-        key.line = start.line;
-        key.column = start.column;
+        key.at = start;
         if (accept_word("primary")) {
             expect_word("key");
             key.kind = PendingKey::primary;
@@ -623,7 +720,7 @@ private:
             if (!accept_word("key")) accept_word("index");
         } else if (accept_word("foreign")) {
             expect_word("key");
-            foreign_key_element(keys, symbol, start);
+            foreign_key_element(keys, symbol, start, table);
             return;
         } else {
             if (is_word(peek(), "check") && !is_punct(peek(1), '(')) fail(peek(1), "expected '(' after CHECK");
@@ -638,15 +735,14 @@ private:
         if (key.kind == PendingKey::primary) key.name.clear();
         key_parts(key);
         skip_element();
-        keys.keys.push_back(std::move(key));
+        add_key(keys, std::move(key), table);
     }
 
     // FOREIGN KEY [IF NOT EXISTS] [name] (columns) REFERENCES ...
-    void foreign_key_element(KeyList& keys, const std::string& symbol, const Token& start) {
+    void foreign_key_element(KeyList& keys, const std::string& symbol, const Where& start, const std::string& table) {
         PendingForeignKey f;
         f.constraint = symbol;
-        f.line = start.line;
-        f.column = start.column;
+        f.at = start;
         if_not_exists();
         f.index = key_name();
         PendingKey parts;
@@ -655,19 +751,18 @@ private:
         expect_word("references");
         references(&f);
         skip_element();
-        add_foreign_key(keys, std::move(f));
+        add_foreign_key(keys, std::move(f), table);
     }
 
     // A foreign key, and the key the server makes for it: named as the
     // constraint, else as the foreign key's own name.
-    static void add_foreign_key(KeyList& keys, PendingForeignKey f) {
+    void add_foreign_key(KeyList& keys, PendingForeignKey f, const std::string& table) {
         PendingKey key;
         key.generated = true;
         key.name = !f.constraint.empty() ? f.constraint : f.index;
-        key.line = f.line;
-        key.column = f.column;
-        for (const std::string& c : f.columns) key.parts.push_back({c, 0, f.line, f.column});
-        keys.keys.push_back(std::move(key));
+        key.at = f.at;
+        for (const std::string& c : f.columns) key.parts.push_back({c, 0, f.at});
+        add_key(keys, std::move(key), table);
         keys.foreign_keys.push_back(std::move(f));
     }
 
@@ -701,16 +796,19 @@ private:
         return true;
     }
 
+    // Finds a column of the table by its name in any case: the name as the
+    // table declares it, or null.
+    using Declared = std::function<const std::string*(const std::string&)>;
+
     // The keys of `table` after the statement that adds `keys` (CREATE
     // TABLE, ALTER TABLE, CREATE INDEX), as the server makes them: the
-    // column names as the table declares them (`declared` finds them, in
-    // any case), the keys made for foreign keys left out where another key
-    // starts with their columns, every key but the primary key without a
-    // name named after its first column (a_2, a_3, ... when taken), and the
-    // foreign keys named (the constraint, else the foreign key's own name,
-    // else <table>_ibfk_<n>).  ReadError for a column the table does not
-    // have, or a second primary key.
-    using Declared = std::function<const std::string*(const std::string&)>;
+    // column names as the table declares them, the keys made for foreign
+    // keys left out where another key starts with their columns, every key
+    // but the primary key without a name named after its first column (a_2,
+    // a_3, ... when taken), and the foreign keys named (the constraint,
+    // else the foreign key's own name, else <table>_ibfk_<n>).  ReadError
+    // for a column the table does not have or a key names twice, a second
+    // primary key or key name, more keys than a server takes.
     std::vector<PendingKey> make_keys(const Table& table, const HiddenKeys& hidden, KeyList& keys,
                                       const Declared& declared) {
         for (PendingKey& key : keys.keys)
@@ -718,14 +816,12 @@ private:
                 KeyPart& part = key.parts[p];
                 const std::string* found = declared(part.column);
                 if (found == nullptr)
-                    throw ReadError(file_, part.line, part.column_number,
-                                    std::string(key_words(key)) + " names column " + part.column +
-                                        ", which the table does not have");
+                    fail(part.at, std::string(key_words(key)) + " names column " + cut_name(part.column) +
+                                      ", which the table does not have");
                 part.column = *found;
                 for (std::size_t q = 0; q < p; ++q)
                     if (key.parts[q].column == part.column)
-                        throw ReadError(file_, part.line, part.column_number,
-                                        std::string(key_words(key)) + " names column " + part.column + " twice");
+                        fail(part.at, std::string(key_words(key)) + " names column " + cut_name(part.column) + " twice");
             }
         // The keys the table has: those of the model, and those it does not show.
         std::vector<PendingKey> all;
@@ -738,7 +834,7 @@ private:
             key.kind = index.name == "PRIMARY"sv ? PendingKey::primary
                        : index.is_unique          ? PendingKey::unique
                                                   : PendingKey::multiple;
-            for (const std::string& c : index.columns) key.parts.push_back({c, 0, 0, 0});
+            for (const std::string& c : index.columns) key.parts.push_back({c, 0, Where()});
             all.push_back(std::move(key));
         }
         for (const PendingKey& key : hidden.keys) all.push_back(key);
@@ -767,9 +863,11 @@ private:
         for (std::size_t j = 0; j < all.size(); ++j) {
             if (gone[j]) continue;
             PendingKey& key = all[j];
+            if (made.size() == most_keys)
+                fail(key.at, "table " + cut_name(table.name) + " has more keys than the " + std::to_string(most_keys) +
+                                 " a server takes");
             if (key.kind == PendingKey::primary) {
-                if (has_primary)
-                    throw ReadError(file_, key.line, key.column, "table " + table.name + " has two primary keys");
+                if (has_primary) fail(key.at, "table " + cut_name(table.name) + " has two primary keys");
                 has_primary = true;
                 key.name = "PRIMARY";
             } else if (j >= old_keys && key.name.empty() && !key.parts.empty()) {
@@ -779,7 +877,7 @@ private:
                     key.name = first + "_" + std::to_string(n);
             } else if (j >= old_keys && !key.name.empty() && taken(key.name)) {
                 if (key.if_not_exists) continue;
-                throw ReadError(file_, key.line, key.column, "table " + table.name + " has two keys named " + key.name);
+                fail(key.at, "table " + cut_name(table.name) + " has two keys named " + cut_name(key.name));
             }
             made.push_back(std::move(key));
         }
@@ -798,14 +896,12 @@ private:
             for (std::string& c : f.columns) {
                 const std::string* found = declared(c);
                 if (found == nullptr)
-                    throw ReadError(file_, f.line, f.column,
-                                    "FOREIGN KEY names column " + c + ", which the table does not have");
+                    fail(f.at, "FOREIGN KEY names column " + cut_name(c) + ", which the table does not have");
                 c = *found;
             }
             if (!f.referenced.empty() && f.referenced.size() != f.columns.size())
-                throw ReadError(file_, f.line, f.column,
-                                "FOREIGN KEY has " + std::to_string(f.columns.size()) + " columns but refers to " +
-                                    std::to_string(f.referenced.size()));
+                fail(f.at, "FOREIGN KEY has " + std::to_string(f.columns.size()) + " columns but refers to " +
+                               std::to_string(f.referenced.size()));
             if (f.constraint.empty()) f.constraint = f.index;
             if (f.constraint.empty()) f.constraint = table.name + "_ibfk_" + std::to_string(++highest);
             highest = std::max(highest, number_of(f.constraint));
@@ -875,20 +971,26 @@ private:
             if (accept_word("varbinary")) n = "mediumblob";
             else accept_word("varchar");
         }
-        if (!is_type_name(n)) fail(t, "unknown column type " + t.text);
+        if (!is_type_name(n)) fail(c.type_token, "unknown column type " + cut_name(c.type_token.text));
         if (n == "nchar"sv || n == "nvarchar"sv) c.type.charset = "utf8mb3";
         c.type.name = n;
         if (accept_punct('(')) {
             c.type.has_arguments = true;
             const bool values = n == "enum"sv || n == "set"sv;
+            const std::size_t most_values = n == "enum"sv ? most_enum_values : most_set_values;
             if (!is_punct(peek(), ')')) {
                 for (;;) {
+                    forget();
                     if (values) {
                         if (peek().kind != Token::String)
                             fail(peek(), "expected a quoted value, found " + describe(peek()));
+                        if (c.type.values.size() == most_values)
+                            fail(peek(), upper(n.c_str()) + " takes at most " + std::to_string(most_values) +
+                                             " values");
                         c.type.values.push_back(next().text);
                     } else {
-                        c.type.numbers.push_back(whole_number());
+                        const long long number = whole_number();
+                        if (c.type.numbers.size() < most_type_numbers) c.type.numbers.push_back(number);
                     }
                     if (!accept_punct(',')) break;
                 }
@@ -933,6 +1035,7 @@ private:
         type(c);
         if (c.type.name == "serial"sv) c.unique = true;
         for (;;) {
+            forget();
             const Token& t = peek();
             if (is_punct(t, ',') || is_punct(t, ')')) return;
             if (t.kind != Token::Word) fail(t, "expected a column attribute, found " + describe(t));
@@ -1020,7 +1123,6 @@ private:
                 expect_word("default");
                 expect_word("value");
                 c.column.is_auto_increment = true;
-                c.not_null = true;
                 c.unique = true;
             } else if (is_punct(peek(), '=')) {
                 // engine-defined attributes: ENCRYPTED=YES, ENGINE_ATTRIBUTE='...'
@@ -1039,6 +1141,10 @@ private:
         f->table = qualified_name("a table name");
         if (accept_punct('(')) {
             for (;;) {
+                forget();
+                if (f->referenced.size() == most_key_parts)
+                    fail(peek(), "a foreign key refers to more than " + std::to_string(most_key_parts) +
+                                     " columns, the most a server takes");
                 f->referenced.push_back(name("a column name"));
                 if (is_punct(peek(), '(')) {
                     ++i_;
@@ -1052,6 +1158,7 @@ private:
             }
         }
         for (;;) {
+            forget();
             if (accept_word("match")) {
                 name("FULL, PARTIAL or SIMPLE");
             } else if (accept_word("on")) {
@@ -1072,6 +1179,7 @@ private:
     void table_options(Table& table, std::string& charset, std::string& collation, std::string& engine) {
         long depth = 0;
         while (!at_end(peek())) {
+            forget();
             const Token& t = peek();
             if (is_punct(t, '(')) ++depth;
             else if (is_punct(t, ')')) --depth;
@@ -1079,6 +1187,7 @@ private:
                 ++i_;
                 continue;
             }
+            const Where at = where(t);
             const std::string w = lower(t.text);
             ++i_;
             if (w == "character"sv && is_word(peek(), "set")) {
@@ -1100,21 +1209,29 @@ private:
             } else if (w == "partition"sv) {
                 skip_statement();
             } else if (w == "select"sv || w == "as"sv || w == "ignore"sv || w == "replace"sv) {
-                fail(t, "CREATE TABLE ... SELECT is not understood; give the columns only");
+                fail(at, "CREATE TABLE ... SELECT is not understood; give the columns only");
             }
         }
     }
 
-    std::vector<Token> t_;
-    bool altering_ = false;  // in ALTER TABLE
+    ddl::Lexer& lexer_;
     const std::string& file_;
     const int text_bytes_;
-    std::size_t i_ = 0;
+    const bool statements_;
+    std::vector<std::unique_ptr<Token[]>> blocks_;  // those before forgotten_ are gone
+    std::unique_ptr<Token[]> spare_;                 // a block to use again
+    std::size_t forgotten_ = 0;
+    std::size_t taken_ = 0;  // tokens taken from the lexer
+    std::size_t i_ = 0;      // the number of the current token in the statement
+    bool ended_ = false;     // the statement's last token is taken
+    bool altering_ = false;  // in ALTER TABLE
     Model model_;
     std::set<std::string> table_names_;
     // What the models of the tables read do not show of their keys, by
     // table name.
     std::map<std::string, HiddenKeys> hidden_;
+    // The tables read, by name (those of model_.tables).
+    std::map<std::string, Table*> tables_by_name_;
 };
 
 }  // namespace
@@ -1125,10 +1242,10 @@ Model read_ddl(const std::string& text, const std::string& file_name, const std:
     if (text_bytes == 0) throw std::invalid_argument(text_charset + " is no character set of a connection");
     if (listener != nullptr) {
         ddl::Lexer lexer(text, file_name);
-        Parser parser({}, file_name, text_bytes);
+        Parser parser(lexer, file_name, text_bytes);
         parser.listener = listener;
         try {
-            return parser.read_model(lexer);
+            return parser.read_model();
         } catch (const StartOver&) {
             // Read again below, without the listener.
         } catch (...) {
@@ -1138,7 +1255,7 @@ Model read_ddl(const std::string& text, const std::string& file_name, const std:
         }
     }
     ddl::Lexer lexer(text, file_name);
-    return Parser({}, file_name, text_bytes).read_model(lexer);
+    return Parser(lexer, file_name, text_bytes).read_model();
 }
 
 Model read_ddl_file(const std::string& path, const std::string& text_charset, ModelListener* listener) {
@@ -1147,11 +1264,9 @@ Model read_ddl_file(const std::string& path, const std::string& text_charset, Mo
 
 SqlType parse_column_type(const std::string& text) {
     static const std::string file = "column type";
-    std::vector<Token> tokens = ddl::tokenize(text, file);
-    for (Token& t : tokens)
-        if (t.kind == Token::Delimiter) t.kind = Token::Punct;
-    // Sizes no text.
-    Parser parser(std::move(tokens), file, 0);
+    ddl::Lexer lexer(text, file);
+    // Sizes no text; a delimiter is no end.
+    Parser parser(lexer, file, 0, false);
     return parser.column_type_only();
 }
 

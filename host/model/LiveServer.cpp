@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -20,17 +21,25 @@ namespace {
 // MariaDB Connector/C, loaded when a live server is read rather than when
 // corvenda-gen starts: a run on a file neither needs it nor pays for it
 // (with the TLS libraries it brings, about 2 MiB and 2 ms at every start).
+// The connection and the queries go through its non-blocking calls, so that
+// corvenda-gen itself waits on the socket, up to a deadline for each.
 struct Client {
     decltype(&::mysql_init) init;
     decltype(&::mysql_options) options;
-    decltype(&::mysql_real_connect) real_connect;
+    decltype(&::mysql_real_connect_start) real_connect_start;
+    decltype(&::mysql_real_connect_cont) real_connect_cont;
     decltype(&::mysql_error) error;
-    decltype(&::mysql_query) query;
-    decltype(&::mysql_store_result) store_result;
+    decltype(&::mysql_real_query_start) real_query_start;
+    decltype(&::mysql_real_query_cont) real_query_cont;
+    decltype(&::mysql_store_result_start) store_result_start;
+    decltype(&::mysql_store_result_cont) store_result_cont;
+    decltype(&::mysql_get_socket) get_socket;
+    decltype(&::mysql_get_timeout_value_ms) get_timeout_value_ms;
     decltype(&::mysql_num_fields) num_fields;
     decltype(&::mysql_fetch_row) fetch_row;
     decltype(&::mysql_fetch_lengths) fetch_lengths;
     decltype(&::mysql_free_result) free_result;
+    decltype(&::mariadb_cancel) cancel;
     decltype(&::mysql_close) close;
 };
 
@@ -56,14 +65,20 @@ const Client& client() {
     Client c;
     find(library, "mysql_init", c.init);
     find(library, "mysql_options", c.options);
-    find(library, "mysql_real_connect", c.real_connect);
+    find(library, "mysql_real_connect_start", c.real_connect_start);
+    find(library, "mysql_real_connect_cont", c.real_connect_cont);
     find(library, "mysql_error", c.error);
-    find(library, "mysql_query", c.query);
-    find(library, "mysql_store_result", c.store_result);
+    find(library, "mysql_real_query_start", c.real_query_start);
+    find(library, "mysql_real_query_cont", c.real_query_cont);
+    find(library, "mysql_store_result_start", c.store_result_start);
+    find(library, "mysql_store_result_cont", c.store_result_cont);
+    find(library, "mysql_get_socket", c.get_socket);
+    find(library, "mysql_get_timeout_value_ms", c.get_timeout_value_ms);
     find(library, "mysql_num_fields", c.num_fields);
     find(library, "mysql_fetch_row", c.fetch_row);
     find(library, "mysql_fetch_lengths", c.fetch_lengths);
     find(library, "mysql_free_result", c.free_result);
+    find(library, "mariadb_cancel", c.cancel);
     find(library, "mysql_close", c.close);
     loaded = c;
     done = true;
@@ -73,18 +88,71 @@ const Client& client() {
 struct Connection {
     MYSQL* mysql = nullptr;
     ~Connection() {
-        if (mysql != nullptr) client().close(mysql);
+        if (mysql == nullptr) return;
+        // An operation given up on may be under way: the connection is cut
+        // first, so that closing it waits for nothing.
+        client().cancel(mysql);
+        client().close(mysql);
     }
 };
+
+using Clock = std::chrono::steady_clock;
+
+// Runs a non-blocking operation of the client library to its end: `start`
+// begins it and `resume` goes on with the events that came; both return
+// what the library waits for, 0 when it is done.  False when it is not
+// done within `seconds` as a whole, however the server dribbles its bytes.
+template <typename Start, typename Resume>
+bool within(MYSQL* mysql, unsigned seconds, Start start, Resume resume) {
+    const Client& my = client();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    int status = start();
+    while (status != 0) {
+        const long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        int wait = static_cast<int>(left);
+        // The library's own timeouts, each shorter.
+        bool own = false;
+        if ((status & MYSQL_WAIT_TIMEOUT) != 0 && my.get_timeout_value_ms(mysql) < static_cast<unsigned>(wait)) {
+            wait = static_cast<int>(my.get_timeout_value_ms(mysql));
+            own = true;
+        }
+        const int events = ((status & MYSQL_WAIT_READ) != 0 ? platform::socket_readable : 0) |
+                           ((status & MYSQL_WAIT_WRITE) != 0 ? platform::socket_writable : 0) |
+                           ((status & MYSQL_WAIT_EXCEPT) != 0 ? platform::socket_urgent : 0);
+        const int came = platform::wait_for_socket(static_cast<std::uintptr_t>(my.get_socket(mysql)), events, wait);
+        if (came == 0 && !own) continue;  // the deadline: told above
+        status = resume(came == 0 ? MYSQL_WAIT_TIMEOUT
+                                  : ((came & platform::socket_readable) != 0 ? MYSQL_WAIT_READ : 0) |
+                                        ((came & platform::socket_writable) != 0 ? MYSQL_WAIT_WRITE : 0) |
+                                        ((came & platform::socket_urgent) != 0 ? MYSQL_WAIT_EXCEPT : 0));
+    }
+    return true;
+}
 
 std::string field(MYSQL_ROW row, unsigned long* lengths, unsigned i) {
     return row[i] != nullptr ? std::string(row[i], lengths[i]) : std::string();
 }
 
-std::vector<std::vector<std::string>> query(MYSQL* mysql, const char* sql) {
+// The rows of the statement `sql`, which is to be answered in whole within
+// `seconds`.
+std::vector<std::vector<std::string>> query(MYSQL* mysql, const char* sql, unsigned seconds) {
     const Client& my = client();
-    if (my.query(mysql, sql) != 0) throw ServerError(std::string("the server refused a query: ") + my.error(mysql));
-    MYSQL_RES* result = my.store_result(mysql);
+    const auto late = [seconds] {
+        return ServerError("the server did not answer a query within " + std::to_string(seconds) +
+                           " seconds (--timeout)");
+    };
+    int failed = 0;
+    const unsigned long length = static_cast<unsigned long>(std::strlen(sql));
+    if (!within(mysql, seconds, [&] { return my.real_query_start(&failed, mysql, sql, length); },
+                [&](int events) { return my.real_query_cont(&failed, mysql, events); }))
+        throw late();
+    if (failed != 0) throw ServerError(std::string("the server refused a query: ") + my.error(mysql));
+    MYSQL_RES* result = nullptr;
+    if (!within(mysql, seconds, [&] { return my.store_result_start(&result, mysql); },
+                [&](int events) { return my.store_result_cont(&result, mysql, events); }))
+        throw late();
     if (result == nullptr) throw ServerError(std::string("the server sent no result: ") + my.error(mysql));
     std::vector<std::vector<std::string>> rows;
     const unsigned fields = my.num_fields(result);
@@ -213,8 +281,12 @@ Model read_server(ServerOptions& o) {
         throw ServerError("the client library could not start");
     }
     MYSQL* mysql = connection.mysql;
-    // A server that stops answering ends the run instead of holding it.
+    // A server that stops answering, or answers a byte at a time, ends the
+    // run instead of holding it: connecting and each statement are given
+    // o.timeout seconds as a whole (within()), and every read and write
+    // that long by the library too.
     const unsigned timeout = o.timeout;
+    my.options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     my.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
@@ -222,11 +294,20 @@ Model read_server(ServerOptions& o) {
     if (!o.defaults_file.empty()) my.options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
     my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
     const auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-    MYSQL* connected = my.real_connect(mysql, given(o.host), given(o.user),
-                                          o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
-                                          given(o.socket), 0);
+    MYSQL* connected = nullptr;
+    const bool in_time = within(
+        mysql, timeout,
+        [&] {
+            return my.real_connect_start(&connected, mysql, given(o.host), given(o.user),
+                                         o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
+                                         given(o.socket), 0);
+        },
+        [&](int events) { return my.real_connect_cont(&connected, mysql, events); });
     wipe(o.password);
     if (mysql->passwd != nullptr) platform::wipe(mysql->passwd, std::strlen(mysql->passwd));
+    if (!in_time)
+        throw ServerError("cannot connect to the server: no connection within " + std::to_string(timeout) +
+                          " seconds (--timeout)");
     if (connected == nullptr) throw ServerError(std::string("cannot connect to the server: ") + my.error(mysql));
 
     Model model;
@@ -234,7 +315,8 @@ Model read_server(ServerOptions& o) {
     for (const auto& row : query(mysql,
                                  "SELECT TABLE_NAME, TABLE_COMMENT FROM information_schema.TABLES"
                                  " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE IN ('BASE TABLE', 'SYSTEM VERSIONED')"
-                                 " ORDER BY TABLE_NAME")) {
+                                 " ORDER BY TABLE_NAME",
+                                 timeout)) {
         Table t;
         t.name = row[0];
         t.comment = row[1];
@@ -249,7 +331,8 @@ Model read_server(ServerOptions& o) {
                                   "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, "
                                   " IF(INDEX_TYPE IN ('FULLTEXT', 'SPATIAL'), NULL, COLUMN_NAME)"
                                   " FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
-                                  " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
+                                  " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+                                  timeout);
     for (const auto& row : index_rows)
         if (row[1] == "PRIMARY") keys.emplace(row[0], row[3]);
     for (const auto& row : query(mysql,
@@ -258,7 +341,8 @@ Model read_server(ServerOptions& o) {
                                  // MariaDB shows DEFAULT NULL as the text NULL, no default as NULL
                                  " COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL'"
                                  " FROM information_schema.COLUMNS"
-                                 " WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION")) {
+                                 " WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+                                 timeout)) {
         const auto found = index.find(row[0]);
         if (found == index.end()) continue;  // a view
         Table& table = model.tables[found->second];
@@ -277,7 +361,8 @@ Model read_server(ServerOptions& o) {
                            "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME"
                            " FROM information_schema.KEY_COLUMN_USAGE"
                            " WHERE TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"
-                           " ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION"));
+                           " ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION",
+                           timeout));
     for (Table& t : model.tables) sort_keys(t);
     return model;
 }
