@@ -125,7 +125,7 @@ struct PendingColumn {
     bool computed = false;
     bool not_null = false;
     bool unique = false;  // UNIQUE among its attributes, or SERIAL
-    std::unique_ptr<PendingForeignKey> references;  // of REFERENCES among them
+    bool references = false;  // REFERENCES among them: the last of column_references_
 };
 
 // A table told of to the listener is dropped: the text is read again.
@@ -635,9 +635,11 @@ private:
             c.column.is_key = false;  // set again from the primary key the table gets
         }
         if (c.references) {
-            c.references->columns.push_back(c.column.name);
-            c.references->at = start;
-            add_foreign_key(keys, std::move(*c.references), table);
+            PendingForeignKey& f = column_references_.back();
+            f.columns.push_back(c.column.name);
+            f.at = start;
+            add_foreign_key(keys, std::move(f), table);
+            column_references_.clear();
         }
     }
 
@@ -882,6 +884,7 @@ private:
             made.push_back(std::move(key));
         }
 
+        if (keys.foreign_keys.empty()) return made;
         int highest = 0;
         const std::string prefix = lower(table.name) + "_ibfk_";
         const auto number_of = [&prefix](const std::string& n) {
@@ -945,8 +948,9 @@ private:
                                               std::move(f.referenced)});
             }
         sort_keys(table);
-        if (hidden.keys.empty() && hidden.left_out.empty() && !hidden.drops_foreign_keys)
-            hidden_.erase(table.name);
+        if (hidden.keys.empty() && hidden.left_out.empty() && !hidden.drops_foreign_keys) {
+            if (!hidden_.empty()) hidden_.erase(table.name);
+        }
         else
             hidden_[table.name] = std::move(hidden);
     }
@@ -1097,15 +1101,19 @@ private:
                 skip_group();
                 c.computed = true;
             } else if (w == "references"sv) {
-                c.references.reset(new PendingForeignKey);
-                references(c.references.get());
+                column_references_.clear();
+                column_references_.emplace_back();
+                references(&column_references_.back());
+                c.references = true;
             } else if (w == "constraint"sv) {
                 std::string symbol;
                 if (!is_word(peek(), "check") && !is_word(peek(), "references")) symbol = name("a constraint name");
                 if (accept_word("references")) {
-                    c.references.reset(new PendingForeignKey);
-                    references(c.references.get());
-                    c.references->constraint = symbol;
+                    column_references_.clear();
+                    column_references_.emplace_back();
+                    references(&column_references_.back());
+                    column_references_.back().constraint = symbol;
+                    c.references = true;
                 } else {
                     expect_word("check");
                     skip_group();
@@ -1230,6 +1238,9 @@ private:
     // What the models of the tables read do not show of their keys, by
     // table name.
     std::map<std::string, HiddenKeys> hidden_;
+    // The REFERENCES of the column being read, kept apart so that the
+    // columns stay small.
+    std::vector<PendingForeignKey> column_references_;
     // The tables read, by name (those of model_.tables).
     std::map<std::string, Table*> tables_by_name_;
 };
