@@ -17,6 +17,10 @@ public:
     // slot 12: the server fills the column in when a statement leaves it
     // out (a DEFAULT other than NULL; auto-increment is told by slot 7)
     virtual bool has_default() = 0;
+    // slot 13: the server computes the column from the others (GENERATED
+    // ALWAYS AS): it is read, never written.  A computed column of the key
+    // is also told by slot 8, which means a key the database assigns.
+    virtual bool is_computed() = 0;
 
 protected:
     IExtendedColumn() = default;

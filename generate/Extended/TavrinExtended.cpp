@@ -179,9 +179,13 @@ bool TavrinExtended::server_fills(IColumn* column) { return has_default(column) 
 
 std::string TavrinExtended::flag_name(IColumn* column) { return member_name(column->name()) + "IsNull"; }
 
-bool TavrinExtended::is_inserted(IColumn* column) { return !column->is_generated() && !is_left_out(column); }
+bool TavrinExtended::is_inserted(IColumn* column) {
+    return !column->is_generated() && !is_computed(column) && !is_left_out(column);
+}
 
-bool TavrinExtended::is_set_column(IColumn* column) { return !is_key_column(column) && !is_left_out(column); }
+bool TavrinExtended::is_set_column(IColumn* column) {
+    return !is_key_column(column) && !is_computed(column) && !is_left_out(column);
+}
 
 // The statement texts built at run time are sized for their longest form:
 // every piece of every column present, at its longest.

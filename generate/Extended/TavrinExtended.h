@@ -123,12 +123,14 @@ public:
     // is auto-increment.
     bool is_nullable(IColumn* column) { return static_cast<IExtendedColumn*>(column)->is_nullable(); }
     bool has_default(IColumn* column) { return static_cast<IExtendedColumn*>(column)->has_default(); }
+    bool is_computed(IColumn* column) { return static_cast<IExtendedColumn*>(column)->is_computed(); }
     bool is_flagged(IColumn* column);
     bool server_fills(IColumn* column);
     // <Member>IsNull
     std::string flag_name(IColumn* column);
-    // The columns of each statement: insert leaves out generated ones, the
-    // SET list key ones; both leave out what the record has no member for.
+    // The columns of each statement: insert leaves out generated and
+    // computed ones, the SET list key and computed ones; both leave out what
+    // the record has no member for.
     bool is_inserted(IColumn* column);
     bool is_set_column(IColumn* column);
 

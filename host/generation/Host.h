@@ -74,10 +74,13 @@ public:
     int length() override { return c_.length; }
     bool is_key() override { return c_.is_key; }
     bool is_auto_increment() override { return c_.is_auto_increment; }
-    bool is_generated() override { return c_.is_generated; }
+    // A key the database assigns, as the plug-in takes it; a generated column
+    // outside the key is told by is_computed only.
+    bool is_generated() override { return c_.is_generated && c_.is_key; }
     bool is_unsigned() override { return c_.is_unsigned; }
     bool is_nullable() override { return c_.is_nullable; }
     bool has_default() override { return c_.has_default; }
+    bool is_computed() override { return c_.is_generated; }
 
 private:
     const Column& c_;

@@ -97,13 +97,11 @@ struct PendingForeignKey {
 
 // What a table's model does not show of its keys and that a later ALTER
 // TABLE or CREATE INDEX needs: the keys made for foreign keys and the keys
-// kept out of the model (FULLTEXT, SPATIAL, on expressions or on columns
-// left out), the columns left out, and whether the table's engine keeps
-// foreign keys (only InnoDB does; the others pass them over).  Only tables
-// that have any of these have one.
+// kept out of the model (FULLTEXT, SPATIAL, on expressions), and whether the
+// table's engine keeps foreign keys (only InnoDB does; the others pass them
+// over).  Only tables that have any of these have one.
 struct HiddenKeys {
     std::vector<PendingKey> keys;
-    std::vector<std::string> left_out;
     bool drops_foreign_keys = false;
 };
 
@@ -485,15 +483,7 @@ private:
             if (c.type.name == "serial"sv) c.column.is_auto_increment = true;
             // Key and auto-increment columns are NOT NULL whatever they say.
             c.column.is_nullable = !c.not_null && !c.column.is_key && !c.column.is_auto_increment;
-            if (c.computed) {
-                if (!c.column.is_key) {
-                    model_.warnings.push_back(table.name + ": column " + c.column.name +
-                                              " is a generated column outside the primary key; left out");
-                    hidden.left_out.push_back(c.column.name);
-                    continue;
-                }
-                c.column.is_generated = true;
-            }
+            c.column.is_generated = c.computed;
             table.columns.push_back(std::move(c.column));
         }
         keep_keys(table, hidden, made, keys.foreign_keys);
@@ -522,25 +512,18 @@ private:
             const std::string l = lower(n);
             for (const Column& c : table.columns)
                 if (lower(c.name) == l) return &c.name;
-            for (const std::string& c : hidden.left_out)
-                if (lower(c) == l) return &c;
             return nullptr;
         };
         std::vector<PendingKey> made = make_keys(table, hidden, keys, declared);
         for (const PendingKey& k : made) {
             if (k.kind != PendingKey::primary) continue;
-            for (const KeyPart& part : k.parts) {
-                bool found_column = false;
+            for (const KeyPart& part : k.parts)
                 for (Column& c : table.columns)
                     if (c.name == part.column) {
                         // The server makes the columns of a primary key NOT NULL.
                         c.is_key = true;
                         c.is_nullable = false;
-                        found_column = true;
                     }
-                if (!found_column)
-                    fail(k.at, "a primary key on the generated column " + cut_name(part.column) + " is not understood");
-            }
         }
         keep_keys(table, hidden, made, keys.foreign_keys);
     }
@@ -915,21 +898,15 @@ private:
     // The keys `made` and the foreign keys `added` into the model of
     // `table`, and what the model does not show of them into `hidden`,
     // which is kept for the statements that follow.  A key is shown unless
-    // it is FULLTEXT or SPATIAL, on an expression or on a column left out;
-    // a foreign key unless it names a column left out, refers to no
-    // columns (which the server refuses) or the engine is not InnoDB.
+    // it is FULLTEXT or SPATIAL or on an expression; a foreign key unless it
+    // refers to no columns (which the server refuses) or the engine is not
+    // InnoDB.
     void keep_keys(Table& table, HiddenKeys& hidden, std::vector<PendingKey>& made,
                    std::vector<PendingForeignKey>& added) {
-        const auto left_out = [&hidden](const std::string& c) {
-            for (const std::string& l : hidden.left_out)
-                if (l == c) return true;
-            return false;
-        };
         table.indexes.clear();
         hidden.keys.clear();
         for (PendingKey& key : made) {
-            bool shown = key.kind != PendingKey::fulltext && key.kind != PendingKey::spatial && !key.expression;
-            for (const KeyPart& part : key.parts) shown = shown && !left_out(part.column);
+            const bool shown = key.kind != PendingKey::fulltext && key.kind != PendingKey::spatial && !key.expression;
             if (shown) {
                 Index index;
                 index.name = key.name;
@@ -941,18 +918,16 @@ private:
         }
         if (!hidden.drops_foreign_keys)
             for (PendingForeignKey& f : added) {
-                bool shown = !f.referenced.empty();
-                for (const std::string& c : f.columns) shown = shown && !left_out(c);
-                if (!shown) continue;
+                if (f.referenced.empty()) continue;
                 table.foreign_keys.push_back({std::move(f.constraint), std::move(f.columns), std::move(f.table),
                                               std::move(f.referenced)});
             }
         sort_keys(table);
-        if (hidden.keys.empty() && hidden.left_out.empty() && !hidden.drops_foreign_keys) {
+        if (hidden.keys.empty() && !hidden.drops_foreign_keys) {
             if (!hidden_.empty()) hidden_.erase(table.name);
-        }
-        else
+        } else {
             hidden_[table.name] = std::move(hidden);
+        }
     }
 
     void type(PendingColumn& c) {
@@ -1091,8 +1066,9 @@ private:
                 expect_word("always");
                 expect_word("as");
                 if (accept_word("row")) {
-                    // the period columns of a system-versioned table
+                    // the period columns of a system-versioned table, NOT NULL
                     if (!accept_word("start")) expect_word("end");
+                    c.not_null = true;
                 } else {
                     skip_group();
                 }

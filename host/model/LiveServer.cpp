@@ -201,8 +201,8 @@ Column make_column(const std::vector<std::string>& row, int text_bytes) {
     return c;
 }
 
-// Whether `table` has a column of that name: one left out (a generated
-// column outside the key) has none, nor has an index or foreign key on it.
+// Whether `table` has a column of that name (an index of MySQL on an
+// expression names none).
 bool has_column(const Table& table, const std::string& name) {
     for (const Column& c : table.columns)
         if (c.name == name) return true;
@@ -348,11 +348,6 @@ Model read_server(ServerOptions& o) {
         Table& table = model.tables[found->second];
         Column c = make_column(row, text_bytes);
         c.is_key = keys.count({row[0], row[1]}) != 0;
-        if (c.is_generated && !c.is_key) {
-            model.warnings.push_back(table.name + ": column " + c.name +
-                                     " is a generated column outside the primary key; left out");
-            continue;
-        }
         table.columns.push_back(std::move(c));
     }
     add_indexes(model, index, index_rows);

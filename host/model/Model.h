@@ -21,7 +21,7 @@ struct Column {
     int length = 0;         // byte capacity of a declared text (interface/TypeCodes.h)
     bool is_key = false;
     bool is_auto_increment = false;
-    bool is_generated = false;
+    bool is_generated = false;  // computed by the server (GENERATED ALWAYS AS, AS (...))
     bool is_unsigned = false;
     // What the extended form of the generated code needs: the column may hold
     // NULL; the server fills it in when it is left out (a DEFAULT other than
@@ -91,8 +91,8 @@ using Tables = std::deque<Table>;
 struct Model {
     std::string language;  // empty when the input does not say
     Tables tables;
-    // Things left out while reading, one line each, e.g.
-    // "orders: column total_net is a generated column outside the primary key; left out".
+    // Things passed over while reading, one line each, e.g.
+    // "orders: ALTER TABLE MODIFY on line 12 is passed over; ...".
     std::vector<std::string> warnings;
 };
 

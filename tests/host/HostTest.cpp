@@ -24,7 +24,8 @@ struct Recorder {
         seen.push_back(c->name() + "|" + c->comment() + "|" + c->type_name() + "|" + std::to_string(c->type()) + "|" +
                        std::to_string(c->length()) + "|" + std::to_string(c->is_key()) +
                        std::to_string(c->is_auto_increment()) + std::to_string(c->is_generated()) +
-                       std::to_string(c->is_unsigned()));
+                       std::to_string(c->is_unsigned()) + "|" +
+                       std::to_string(static_cast<tavrin::IExtendedColumn*>(c)->is_computed()));
         return 0;
     }
 };
@@ -62,7 +63,10 @@ TEST(TableView, HandsEveryColumnInOrderOnEveryWalk) {
     for (int walk = 0; walk < 2; ++walk) {
         Recorder r;
         EXPECT_EQ(table->for_column(tavrin::ColumnVisitor(&r, &Recorder::visit)), 0);
-        EXPECT_EQ(r.seen, (std::vector<std::string>{"id|Key|int(10) unsigned|11|0|1101", "nick||varchar(8)|7|32|0010"}));
+        // A generated column outside the key is computed, and no key the
+        // database assigns, which slot 8 means to the plug-in.
+        EXPECT_EQ(r.seen,
+                  (std::vector<std::string>{"id|Key|int(10) unsigned|11|0|1101|0", "nick||varchar(8)|7|32|0000|1"}));
     }
 }
 

@@ -290,7 +290,7 @@ CREATE VIEW v AS SELECT a FROM plain;
     const Table& t = m.tables[0];
     EXPECT_EQ(t.name, "order line");
     EXPECT_EQ(t.comment, "Lines, one per product");
-    ASSERT_EQ(t.columns.size(), 6u);  // the generated column outside the key is left out
+    ASSERT_EQ(t.columns.size(), 7u);
     EXPECT_EQ(t.columns[0].name, "id");
     EXPECT_EQ(t.columns[0].comment, "Line 'number'");
     EXPECT_TRUE(t.columns[0].is_key);
@@ -300,12 +300,13 @@ CREATE VIEW v AS SELECT a FROM plain;
     EXPECT_EQ(t.columns[1].comment, "say \"hi\"\n");
     EXPECT_EQ(t.columns[1].length, 80);
     EXPECT_FALSE(t.columns[1].is_key);
-    EXPECT_EQ(t.columns[2].name, "made");
-    EXPECT_EQ(t.columns[4].type_name, "double");
-    EXPECT_EQ(t.columns[4].comment, "Price");
-    EXPECT_EQ(t.columns[5].type, 34);
-    ASSERT_EQ(m.warnings.size(), 1u);
-    EXPECT_EQ(m.warnings[0], "order line: column amount is a generated column outside the primary key; left out");
+    EXPECT_EQ(t.columns[2].name, "amount");
+    EXPECT_TRUE(t.columns[2].is_generated);
+    EXPECT_EQ(t.columns[3].name, "made");
+    EXPECT_EQ(t.columns[5].type_name, "double");
+    EXPECT_EQ(t.columns[5].comment, "Price");
+    EXPECT_EQ(t.columns[6].type, 34);
+    EXPECT_TRUE(m.warnings.empty());
 
     const Table& p = m.tables[1];
     EXPECT_EQ(p.name, "plain");
@@ -337,27 +338,31 @@ CREATE TABLE `t` (
 )sql";
     const Model m = corvenda::read_ddl(text, "mysql8.sql");
     const std::vector<Column>& c = m.tables[0].columns;
-    ASSERT_EQ(c.size(), 7u);
+    ASSERT_EQ(c.size(), 8u);
     EXPECT_EQ(c[0].type_name, "int(11)");
     EXPECT_TRUE(c[0].is_key && c[0].is_auto_increment);
     EXPECT_EQ(c[1].type, 34);
     EXPECT_EQ(c[2].type, 0);
     EXPECT_EQ(c[3].type, 22);
-    EXPECT_EQ(c[4].name, "inv");
-    EXPECT_EQ(c[5].length, 144);
-    EXPECT_EQ(c[6].length, 8);
-    EXPECT_EQ(m.warnings.size(), 1u);
+    EXPECT_TRUE(c[4].is_generated && !c[4].is_key);
+    EXPECT_EQ(c[5].name, "inv");
+    EXPECT_EQ(c[6].length, 144);
+    EXPECT_EQ(c[7].length, 8);
+    EXPECT_TRUE(m.warnings.empty());
 }
 
-TEST(DdlReader, GeneratedKeyColumnIsMarkedGenerated) {
+TEST(DdlReader, GeneratedColumnsAreMarkedGenerated) {
     const Model m = corvenda::read_ddl(
         "create table t (a int, b int as (a + 1) stored, c int generated always as (a*2) persistent, "
         "primary key (b), key (c));",
         "t.sql");
-    ASSERT_EQ(m.tables[0].columns.size(), 2u);
-    EXPECT_TRUE(m.tables[0].columns[1].is_generated);
-    EXPECT_TRUE(m.tables[0].columns[1].is_key);
-    EXPECT_EQ(m.warnings.size(), 1u);
+    const std::vector<Column>& c = m.tables[0].columns;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_FALSE(c[0].is_generated);
+    EXPECT_TRUE(c[1].is_generated && c[1].is_key);
+    EXPECT_TRUE(c[2].is_generated && !c[2].is_key);
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[0]), "UNIQUE PRIMARY (b)\nKEY c (c)\n");
+    EXPECT_TRUE(m.warnings.empty());
 }
 
 TEST(DdlReader, SystemVersionedTableKeepsThePeriodEndOfItsKey) {
@@ -371,12 +376,13 @@ TEST(DdlReader, SystemVersionedTableKeepsThePeriodEndOfItsKey) {
         ") ENGINE=InnoDB DEFAULT CHARSET=latin1 WITH SYSTEM VERSIONING;",
         "sv.sql");
     const std::vector<Column>& c = m.tables[0].columns;
-    ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c[1].name, "re");
-    EXPECT_TRUE(c[1].is_key);
-    EXPECT_TRUE(c[1].is_generated);
-    EXPECT_EQ(c[1].type, 23);
-    EXPECT_EQ(m.warnings, (std::vector<std::string>{"sv: column rs is a generated column outside the primary key; left out"}));
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_TRUE(c[1].is_generated && !c[1].is_key);
+    EXPECT_EQ(c[2].name, "re");
+    EXPECT_TRUE(c[2].is_key);
+    EXPECT_TRUE(c[2].is_generated);
+    EXPECT_EQ(c[2].type, 23);
+    EXPECT_TRUE(m.warnings.empty());
 }
 
 TEST(DdlReader, PrimaryKeyNamesColumnsInAnyCaseAndOrder) {
@@ -393,15 +399,15 @@ TEST(DdlReader, PrimaryKeyNamesColumnsInAnyCaseAndOrder) {
 // after their first column (a_2 when a is taken, also by a FULLTEXT key;
 // never "primary"), CONSTRAINT c UNIQUE as c, a foreign key's own key left
 // out where another key begins with its columns, also one added later, the
-// foreign keys as <table>_ibfk_<n> in order.  FULLTEXT keys and keys on a
-// column left out are not kept, nor an engine's foreign keys that it passes
-// over.
+// foreign keys as <table>_ibfk_<n> in order.  FULLTEXT keys are not kept,
+// nor an engine's foreign keys that it passes over.
 TEST(DdlReader, KeysIndexesAndForeignKeysAreThoseTheServerMakes) {
     const Model m = corvenda::read_ddl_file(CORVENDA_KEYS_SCHEMA);
     ASSERT_EQ(m.tables.size(), 4u);
     EXPECT_EQ(corvenda_test::describe_keys(m.tables[0]),
               "UNIQUE PRIMARY (id)\n"
               "KEY about_2 (about)\n"
+              "KEY doubled (doubled)\n"
               "UNIQUE email (email)\n"
               "KEY family (family, given)\n"
               "KEY family_2 (family)\n"
@@ -431,8 +437,7 @@ TEST(DdlReader, KeysIndexesAndForeignKeysAreThoseTheServerMakes) {
     // The primary key that ALTER TABLE adds: key columns, NOT NULL.
     const std::vector<Column>& loans = m.tables[2].columns;
     EXPECT_TRUE(loans[0].is_key && loans[1].is_key && !loans[2].is_key && loans[3].is_key);
-    EXPECT_EQ(m.warnings,
-              (std::vector<std::string>{"members: column doubled is a generated column outside the primary key; left out"}));
+    EXPECT_TRUE(m.warnings.empty());
 }
 
 // Of ALTER TABLE only ADD of keys is read; whatever else it does is passed

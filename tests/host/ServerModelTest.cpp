@@ -95,10 +95,10 @@ TEST(LiveServer, KeysMatchTheDdlAndTheDump) {
     EXPECT_EQ(from_dump.warnings, from_ddl.warnings);
     std::size_t keys = 0;
     for (const corvenda::Table& t : server.tables) keys += t.indexes.size() + t.foreign_keys.size();
-    EXPECT_EQ(keys, 25u);
+    EXPECT_EQ(keys, 26u);
 }
 
-TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
+TEST(LiveServer, GeneratedColumnsAndTypesWithoutCFormMatchTheDdl) {
     const std::string ddl =
         "CREATE TABLE extras (\n"
         "  id INT UNSIGNED ZEROFILL NOT NULL,\n"
@@ -118,7 +118,7 @@ TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
     const corvenda::Model from_ddl = corvenda::read_ddl(ddl, "extras.sql");
     corvenda_test::expect_same_tables(from_ddl, server);
     EXPECT_EQ(server.warnings, from_ddl.warnings);
-    EXPECT_EQ(server.warnings.size(), 2u);
+    EXPECT_TRUE(server.warnings.empty());
 }
 
 // Which columns may hold NULL and which the server fills in when they are

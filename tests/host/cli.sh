@@ -160,6 +160,18 @@ extended)
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
     run 0 --extended generated.sql -o generated
     compile_all generated 1
+    # A generated column outside the key is a member of the extended form,
+    # read and never written; the plug-in's file, whose update would set it,
+    # leaves it out with a warning.
+    printf 'CREATE TABLE h (id INT PRIMARY KEY, a INT, twice INT AS (a * 2) VIRTUAL);\n' >outside.sql
+    run 0 --extended outside.sql -o outside
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
+    has outside/h.h "int Twice;"
+    lacks outside/h.c '"twice = ?"'
+    compile_all outside 1
+    run 0 outside.sql -o outside-plain
+    has err.txt "warning: h: column twice is a generated column outside the primary key; left out"
+    lacks outside-plain/h.c "Twice"
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out

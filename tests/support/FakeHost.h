@@ -27,6 +27,7 @@ struct Column final : tavrin::IExtendedColumn {
     bool unsigned_ = false;
     bool nullable_ = false;
     bool default_ = false;
+    bool computed_ = false;
     // How often the plug-in asked for the type code, the length and the
     // unsigned flag.
     int type_calls = 0;
@@ -46,6 +47,7 @@ struct Column final : tavrin::IExtendedColumn {
     Column& unsigned_flag() { unsigned_ = true; return *this; }
     Column& nullable() { nullable_ = true; return *this; }
     Column& with_default() { default_ = true; return *this; }
+    Column& computed() { computed_ = true; return *this; }
 
     std::string name() override { return name_; }
     std::string comment() override { return comment_; }
@@ -58,6 +60,7 @@ struct Column final : tavrin::IExtendedColumn {
     bool is_unsigned() override { return ++unsigned_calls, unsigned_; }
     bool is_nullable() override { return nullable_; }
     bool has_default() override { return default_; }
+    bool is_computed() override { return computed_; }
 };
 
 // One index or foreign key of a table.
