@@ -273,6 +273,8 @@ public:
                 c.is_nullable = flag(v, where, key);
             } else if (key == "has_default") {
                 c.has_default = flag(v, where, key);
+            } else if (key == "extended_type") {
+                c.extended_type = integer(v, where, key);
             } else {
                 fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
@@ -502,7 +504,7 @@ private:
         static const std::set<std::string> column{"name",         "comment",           "type_name",
                                                   "type",         "length",            "is_key",
                                                   "is_auto_increment", "is_generated", "is_unsigned",
-                                                  "is_nullable",  "has_default"};
+                                                  "is_nullable",  "has_default",       "extended_type"};
         const std::set<std::string>& known = place == Place::model ? model : place == Place::table ? table : column;
         return known.count(name) != 0;
     }
@@ -746,7 +748,7 @@ public:
                 if (table().columns.size() == most_columns) return false;
                 table().columns.emplace_back();
                 level_ = in_column;
-                seen_ &= ~bits(column_name, has_default);
+                seen_ &= ~bits(column_name, extended_type);
                 break;
             case in_indexes:
                 table().indexes.emplace_back();
@@ -769,14 +771,14 @@ public:
                                             "name", "comment", "folder", "columns", "indexes", "foreign_keys",
                                             "name", "comment", "type_name", "type", "length", "is_key",
                                             "is_auto_increment", "is_generated", "is_unsigned", "is_nullable",
-                                            "has_default",
+                                            "has_default", "extended_type",
                                             "name", "is_unique", "columns",
                                             "name", "columns", "referenced_table", "referenced_columns"};
         Field first, last;
         switch (level_) {
             case in_model: first = language, last = tables; break;
             case in_table: first = table_name, last = foreign_keys; break;
-            case in_column: first = column_name, last = has_default; break;
+            case in_column: first = column_name, last = extended_type; break;
             case in_index: first = index_name, last = index_columns; break;
             case in_foreign_key: first = key_name, last = referenced_columns; break;
             default: return false;
@@ -863,7 +865,7 @@ private:
         language, tables,
         table_name, table_comment, folder, columns, indexes, foreign_keys,
         column_name, column_comment, type_name, type, length,
-        is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default,
+        is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default, extended_type,
         index_name, is_unique, index_columns,
         key_name, key_columns, referenced_table, referenced_columns,
         none, element
@@ -887,6 +889,8 @@ private:
             column().type = value;
         } else if (field_ == length) {
             column().length = value;
+        } else if (field_ == extended_type) {
+            column().extended_type = value;
         } else {
             return false;
         }
@@ -1014,7 +1018,9 @@ std::string to_json(const Model& model) {
                 ", \"length\": " + std::to_string(col.length) + ", \"is_key\": " + b(col.is_key) +
                 ", \"is_auto_increment\": " + b(col.is_auto_increment) + ", \"is_generated\": " +
                 b(col.is_generated) + ", \"is_unsigned\": " + b(col.is_unsigned) +
-                ", \"is_nullable\": " + b(col.is_nullable) + ", \"has_default\": " + b(col.has_default) + "}";
+                ", \"is_nullable\": " + b(col.is_nullable) + ", \"has_default\": " + b(col.has_default) +
+                // Only where the extended form has a code of its own: every other column reads as before.
+                (col.extended_type != 0 ? ", \"extended_type\": " + std::to_string(col.extended_type) : "") + "}";
             out += (c == 0 ? "\n        " : ",\n        ") + spaced;
         }
         out += "\n     ]";
