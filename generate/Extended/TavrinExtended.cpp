@@ -89,7 +89,7 @@ int TavrinExtended::generate_files(ITable* table) {
     describe_functions();
 
     if (open_output_file(table, ".h") != 0) return -1;
-    write_banner(table);
+    write_extended_banner(table);
     const int header = write_header_opening(table);
     if (header == 0) {
         declare_functions(table);
@@ -99,7 +99,7 @@ int TavrinExtended::generate_files(ITable* table) {
     if (header != 0 || header_closed != 0) return -1;
 
     if (open_output_file(table, ".c") != 0) return -1;
-    write_banner(table);
+    write_extended_banner(table);
     const int source = write_source_opening(table) == 0 ? define_functions(table) : -1;
     const int source_closed = close_output_file();
     return source == 0 && source_closed == 0 ? 0 : -1;

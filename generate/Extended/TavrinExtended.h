@@ -20,6 +20,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../interface/IExtendedColumn.h"
@@ -28,9 +29,22 @@
 
 namespace tavrin {
 
+// Where the files of the extended form come from, as their banner says
+// besides the table: the program's version, the input (a file, or a
+// database on a server; never a password), and the options the code
+// depends on.  The host fills it in.
+struct Provenance {
+    std::string version;     // "0.1.0"
+    std::string input_file;  // "shop.sql", the file's name without its directories; empty for a database
+    std::string database;    // with `server`: "shop" on "localhost"
+    std::string server;
+    std::string options;     // "--extended --charset utf8mb4"
+};
+
 class TavrinExtended : public TavrinCode {
 public:
-    explicit TavrinExtended(IHost* host) : TavrinCode(host) {}
+    explicit TavrinExtended(IHost* host, Provenance provenance = Provenance())
+        : TavrinCode(host), provenance(std::move(provenance)) {}
 
     // The driver: writes <table>.h, then <table>.c.  0 when both were
     // written in full, -1 otherwise.  Every column the table hands out must
@@ -206,6 +220,13 @@ public:
     int key_param(IColumn* column);
 
     // -----------------------------------------------------------------------
+    // The banner of both files (WriteBanner.cpp): the generator, that the
+    // file is not to be edited, the creation date, the input, the options
+    // and the table.
+    void write_extended_banner(ITable* table);
+    Provenance provenance;
+
+    // -----------------------------------------------------------------------
     // <table>.h: the guard, the shared declarations, the record and the
     // cursor (WriteHeader.cpp); the prototypes come between its opening and
     // its closing.
@@ -271,7 +292,8 @@ public:
 // The generator object corvenda-gen holds for --extended.
 class ExtendedGenerate final : public IGenerate, TavrinExtended {
 public:
-    explicit ExtendedGenerate(IHost* host) : TavrinExtended(host) {}
+    explicit ExtendedGenerate(IHost* host, Provenance provenance = Provenance())
+        : TavrinExtended(host, std::move(provenance)) {}
 
     int generate(ITable* table) override { return generate_files(table); }
 };
