@@ -183,7 +183,7 @@ add_executable(ext main.c)
 target_compile_options(ext PRIVATE -std=c99 -Wall -Wextra -Werror)
 corvenda_generate(TARGET ext SCHEMA schema.sql TABLES customers orders OPTIONS --extended)
 EOF
-    printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
+    printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
     configure ext ext-build -DCMAKE_PREFIX_PATH="$prefix"
     quiet ext.log cmake --build ext-build
     has ext.log "corvenda-gen: 2 C files of schema.sql in corvenda-generated/ext/"
