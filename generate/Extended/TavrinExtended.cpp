@@ -91,8 +91,10 @@ int TavrinExtended::generate_files(ITable* table) {
         return -1;
     }
     make_names(table);
+    if (collect_lookups(table) != 0) return -1;
     table_heading = heading_text(table);
     describe_functions();
+    if (check_function_names(table) != 0) return -1;
 
     if (open_output_file(table, ".h") != 0) return -1;
     write_extended_banner(table);
@@ -116,10 +118,15 @@ int TavrinExtended::generate_files(ITable* table) {
 void TavrinExtended::describe_functions() {
     functions.clear();
     describe_insert();
+    describe_upsert();
     describe_update();
+    describe_update_fields();
     describe_select_and_delete();
+    describe_lookups();
     describe_batches();
     describe_query();
+    describe_queries_by();
+    describe_count();
     describe_free();
     for (Function& function : functions) function.signature = signature_of(function);
 }
@@ -144,6 +151,9 @@ void TavrinExtended::make_names(ITable* table) {
     names.query_next = function_name("query", "_Next");
     names.query_close = function_name("query", "_Close");
     names.free_record = function_name("free", "");
+    names.upsert = function_name("upsert", "");
+    names.update_fields = function_name("update", "_Fields");
+    names.count = function_name("count", "");
 }
 
 std::string TavrinExtended::function_name(const char* verb, const char* suffix) const {
