@@ -176,6 +176,10 @@ public:
     int lookup_column(IColumn* column);
     void describe_lookups();
     void describe_queries_by();
+    // A comment of the header, its words filled into lines of at most 78
+    // columns ("/* " and " * " before them, " */" after the last): for
+    // contracts that hold column and function names of any length
+    static std::string comment_block(const std::string& text);
     // Two functions of one name fail the table
     int check_function_names(ITable* table);
     void write_lookup_params(const Lookup& lookup, const char* target);

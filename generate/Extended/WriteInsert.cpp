@@ -41,14 +41,12 @@ void TavrinExtended::write_insert_contract(ITable*, const Function&) {
  * auto-increment key of the new row comes back in the record. */
 )c");
     if (!rereads) return;
-    format(R"c(/* Then the record holds the row as stored, as %s would read
- * it: what the server filled in (defaults, computed columns, what a trigger
- * set).  The row comes back with the insert (RETURNING) where the server
- * has it (MariaDB 10.5 and later), %s
- */
-)c",
-           names.select_by_key.c_str(),
-           reread_by_key ? "else it is read by its key in the\n * same call." : "else the record holds what was sent.");
+    write(comment_block("Then the record holds the row as stored, as " + names.select_by_key +
+                        " would read it: what the server filled in (defaults, computed columns, what a trigger "
+                        "set).  The row comes back with the insert (RETURNING) where the server has it (MariaDB "
+                        "10.5 and later), " +
+                        (reread_by_key ? "else it is read by its key in the same call."
+                                       : "else the record holds what was sent.")));
 }
 
 int TavrinExtended::write_insert_body(ITable* table, const Function&) {

@@ -42,6 +42,29 @@
 
 namespace tavrin {
 
+std::string TavrinExtended::comment_block(const std::string& text) {
+    std::string out = "/*";
+    std::size_t column = 2;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) {  // two spaces after a sentence
+            if (column > 3) out += ' ', ++column;
+            continue;
+        }
+        if (column > 3 && column + 1 + word.size() > 78) {
+            out += "\n *";
+            column = 2;
+        }
+        out += ' ' + word;
+        column += 1 + word.size();
+    }
+    return out + " */\n";
+}
+
 // ---------------------------------------------------------------------------
 // The lookups of a table
 
@@ -182,16 +205,16 @@ void TavrinExtended::write_lookup_params(const Lookup& lookup, const char* targe
 
 void TavrinExtended::write_select_by_contract(ITable*, const Function& function) {
     const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    const bool one = lookup.fields.size() == 1;
     const bool nullable = std::any_of(lookup.null_flags.begin(), lookup.null_flags.end(),
                                       [](const std::string& flag) { return !flag.empty(); });
-    format(R"c(/* Reads the row whose %s equal%s the record's member%s into the
- * record, as %s does; NOT_FOUND when there is none.%s */
-)c",
-           comment_text(lookup.columns).c_str(), lookup.fields.size() == 1 ? "s" : "",
-           lookup.fields.size() == 1 ? "" : "s", names.select_by_key.c_str(),
-           nullable ? "\n * A member flagged NULL matches no row: in SQL, NULL equals nothing, and\n"
-                      " * a unique key may hold NULL in many rows."
-                    : "");
+    std::string text = "Reads the row whose " + comment_text(lookup.columns) + (one ? " equals" : " equal") +
+                       " the record's member" + (one ? "" : "s") + " into the record, as " + names.select_by_key +
+                       " does; NOT_FOUND when there is none.";
+    if (nullable)
+        text += "  A member flagged NULL matches no row: in SQL, NULL equals nothing, and a unique key may hold "
+                "NULL in many rows.";
+    write(comment_block(text));
 }
 
 // ---------------------------------------------------------------------------
@@ -199,15 +222,13 @@ void TavrinExtended::write_select_by_contract(ITable*, const Function& function)
 
 void TavrinExtended::write_query_by_contract(ITable* table, const Function& function) {
     const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
-    format(R"c(/* Opens a query of the rows of %s whose %s equal%s the record's
- * member%s (a member flagged NULL matches no row), read with %s
- * and ended with %s as a query of %s is.  `tail` (NULL, or
- * for example "And day > ? Order By day") follows the condition, its
- * param_count markers bound to `params`. */
-)c",
-           comment_text(table->name()).c_str(), comment_text(lookup.columns).c_str(),
-           lookup.fields.size() == 1 ? "s" : "", lookup.fields.size() == 1 ? "" : "s", names.query_next.c_str(),
-           names.query_close.c_str(), names.query.c_str());
+    const bool one = lookup.fields.size() == 1;
+    write(comment_block("Opens a query of the rows of " + comment_text(table->name()) + " whose " +
+                        comment_text(lookup.columns) + (one ? " equals" : " equal") + " the record's member" +
+                        (one ? "" : "s") + " (a member flagged NULL matches no row), read with " + names.query_next +
+                        " and ended with " + names.query_close + " as a query of " + names.query +
+                        " is.  `tail` (NULL, or for example \"And day > ? Order By day\") follows the condition, "
+                        "its param_count markers bound to `params`."));
 }
 
 int TavrinExtended::write_query_by_body(ITable*, const Function& function) {
@@ -332,14 +353,11 @@ void TavrinExtended::write_update_fields_contract(ITable*, const Function&) {
     int number = 0;
     for (const LookupColumn& column : lookup_columns)
         if (column.set) format("#define FIELD_%s_%s %d\n", names.identifier.c_str(), column.member.c_str(), ++number);
-    format(R"c(
-/* Sets only the columns named in fields[] (field_count constants FIELD_%s_*,
- * in any order) of the row with the record's key, as %s
- * sets them: a flagged column to NULL when it may be NULL, else to its
- * default.  NOT_FOUND when no row has the key; SQLSTATE HY024 for no
- * constant or one of another table. */
-)c",
-           names.identifier.c_str(), names.update_by_key.c_str());
+    write("\n");
+    write(comment_block("Sets only the columns named in fields[] (field_count constants FIELD_" + names.identifier +
+                        "_*, in any order) of the row with the record's key, as " + names.update_by_key +
+                        " sets them: a flagged column to NULL when it may be NULL, else to its default.  NOT_FOUND "
+                        "when no row has the key; SQLSTATE HY024 for no constant or one of another table."));
 }
 
 int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
@@ -438,17 +456,14 @@ void TavrinExtended::write_upsert_contract(ITable*, const Function&) {
     std::string keys_text = keys != 0 ? "the primary key" : "";
     for (const Lookup& lookup : lookups)
         if (lookup.unique) keys_text += (keys_text.empty() ? "(" : ", (") + lookup.columns + ")";
-    format(R"c(/* Inserts the record as %s does, or, when a row has the same value
- * in a unique key (%s), sets every other column of that
- * row as %s does.  *outcome (when not NULL) is DB_INSERTED,
- * DB_UPDATED, or DB_UNCHANGED when the row held the record's values
- * already.  On a connection opened with CLIENT_FOUND_ROWS the server
- * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the
- * first row that has a value of any of them, and a record that matches
- * two rows updates one.  The auto-increment key of the row comes back in
- * the record on both paths. */
-)c",
-           names.insert.c_str(), comment_text(keys_text).c_str(), names.update_by_key.c_str());
+    write(comment_block(
+        "Inserts the record as " + names.insert + " does, or, when a row has the same value in a unique key (" +
+        comment_text(keys_text) + "), sets every other column of that row as " + names.update_by_key +
+        " does.  *outcome (when not NULL) is DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the "
+        "record's values already.  On a connection opened with CLIENT_FOUND_ROWS the server counts an unchanged "
+        "row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the first "
+        "row that has a value of any of them, and a record that matches two rows updates one.  The "
+        "auto-increment key of the row comes back in the record on both paths."));
 }
 
 int TavrinExtended::write_upsert_body(ITable* table, const Function&) {

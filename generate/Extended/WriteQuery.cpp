@@ -81,15 +81,15 @@ void TavrinExtended::describe_query() {
 // open_query, written with the record helpers
 
 void TavrinExtended::write_query_helper() {
-    format(R"c(/* Opens the query of select_text, where and tail on the cursor: %s
- * or streamed.  The key_count parameters of where come before the
- * param_count of tail. */
+    format(R"c(/* Opens the query of select_text, where and tail on the cursor:
+ * %s, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
 static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char *where,
                       MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
                       unsigned int param_count, int streamed, DbError *err)
 {
 )c",
-           wholes == 0 ? "its result read\n * whole into the client," : "through a cursor on\n * the server,",
+           wholes == 0 ? "its result read whole into the client" : "through a cursor on the server",
            names.cursor.c_str());
     write_lines(R"c(
     size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);

@@ -230,10 +230,8 @@ typedef struct {
  * auto-increment key of the new row comes back in the record. */
 /* Then the record holds the row as stored, as select_Account_ByKey would read
  * it: what the server filled in (defaults, computed columns, what a trigger
- * set).  The row comes back with the insert (RETURNING) where the server
- * has it (MariaDB 10.5 and later), else it is read by its key in the
- * same call.
- */
+ * set).  The row comes back with the insert (RETURNING) where the server has
+ * it (MariaDB 10.5 and later), else it is read by its key in the same call. */
 int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err);
 
 /* What upsert_<T> did: the server's count of affected rows */
@@ -245,15 +243,15 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
 #define DB_INSERTED_OR_UNCHANGED 3
 #endif
 
-/* Inserts the record as insert_Account does, or, when a row has the same value
- * in a unique key (the primary key), sets every other column of that
+/* Inserts the record as insert_Account does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
  * row as update_Account_ByKey does.  *outcome (when not NULL) is DB_INSERTED,
- * DB_UPDATED, or DB_UNCHANGED when the row held the record's values
- * already.  On a connection opened with CLIENT_FOUND_ROWS the server
- * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the
- * first row that has a value of any of them, and a record that matches
- * two rows updates one.  The auto-increment key of the row comes back in
- * the record on both paths. */
+ * DB_UPDATED, or DB_UNCHANGED when the row held the record's values already. 
+ * On a connection opened with CLIENT_FOUND_ROWS the server counts an
+ * unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than
+ * one unique key the server takes the first row that has a value of any of
+ * them, and a record that matches two rows updates one.  The auto-increment
+ * key of the row comes back in the record on both paths. */
 int upsert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, int *outcome, DbError *err);
 
 /* Sets every non-key column of the row with the record's key: a flagged
@@ -284,11 +282,11 @@ int update_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
 #define FIELD_Account_Balance 20
 #define FIELD_Account_Notes 21
 
-/* Sets only the columns named in fields[] (field_count constants FIELD_Account_*,
- * in any order) of the row with the record's key, as update_Account_ByKey
- * sets them: a flagged column to NULL when it may be NULL, else to its
- * default.  NOT_FOUND when no row has the key; SQLSTATE HY024 for no
- * constant or one of another table. */
+/* Sets only the columns named in fields[] (field_count constants
+ * FIELD_Account_*, in any order) of the row with the record's key, as
+ * update_Account_ByKey sets them: a flagged column to NULL when it may be
+ * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
+ * HY024 for no constant or one of another table. */
 int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par, const unsigned int *fields,
                           unsigned int field_count, DbError *err);
 

@@ -211,15 +211,15 @@ int insert_Attachment(MYSQL *hMysql, DbSession *session, ST_Attachment *par, DbE
 #define DB_INSERTED_OR_UNCHANGED 3
 #endif
 
-/* Inserts the record as insert_Attachment does, or, when a row has the same value
- * in a unique key (the primary key), sets every other column of that
- * row as update_Attachment_ByKey does.  *outcome (when not NULL) is DB_INSERTED,
- * DB_UPDATED, or DB_UNCHANGED when the row held the record's values
- * already.  On a connection opened with CLIENT_FOUND_ROWS the server
- * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the
- * first row that has a value of any of them, and a record that matches
- * two rows updates one.  The auto-increment key of the row comes back in
- * the record on both paths. */
+/* Inserts the record as insert_Attachment does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_Attachment_ByKey does.  *outcome (when not NULL) is
+ * DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the record's
+ * values already.  On a connection opened with CLIENT_FOUND_ROWS the server
+ * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With
+ * more than one unique key the server takes the first row that has a value of
+ * any of them, and a record that matches two rows updates one.  The
+ * auto-increment key of the row comes back in the record on both paths. */
 int upsert_Attachment(MYSQL *hMysql, DbSession *session, ST_Attachment *par, int *outcome, DbError *err);
 
 /* Sets every non-key column of the row with the record's key: a flagged
@@ -230,11 +230,11 @@ int update_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *pa
 /* The columns update_Attachment_Fields sets, one constant each */
 #define FIELD_Attachment_Note 1
 
-/* Sets only the columns named in fields[] (field_count constants FIELD_Attachment_*,
- * in any order) of the row with the record's key, as update_Attachment_ByKey
- * sets them: a flagged column to NULL when it may be NULL, else to its
- * default.  NOT_FOUND when no row has the key; SQLSTATE HY024 for no
- * constant or one of another table. */
+/* Sets only the columns named in fields[] (field_count constants
+ * FIELD_Attachment_*, in any order) of the row with the record's key, as
+ * update_Attachment_ByKey sets them: a flagged column to NULL when it may be
+ * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
+ * HY024 for no constant or one of another table. */
 int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *par, const unsigned int *fields,
                              unsigned int field_count, DbError *err);
 

@@ -793,10 +793,9 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_Document
     return FUNC_SUCCESS;
 }
 
-/* Opens the query of select_text, where and tail on the cursor: through a cursor on
- * the server,
- * or streamed.  The key_count parameters of where come before the
- * param_count of tail. */
+/* Opens the query of select_text, where and tail on the cursor:
+ * through a cursor on the server, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
 static int open_query(MYSQL *hMysql, DbSession *session, CUR_Document *cursor, const char *where,
                       MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
                       unsigned int param_count, int streamed, DbError *err)

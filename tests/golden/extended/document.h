@@ -223,12 +223,11 @@ typedef struct {
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
  * auto-increment key of the new row comes back in the record. */
-/* Then the record holds the row as stored, as select_Document_ByKey would read
- * it: what the server filled in (defaults, computed columns, what a trigger
- * set).  The row comes back with the insert (RETURNING) where the server
- * has it (MariaDB 10.5 and later), else it is read by its key in the
- * same call.
- */
+/* Then the record holds the row as stored, as select_Document_ByKey would
+ * read it: what the server filled in (defaults, computed columns, what a
+ * trigger set).  The row comes back with the insert (RETURNING) where the
+ * server has it (MariaDB 10.5 and later), else it is read by its key in the
+ * same call. */
 int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err);
 
 /* What upsert_<T> did: the server's count of affected rows */
@@ -240,15 +239,15 @@ int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError
 #define DB_INSERTED_OR_UNCHANGED 3
 #endif
 
-/* Inserts the record as insert_Document does, or, when a row has the same value
- * in a unique key (the primary key), sets every other column of that
- * row as update_Document_ByKey does.  *outcome (when not NULL) is DB_INSERTED,
- * DB_UPDATED, or DB_UNCHANGED when the row held the record's values
- * already.  On a connection opened with CLIENT_FOUND_ROWS the server
- * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the
- * first row that has a value of any of them, and a record that matches
- * two rows updates one.  The auto-increment key of the row comes back in
- * the record on both paths. */
+/* Inserts the record as insert_Document does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_Document_ByKey does.  *outcome (when not NULL) is
+ * DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the record's
+ * values already.  On a connection opened with CLIENT_FOUND_ROWS the server
+ * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With
+ * more than one unique key the server takes the first row that has a value of
+ * any of them, and a record that matches two rows updates one.  The
+ * auto-increment key of the row comes back in the record on both paths. */
 int upsert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, int *outcome, DbError *err);
 
 /* Sets every non-key column of the row with the record's key: a flagged
@@ -266,11 +265,11 @@ int update_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
 #define FIELD_Document_Flags 7
 #define FIELD_Document_Address 8
 
-/* Sets only the columns named in fields[] (field_count constants FIELD_Document_*,
- * in any order) of the row with the record's key, as update_Document_ByKey
- * sets them: a flagged column to NULL when it may be NULL, else to its
- * default.  NOT_FOUND when no row has the key; SQLSTATE HY024 for no
- * constant or one of another table. */
+/* Sets only the columns named in fields[] (field_count constants
+ * FIELD_Document_*, in any order) of the row with the record's key, as
+ * update_Document_ByKey sets them: a flagged column to NULL when it may be
+ * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
+ * HY024 for no constant or one of another table. */
 int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par, const unsigned int *fields,
                            unsigned int field_count, DbError *err);
 

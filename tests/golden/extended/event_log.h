@@ -168,11 +168,11 @@ typedef struct {
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
  * auto-increment key of the new row comes back in the record. */
-/* Then the record holds the row as stored, as select_EventLog_ByKey would read
- * it: what the server filled in (defaults, computed columns, what a trigger
- * set).  The row comes back with the insert (RETURNING) where the server
- * has it (MariaDB 10.5 and later), else the record holds what was sent.
- */
+/* Then the record holds the row as stored, as select_EventLog_ByKey would
+ * read it: what the server filled in (defaults, computed columns, what a
+ * trigger set).  The row comes back with the insert (RETURNING) where the
+ * server has it (MariaDB 10.5 and later), else the record holds what was
+ * sent. */
 int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError *err);
 
 /* Inserts count records, as insert_EventLog inserts one, many a statement:

@@ -178,15 +178,15 @@ int insert_UserRole(MYSQL *hMysql, DbSession *session, ST_UserRole *par, DbError
 #define DB_INSERTED_OR_UNCHANGED 3
 #endif
 
-/* Inserts the record as insert_UserRole does, or, when a row has the same value
- * in a unique key (the primary key), sets every other column of that
- * row as update_UserRole_ByKey does.  *outcome (when not NULL) is DB_INSERTED,
- * DB_UPDATED, or DB_UNCHANGED when the row held the record's values
- * already.  On a connection opened with CLIENT_FOUND_ROWS the server
- * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the
- * first row that has a value of any of them, and a record that matches
- * two rows updates one.  The auto-increment key of the row comes back in
- * the record on both paths. */
+/* Inserts the record as insert_UserRole does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_UserRole_ByKey does.  *outcome (when not NULL) is
+ * DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the record's
+ * values already.  On a connection opened with CLIENT_FOUND_ROWS the server
+ * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With
+ * more than one unique key the server takes the first row that has a value of
+ * any of them, and a record that matches two rows updates one.  The
+ * auto-increment key of the row comes back in the record on both paths. */
 int upsert_UserRole(MYSQL *hMysql, DbSession *session, ST_UserRole *par, int *outcome, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when

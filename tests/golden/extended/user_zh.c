@@ -582,10 +582,9 @@ static int finish_result_row(const ResultRow *row, ST_UserZh *par, DbError *err)
     return FUNC_SUCCESS;
 }
 
-/* Opens the query of select_text, where and tail on the cursor: its result read
- * whole into the client,
- * or streamed.  The key_count parameters of where come before the
- * param_count of tail. */
+/* Opens the query of select_text, where and tail on the cursor:
+ * its result read whole into the client, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
 static int open_query(MYSQL *hMysql, DbSession *session, CUR_UserZh *cursor, const char *where,
                       MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
                       unsigned int param_count, int streamed, DbError *err)
