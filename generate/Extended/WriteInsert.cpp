@@ -60,7 +60,6 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
     if (rereads) {
         write_lines(R"c(
     unsigned int can;
-    unsigned long max_packet;
     ResultRow fetched;
 )c");
         if (wholes != 0) write("    void *held = NULL;\n");
@@ -68,7 +67,7 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
     }
     write_record_params();
     if (rereads)
-        write("    if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;\n");
+        write("    if (server_facts(hMysql, session, &can, NULL, err) != 0) return FUNC_FAIL;\n");
     format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n", c_literal(name).c_str());
     item_count = 0;
     if (walk(table, &TavrinExtended::insert_item) != 0) return -1;

@@ -257,9 +257,10 @@ static void books_and_loans(void)
     inserts = statements("Com_insert");
     expect_result(insert_Loans(db, session, &loan, &err), FUNC_SUCCESS);
     if (statements("Com_insert") != inserts + 1) failure("insert_Loans ran %lld inserts", statements("Com_insert") - inserts);
-    if (session != NULL) {
-        /* The session knows the server: RETURNING, or one select by key */
-        long long want = (session->avoid & DB_AVOID_RETURNING) != 0 ? 1 : 0;
+    {
+        /* RETURNING, or one select by key; what the server can comes from
+         * its version, without a statement */
+        long long want = session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0 ? 1 : 0;
         if (statements("Com_select") - selects != want)
             failure("insert_Loans ran %lld selects, want %lld", statements("Com_select") - selects, want);
     }
