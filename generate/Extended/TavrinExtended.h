@@ -364,6 +364,8 @@ public:
     void write_insert_contract(ITable* table, const Function& function);
     int write_insert_body(ITable* table, const Function& function);
     int insert_item(IColumn* column);
+    // Shared with upsert_<T>: "Insert Into <table> (" ... ") Values (?, ?"
+    int write_insert_values(ITable* table);
     int insert_new_key(IColumn* column);
 
     // update_<T>_ByKey (WriteUpdate.cpp)
@@ -371,6 +373,11 @@ public:
     void write_update_contract(ITable* table, const Function& function);
     int write_update_body(ITable* table, const Function& function);
     int set_item(IColumn* column);
+    // Shared with update_<T>_Fields: the locals, "Update <table> Set ", and
+    // after the SET items the key, the run and the result
+    void write_update_locals(ITable* table);
+    void write_update_opening(ITable* table);
+    int write_update_closing(ITable* table);
 
     // select_<T>_ByKey and delete_<T>_ByKey (WriteSelectDelete.cpp)
     void describe_select_and_delete();

@@ -68,14 +68,8 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
     write_record_params();
     if (rereads)
         write("    if (server_facts(hMysql, session, &can, NULL, err) != 0) return FUNC_FAIL;\n");
-    format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n", c_literal(name).c_str());
-    item_count = 0;
-    if (walk(table, &TavrinExtended::insert_item) != 0) return -1;
-    write_lines(R"c(
-    sql_put(sql, sizeof(sql), &used, ") Values (");
-    for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
-    sql_put(sql, sizeof(sql), &used, ")");
-)c");
+    if (write_insert_values(table) != 0) return -1;
+    write("    sql_put(sql, sizeof(sql), &used, \")\");\n");
     if (rereads) write("    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);\n");
     write_run_statement();
     item_count = 0;
@@ -101,6 +95,24 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
 )c");
     write("    /* The row as stored, from RETURNING */\n");
     write_fetch_into_record();
+    return 0;
+}
+
+// The insert's text up to its last marker, and its parameters; the
+// caller writes what follows ("(" ... "?, ?" then ")" or the upsert's
+// update):
+//     sql_put(sql, sizeof(sql), &used, "Insert Into `order` (");
+//     ...
+//     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
+int TavrinExtended::write_insert_values(ITable* table) {
+    format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n",
+           c_literal(sql_identifier(table->name())).c_str());
+    item_count = 0;
+    if (walk(table, &TavrinExtended::insert_item) != 0) return -1;
+    write_lines(R"c(
+    sql_put(sql, sizeof(sql), &used, ") Values (");
+    for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
+)c");
     return 0;
 }
 

@@ -361,14 +361,9 @@ void TavrinExtended::write_update_fields_contract(ITable*, const Function&) {
 }
 
 int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
-    const std::string name = sql_identifier(table->name());
     write("{\n");
-    // "Update " name " Set " items where
-    const int size = 7 + static_cast<int>(name.size()) + 5 + update_text_size + static_cast<int>(where_text.size()) + 1;
-    write_statement_locals(std::to_string(size), set_columns + keys);
-    format(R"c(    unsigned int set = 0;
-    my_ulonglong matched;
-    char chosen[%d];
+    write_update_locals(table);
+    format(R"c(    char chosen[%d];
     unsigned int i;
 
     memset(chosen, 0, sizeof(chosen));
@@ -380,20 +375,11 @@ int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
 )c",
            set_columns, set_columns);
     write_record_params();
-    format("    sql_put(sql, sizeof(sql), &used, \"Update %s Set \");\n", c_literal(name).c_str());
+    write_update_opening(table);
     item_count = 0;
     set_field_count = 0;
     if (walk(table, &TavrinExtended::set_field_item) != 0) return -1;
-    if (write_key_params(table) != 0) return -1;
-    write_run_statement();
-    write_lines(R"c(
-    matched = matched_rows(hMysql, stmt);
-    end_statement(session, stmt);
-    return no_error(err, matched == 0 ? NOT_FOUND : FUNC_SUCCESS);
-}
-
-)c");
-    return 0;
+    return write_update_closing(table);
 }
 
 int TavrinExtended::set_field_item(IColumn* column) {
@@ -490,14 +476,8 @@ int TavrinExtended::write_upsert_body(ITable* table, const Function&) {
 )c");
     if (rereads && reread_by_key) write("    int ret;\n");
     write_record_params();
-    format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n", c_literal(name).c_str());
-    item_count = 0;
-    if (walk(table, &TavrinExtended::insert_item) != 0) return -1;
-    write_lines(R"c(
-    sql_put(sql, sizeof(sql), &used, ") Values (");
-    for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
-    sql_put(sql, sizeof(sql), &used, ") On Duplicate Key Update ");
-)c");
+    if (write_insert_values(table) != 0) return -1;
+    write("    sql_put(sql, sizeof(sql), &used, \") On Duplicate Key Update \");\n");
     item_count = 0;
     if (walk(table, &TavrinExtended::set_item) != 0) return -1;
     if (!id.empty())

@@ -166,7 +166,7 @@ TEST(ExtendedGolden, LengthNamedLikeAColumn) {
     EXPECT_EQ("photo_length", host.errors.front().detail);
 }
 
-// The lookups of a lending library (tests/server/extended/loans.sql): unique
+// The lookups of a lending library (examples/loans.sql): unique
 // keys of one column, of a nullable one and of two, a unique key on the
 // primary key's columns (no second function), two indexes of the same
 // columns (one function), a non-unique index and a foreign key to the same

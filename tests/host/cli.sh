@@ -31,6 +31,13 @@ run() {
     fi
 }
 
+# readme_block START LANGUAGE: the first ```LANGUAGE block of README.md
+# after the line that begins with START.
+readme_block() {
+    awk -v start="$1" -v fence='```'"$2" 'index($0, start) == 1 {q=1} q && $0 == fence {b=1; next} b && /^```$/ {exit} b' \
+        "$src/README.md"
+}
+
 shop_tables="audit_log customers order_items orders products"
 expect_shop_files() {
     local dir=$1 t
@@ -659,12 +666,8 @@ server-quickstart)
     # examples/quickstart.c, and its commands, run in a directory like the
     # root of a checkout, generate, compile and run it against a database
     # shop made from examples/shop.sql, connecting as ~/.my.cnf says.
-    quick() {  # LANGUAGE: the first block of it in the quick start
-        awk -v fence='```'"$1" '/^## /{q=($0 == "## Quick start")} q && $0 == fence {b=1; next} b && /^```$/ {exit} b' \
-            "$src/README.md"
-    }
-    quick c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
-    quick sh >commands.sh
+    readme_block '## Quick start' c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
+    readme_block '## Quick start' sh >commands.sh
     grep -q '^build/corvenda-gen --extended ' commands.sh || fail "no corvenda-gen command in the quick start"
     client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
     "${client[@]}" -e "DROP DATABASE IF EXISTS shop; CREATE DATABASE shop"
@@ -680,6 +683,37 @@ server-quickstart)
     grep -qE '^customer [0-9]+: Ada Lovelace, 0 points, since [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}$' out.txt ||
         { cat out.txt >&2; fail "the quick start's program printed something else"; }
     cat out.txt
+    ;;
+server-loans)
+    # The README's example of the lookups as it stands there: its program
+    # is examples/loans.c, and its commands, run in a directory like the
+    # root of a checkout, generate, compile and run it twice (an upsert
+    # that adds the book, then one that finds it as it was) against a
+    # database library made from examples/loans.sql.
+    readme_block '**Lookups, upsert' c | diff - "$src/examples/loans.c" >&2 || fail "the README's program is not examples/loans.c"
+    readme_block '**Lookups, upsert' sh >commands.sh
+    grep -q '^build/corvenda-gen --extended examples/loans.sql' commands.sh || fail "no corvenda-gen command"
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS library; CREATE DATABASE library"
+    "${client[@]}" library <"$src/examples/loans.sql"
+    mkdir -p home build
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
+    ln -s "$src/examples" examples
+    ln -s "$gen" build/corvenda-gen
+    HOME=$work/home bash -euo pipefail commands.sh >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "the example fails"; }
+    HOME=$work/home ./loans >again.txt 2>err.txt || { cat again.txt err.txt >&2; fail "the example fails again"; }
+    cat out.txt again.txt
+    stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}'
+    grep -qx 'book 9780140449136: added' out.txt || fail "the first upsert did not add the book"
+    grep -qx 'book 9780140449136: as it was' again.txt || fail "the second upsert changed the book"
+    for file in out.txt again.txt; do
+        grep -qE "^member [0-9]+, Ada Lovelace, joined $stamp\$" "$file" || fail "no member line in $file"
+        lent=$(sed -nE "s/^loan [0-9]+: lent at ($stamp), due on 2027-01-25\$/\1/p" "$file")
+        [ -n "$lent" ] || fail "no loan line, or not due three weeks on, in $file"
+        # The update wrote back the loaned_at that the insert read
+        grep -qx "  2027-01-04 9780140449136, lent at $lent, back" "$file" || fail "loaned_at moved in $file"
+        grep -qx '0 loans out' "$file" || fail "no count in $file"
+    done
     ;;
 server-prompt)
     # Without a terminal the password asked for by -p is the first line of

@@ -1,5 +1,5 @@
 /* The lookups of the extended form on the server, with the lending library
- * of loans.sql: select by every unique key (a composite one, a nullable one),
+ * of examples/loans.sql: select by every unique key (a composite one, a nullable one),
  * the rows of a non-unique index and of a foreign key (a self-reference
  * among them), count, update of chosen columns, upsert with its outcomes and
  * keys, and the record that holds the row as stored after an insert (server

@@ -1,4 +1,6 @@
--- A lending library: the tables of the lookups of the extended form.
+-- A lending library: the example of the lookups of the extended form
+-- (examples/loans.c, in the README) and the tables of the server test
+-- server.extended.lookups.
 DROP TABLE IF EXISTS loans, books, members;
 
 -- Unique keys of one column, of a nullable one and of two; a non-unique
