@@ -231,3 +231,24 @@ TEST(ExtendedGolden, LookupNamedLikeAnotherFunction) {
     EXPECT_EQ("Duplicate function name", host.errors.front().message);
     EXPECT_EQ("clash: select_Clash_ByKey", host.errors.front().detail);
 }
+
+// update_<T>_Fields names its columns by number, so that a table of more
+// than 64 columns (more than the bits of any integer) has a constant for
+// each and a choice of any of them.
+TEST(ExtendedGolden, FieldsOfAWideTable) {
+    std::vector<Column> columns = {Column("id", 11, "int").key()};
+    for (int i = 1; i <= 70; ++i) columns.push_back(Column("c" + std::to_string(i), 11, "int").nullable());
+    Table table("wide", "", columns);
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    ASSERT_EQ(0, generator.generate(&table));
+    const std::string header = read_text((root / "wide.h").string());
+    const std::string source = read_text((root / "wide.c").string());
+    std::filesystem::remove_all(root);
+    EXPECT_NE(std::string::npos, header.find("#define FIELD_Wide_C1 1\n"));
+    EXPECT_NE(std::string::npos, header.find("#define FIELD_Wide_C70 70\n"));
+    EXPECT_NE(std::string::npos, source.find("    char chosen[70];\n"));
+    EXPECT_NE(std::string::npos, source.find("fields[i] > 70)"));
+    EXPECT_NE(std::string::npos, source.find("    if (chosen[69] && par->C70IsNull) {\n"));
+}
