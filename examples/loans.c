@@ -43,7 +43,9 @@ int main(void)
         strcpy(member.GivenName, "Ada");
         member.IdIsNull = member.CardNoIsNull = member.SponsorIdIsNull = 1;
         member.JoinedAtIsNull = member.ChangedAtIsNull = 1;
-        ret = insert_Members(db, &s, &member, &err);
+        member.Remarks = "first member";             /* the caller's text, sent as it is */
+        member.RemarksLength = 12;
+        ret = insert_Members(db, &s, &member, &err);  /* then the record holds the row in its own block */
     }
     if (ret != FUNC_SUCCESS) return failed("member", &err);
     printf("member %u, %s %s, joined %s\n", member.Id, member.GivenName, member.FamilyName, member.JoinedAt);
@@ -75,6 +77,7 @@ int main(void)
     printf("%llu loans out\n", open);
 
     if (delete_Loans_ByKey(db, &s, &loan, &err) != FUNC_SUCCESS) return failed("delete_Loans_ByKey", &err);
+    free_Members(&member);                           /* the block of the row read */
     db_session_free(&s);
     mysql_close(db);
     return 0;

@@ -5,7 +5,8 @@ DROP TABLE IF EXISTS loans, books, members;
 
 -- Unique keys of one column, of a nullable one and of two; a non-unique
 -- index; a member may be sponsored by another (a self-reference); columns
--- the server fills on insert and on update.
+-- the server fills on insert and on update; remarks of any length, which
+-- the record holds in a block of its own.
 CREATE TABLE members (
     id           INT UNSIGNED NOT NULL AUTO_INCREMENT,
     email        VARCHAR(120) NOT NULL,
@@ -15,6 +16,7 @@ CREATE TABLE members (
     sponsor_id   INT UNSIGNED,
     joined_at    DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
     changed_at   TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+    remarks      TEXT,
     PRIMARY KEY (id),
     UNIQUE KEY uq_members_email (email),
     UNIQUE KEY uq_members_card (card_no),

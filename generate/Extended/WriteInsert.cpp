@@ -46,7 +46,10 @@ void TavrinExtended::write_insert_contract(ITable*, const Function&) {
                         "set).  The row comes back with the insert (RETURNING) where the server has it (MariaDB "
                         "10.5 and later), " +
                         (reread_by_key ? "else it is read by its key in the same call."
-                                       : "else the record holds what was sent.")));
+                                       : "else the record holds what was sent.") +
+                        (wholes != 0 ? "  Its values held whole then lie in a block of its own, as after " +
+                                           names.select_by_key + ": " + names.free_record + " frees it."
+                                     : std::string())));
 }
 
 int TavrinExtended::write_insert_body(ITable* table, const Function&) {

@@ -46,21 +46,25 @@ std::string TavrinExtended::comment_block(const std::string& text) {
     std::string out = "/*";
     std::size_t column = 2;
     std::size_t at = 0;
+    bool sentence_end = false;  // two spaces before the next word on the line
     while (at < text.size()) {
         std::size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(at, end - at);
         at = end + 1;
-        if (word.empty()) {  // two spaces after a sentence
-            if (column > 3) out += ' ', ++column;
+        if (word.empty()) {
+            sentence_end = true;
             continue;
         }
-        if (column > 3 && column + 1 + word.size() > 78) {
-            out += "\n *";
-            column = 2;
+        const std::size_t gap = sentence_end && column > 3 ? 2 : 1;
+        sentence_end = false;
+        if (column > 3 && column + gap + word.size() > 78) {
+            out += "\n * " + word;
+            column = 3 + word.size();
+            continue;
         }
-        out += ' ' + word;
-        column += 1 + word.size();
+        out.append(gap, ' ').append(word);
+        column += gap + word.size();
     }
     return out + " */\n";
 }

@@ -171,7 +171,7 @@ TEST(ExtendedGolden, LengthNamedLikeAColumn) {
 // primary key's columns (no second function), two indexes of the same
 // columns (one function), a non-unique index and a foreign key to the same
 // table; columns the server fills on insert and on update, so that insert
-// reads the row back.
+// reads the row back, its text held whole into a block of the record's own.
 TEST(ExtendedGolden, MembersLookups) {
     Table table("members", "Members of the library",
                 {Column("id", 11, "int unsigned").key().auto_increment().unsigned_flag(),
@@ -181,7 +181,8 @@ TEST(ExtendedGolden, MembersLookups) {
                  Column("given_name", 7, "varchar(60)").len(60),
                  Column("sponsor_id", 11, "int unsigned").unsigned_flag().nullable(),
                  Column("joined_at", 22, "datetime").with_default(),
-                 Column("changed_at", 22, "timestamp").with_default()});
+                 Column("changed_at", 22, "timestamp").with_default(),
+                 Column("remarks", 34, "text").nullable().extended(tavrin::type_code::whole_text)});
     table.index("PRIMARY", true, {"id"})
         .index("fk_members_sponsor", false, {"sponsor_id"})
         .index("ix_members_family", false, {"family_name"})

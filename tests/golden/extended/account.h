@@ -247,7 +247,7 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
 /* Inserts the record as insert_Account does, or, when a row has the same
  * value in a unique key (the primary key), sets every other column of that
  * row as update_Account_ByKey does.  *outcome (when not NULL) is DB_INSERTED,
- * DB_UPDATED, or DB_UNCHANGED when the row held the record's values already. 
+ * DB_UPDATED, or DB_UNCHANGED when the row held the record's values already.
  * On a connection opened with CLIENT_FOUND_ROWS the server counts an
  * unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than
  * one unique key the server takes the first row that has a value of any of

@@ -228,7 +228,8 @@ typedef struct {
  * read it: what the server filled in (defaults, computed columns, what a
  * trigger set).  The row comes back with the insert (RETURNING) where the
  * server has it (MariaDB 10.5 and later), else it is read by its key in the
- * same call. */
+ * same call.  Its values held whole then lie in a block of its own, as after
+ * select_Document_ByKey: free_Document frees it. */
 int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err);
 
 /* What upsert_<T> did: the server's count of affected rows */

@@ -217,8 +217,19 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
                                  MYSQL_BIND *params, unsigned int n, unsigned int rows, unsigned long prefetch,
                                  DbError *err)
 {
+    unsigned long cursor = prefetch != 0 ? CURSOR_TYPE_READ_ONLY : CURSOR_TYPE_NO_CURSOR;
+    unsigned long fetch = prefetch != 0 ? prefetch : 1;
+    unsigned int i;
+    char message[96];
     int again;
 
+    for (i = 0; i < n; i++) {
+        if (params[i].buffer == NULL && params[i].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Parameter %u has a length beyond its member, or no pointer", i + 1);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return NULL;
+        }
+    }
     for (again = 0;; again = 1) {
         MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, prefetch != 0, err);
         if (stmt == NULL) return NULL;
@@ -232,6 +243,8 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
 #else
         (void)rows;
 #endif
+        mysql_stmt_attr_set(stmt, STMT_ATTR_CURSOR_TYPE, &cursor);
+        mysql_stmt_attr_set(stmt, STMT_ATTR_PREFETCH_ROWS, &fetch);
         if ((n == 0 || mysql_stmt_bind_param(stmt, params) == 0) && mysql_stmt_execute(stmt) == 0) return stmt;
         if (session == NULL || again || !statement_forgotten(stmt)) {
             end_failed(session, stmt, err);
@@ -410,6 +423,24 @@ static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *fie
     return bytes;
 }
 
+/* Whether the records' members can all be sent (bind_whole and bind_bytes
+ * leave NULL the buffer of one that cannot); a record that cannot fails the
+ * call before anything is sent, with HY090 */
+static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns,
+                            unsigned int record, DbError *err)
+{
+    char message[96];
+    unsigned int c;
+    for (c = 0; c < columns; c++)
+        if (all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Record %u has a length beyond its member, or no pointer",
+                     record);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return 0;
+        }
+    return 1;
+}
+
 /* Appends a record to a multi-row statement: a marker for each column that
  * goes in as a value or as NULL, with its parameter, DEFAULT for the
  * others */
@@ -547,6 +578,77 @@ static int truncated(DbError *err, const char *column)
     return FUNC_FAIL;
 }
 
+/* Binds a value held whole as a parameter: the caller's pointer as it is.
+ * NULL with the length 0 is the empty value; with a length, the buffer stays
+ * NULL, which prepare_statement refuses. */
+static void bind_whole(MYSQL_BIND *bind, enum enum_field_types type, const void *value, unsigned long length)
+{
+    bind->buffer_type = type;
+    bind->buffer = value != NULL ? (void *)value : length == 0 ? (void *)"" : NULL;
+    bind->buffer_length = length;
+}
+
+/* Adds the room of a value held whole, and of the 0 byte after it, to
+ * *size; 0 when it does not fit a size_t */
+static int whole_room(size_t *size, my_bool is_null, unsigned long length)
+{
+    if (is_null) return 1;
+    if (length >= (size_t)-1 - *size) return 0;
+    *size += (size_t)length + 1;
+    return 1;
+}
+
+/* Value number `column` of the row fetched, held whole: read into block at
+ * *used, a 0 byte after it; NULL for a NULL column.  *failed is set when the
+ * client library does not hand the value over. */
+static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null, unsigned long length,
+                         char *block, size_t *used, int *failed)
+{
+    MYSQL_BIND bind;
+    char *value;
+
+    if (is_null) return NULL;
+    value = block + *used;
+    *used += (size_t)length + 1;
+    if (length != 0) {
+        memset(&bind, 0, sizeof(bind));
+        bind.buffer_type = MYSQL_TYPE_BLOB;
+        bind.buffer = value;
+        bind.buffer_length = length;
+        if (mysql_stmt_fetch_column(stmt, &bind, column, 0) != 0) *failed = 1;
+    }
+    value[length] = '\0';
+    return value;
+}
+
+/* Frees a chain of blocks of values held whole; each block begins with the
+ * address of the next */
+static void release_held(void **held)
+{
+    void *next;
+    while (*held != NULL) {
+        next = *(void **)*held;
+        free(*held);
+        *held = next;
+    }
+}
+
+/* The check that a record's held is a block of the record's own: its
+ * address mixed with a mark, which a read sets beside it and which an
+ * uninitialised record holds only by a chance of one in 2^32 */
+static size_t held_check(const void *held)
+{
+    return (size_t)held ^ (size_t)0x5C3A96E1u;
+}
+
+/* Frees the block that a record holds, when it is one of its own */
+static void release_record(void **held, size_t *check)
+{
+    if (*held != NULL && *check == held_check(*held)) release_held(held);
+    *held = NULL;
+    *check = held_check(NULL);
+}
+
 /* Every column of members */
 static const char select_text[] = "Select"
     " id"
@@ -557,12 +659,13 @@ static const char select_text[] = "Select"
     ", sponsor_id"
     ", joined_at"
     ", changed_at"
+    ", remarks"
     " From members";
 
 /* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_Members *par)
 {
-    memset(all, 0, sizeof(MYSQL_BIND) * 8);
+    memset(all, 0, sizeof(MYSQL_BIND) * 9);
     /* id int unsigned */
     all[0].buffer_type   = MYSQL_TYPE_LONG;
     all[0].buffer        = &par->Id;
@@ -595,14 +698,16 @@ static void bind_record(MYSQL_BIND *all, ST_Members *par)
     all[7].buffer_type   = MYSQL_TYPE_STRING;
     all[7].buffer        = (char *)par->ChangedAt;
     all[7].buffer_length = text_length(par->ChangedAt, sizeof(par->ChangedAt));
+    /* remarks text */
+    bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
 }
 
 /* The buffers of one row of the result */
 typedef struct {
-    MYSQL_BIND bind[8];
-    my_bool is_null[8];
-    unsigned long length[8];
-    my_bool error[8];
+    MYSQL_BIND bind[9];
+    my_bool is_null[9];
+    unsigned long length[9];
+    my_bool error[9];
 } ResultRow;
 
 /* Binds the buffers of one row of the result to the record par; a value
@@ -644,7 +749,9 @@ static void bind_result_row(ResultRow *row, ST_Members *par)
     row->bind[7].buffer_type   = MYSQL_TYPE_STRING;
     row->bind[7].buffer        = (char *)par->ChangedAt;
     row->bind[7].buffer_length = 19;
-    for (i = 0; i < 8; i++) {
+    /* remarks text */
+    row->bind[8].buffer_type   = MYSQL_TYPE_BLOB;
+    for (i = 0; i < 9; i++) {
         row->bind[i].is_null = &row->is_null[i];
         row->bind[i].length = &row->length[i];
         row->bind[i].error = &row->error[i];
@@ -652,9 +759,17 @@ static void bind_result_row(ResultRow *row, ST_Members *par)
 }
 
 /* After a fetch: a value that does not fit its member fails the row (01004);
- * texts terminated, members of NULL columns cleared, flags set */
-static int finish_result_row(const ResultRow *row, ST_Members *par, DbError *err)
+ * the values held whole are read into one block, which goes to the front of
+ * the chain *held; texts terminated, members of NULL columns cleared, flags
+ * set */
+static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_Members *par, void **held,
+                             DbError *err)
 {
+    size_t size = sizeof(void *);
+    size_t used = sizeof(void *);
+    char *block = NULL;
+    int failed = 0;
+
     if (row->error[0]) return truncated(err, "id");
     if (row->error[1]) return truncated(err, "email");
     if (row->error[2]) return truncated(err, "card_no");
@@ -663,6 +778,22 @@ static int finish_result_row(const ResultRow *row, ST_Members *par, DbError *err
     if (row->error[5]) return truncated(err, "sponsor_id");
     if (row->error[6]) return truncated(err, "joined_at");
     if (row->error[7]) return truncated(err, "changed_at");
+    if (!whole_room(&size, row->is_null[8], row->length[8]))
+        return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    if (size != sizeof(void *)) {
+        block = (char *)malloc(size);
+        if (block == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    }
+    par->Remarks = whole_value(stmt, 8, row->is_null[8], row->length[8], block, &used, &failed);
+    par->RemarksLength = row->is_null[8] ? 0 : row->length[8];
+    if (failed) {
+        free(block);
+        return statement_error(stmt, err);
+    }
+    if (block != NULL) {
+        *(void **)block = *held;
+        *held = block;
+    }
     if (row->is_null[0]) par->Id = 0;
     par->IdIsNull = row->is_null[0] != 0;
     if (row->is_null[1]) par->Email[0] = '\0'; else par->Email[120] = '\0';
@@ -676,11 +807,12 @@ static int finish_result_row(const ResultRow *row, ST_Members *par, DbError *err
     par->JoinedAtIsNull = row->is_null[6] != 0;
     if (row->is_null[7]) par->ChangedAt[0] = '\0'; else par->ChangedAt[19] = '\0';
     par->ChangedAtIsNull = row->is_null[7] != 0;
+    par->RemarksIsNull = row->is_null[8] != 0;
     return FUNC_SUCCESS;
 }
 
 /* Opens the query of select_text, where and tail on the cursor:
- * its result read whole into the client, or streamed.  The key_count
+ * through a cursor on the server, or streamed.  The key_count
  * parameters of where come before the param_count of tail. */
 static int open_query(MYSQL *hMysql, DbSession *session, CUR_Members *cursor, const char *where,
                       MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
@@ -698,6 +830,7 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Members *cursor, co
     cursor->taken.sql = NULL;
     cursor->generation = 0;
     cursor->streamed = streamed;
+    cursor->held = NULL;
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
     sql_put(sql, size, &used, where);
@@ -714,12 +847,14 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Members *cursor, co
         memcpy(both, keys, sizeof(MYSQL_BIND) * key_count);
         if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
     }
-    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, 0, err);
+    /* Not streamed, a cursor on the server: the rows come PAGE_SIZE at a
+     * time, so that the client holds the values of one page, never the
+     * whole result */
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, streamed ? 0 : PAGE_SIZE,
+                         err);
     free(sql);
     if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
-    /* Read whole, the pages are taken from the client's copy of the result */
-    if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
     cursor->stmt = stmt;
     if (streamed && session != NULL) session->streaming = stmt;
@@ -736,8 +871,9 @@ static const char insert_head[] = "Insert Into members ("
     ", sponsor_id"
     ", joined_at"
     ", changed_at"
+    ", remarks"
     ") Values ";
-static const unsigned int insert_field[] = {0, 1, 2, 3, 4, 5, 6, 7};
+static const unsigned int insert_field[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
 /* How each of them goes in for a record */
 static void insert_how(const ST_Members *par, char *how)
@@ -750,6 +886,7 @@ static void insert_how(const ST_Members *par, char *how)
     how[5] = par->SponsorIdIsNull ? COLUMN_NULL : COLUMN_VALUE;
     how[6] = par->JoinedAtIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
     how[7] = par->ChangedAtIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
+    how[8] = par->RemarksIsNull ? COLUMN_NULL : COLUMN_VALUE;
 }
 
 #ifdef LIBMARIADB
@@ -762,8 +899,9 @@ static const char update_text[] = "Update members Set "
     ", sponsor_id = ?"
     ", joined_at = ?"
     ", changed_at = ?"
+    ", remarks = ?"
     " Where id = ?";
-static const unsigned int update_field[] = {1, 2, 3, 4, 5, 6, 7, 0};
+static const unsigned int update_field[] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
 
 /* How each of them goes in for a record */
 static void update_how(const ST_Members *par, char *how)
@@ -775,7 +913,8 @@ static void update_how(const ST_Members *par, char *how)
     how[4] = par->SponsorIdIsNull ? COLUMN_NULL : COLUMN_VALUE;
     how[5] = par->JoinedAtIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
     how[6] = par->ChangedAtIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
-    how[7] = COLUMN_VALUE;
+    how[7] = par->RemarksIsNull ? COLUMN_NULL : COLUMN_VALUE;
+    how[8] = COLUMN_VALUE;
 }
 #endif
 
@@ -798,16 +937,18 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
     ", given_name"
     ", sponsor_id"
     ", joined_at"
-    ", changed_at";
-    char sql[137 + sizeof(returning)];
+    ", changed_at"
+    ", remarks";
+    char sql[149 + sizeof(returning)];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
-    MYSQL_BIND params[8];
+    MYSQL_BIND all[9];
+    MYSQL_BIND params[9];
     MYSQL_STMT *stmt;
     unsigned int i;
     unsigned int can;
     ResultRow fetched;
+    void *held = NULL;
     int ret;
 
     bind_record(all, par);
@@ -840,6 +981,10 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
         sql_item(sql, sizeof(sql), &used, n, "changed_at");
         params[n++] = all[7];
     }
+    sql_item(sql, sizeof(sql), &used, n, "remarks");
+    if (par->RemarksIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[8];
+    n++;
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
     sql_put(sql, sizeof(sql), &used, ")");
@@ -867,20 +1012,24 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 
 /* Insert or update data of Members of the library */
 int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outcome, DbError *err)
 {
-    char sql[335];
+    char sql[366];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
-    MYSQL_BIND params[15];
+    MYSQL_BIND all[9];
+    MYSQL_BIND params[17];
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     unsigned int i;
@@ -916,6 +1065,10 @@ int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outc
         sql_item(sql, sizeof(sql), &used, n, "changed_at");
         params[n++] = all[7];
     }
+    sql_item(sql, sizeof(sql), &used, n, "remarks");
+    if (par->RemarksIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[8];
+    n++;
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
     sql_put(sql, sizeof(sql), &used, ") On Duplicate Key Update ");
@@ -949,6 +1102,12 @@ int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outc
         sql_item(sql, sizeof(sql), &used, set++, "changed_at = ?");
         params[n++] = all[7];
     }
+    if (par->RemarksIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "remarks = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "remarks = ?");
+        params[n++] = all[8];
+    }
     sql_item(sql, sizeof(sql), &used, set++, "id = LAST_INSERT_ID(id)");
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
@@ -972,11 +1131,11 @@ int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outc
 /* Update data of Members of the library */
 int update_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *err)
 {
-    char sql[179];
+    char sql[198];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
-    MYSQL_BIND params[8];
+    MYSQL_BIND all[9];
+    MYSQL_BIND params[9];
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
@@ -1014,6 +1173,12 @@ int update_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
         sql_item(sql, sizeof(sql), &used, set++, "changed_at = ?");
         params[n++] = all[7];
     }
+    if (par->RemarksIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "remarks = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "remarks = ?");
+        params[n++] = all[8];
+    }
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -1028,21 +1193,21 @@ int update_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
 int update_Members_Fields(MYSQL *hMysql, DbSession *session, ST_Members *par, const unsigned int *fields,
                           unsigned int field_count, DbError *err)
 {
-    char sql[179];
+    char sql[198];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
-    MYSQL_BIND params[8];
+    MYSQL_BIND all[9];
+    MYSQL_BIND params[9];
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[7];
+    char chosen[8];
     unsigned int i;
 
     memset(chosen, 0, sizeof(chosen));
     if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 7) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
+        if (fields[i] < 1 || fields[i] > 8) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
         chosen[fields[i] - 1] = 1;
     }
 
@@ -1085,6 +1250,12 @@ int update_Members_Fields(MYSQL *hMysql, DbSession *session, ST_Members *par, co
         sql_item(sql, sizeof(sql), &used, set++, "changed_at = ?");
         params[n++] = all[7];
     }
+    if (chosen[7] && par->RemarksIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "remarks = NULL");
+    } else if (chosen[7]) {
+        sql_item(sql, sizeof(sql), &used, set++, "remarks = ?");
+        params[n++] = all[8];
+    }
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -1101,10 +1272,11 @@ int select_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
     char sql[sizeof(select_text) + 13];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
     ResultRow fetched;
+    void *held = NULL;
     int ret;
 
     bind_record(all, par);
@@ -1123,9 +1295,13 @@ int select_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1135,7 +1311,7 @@ int delete_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
     char sql[33];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
     my_ulonglong deleted;
@@ -1159,10 +1335,11 @@ int select_Members_ByCardNo(MYSQL *hMysql, DbSession *session, ST_Members *par, 
     char sql[sizeof(select_text) + 18];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
     ResultRow fetched;
+    void *held = NULL;
     int ret;
 
     bind_record(all, par);
@@ -1183,9 +1360,13 @@ int select_Members_ByCardNo(MYSQL *hMysql, DbSession *session, ST_Members *par, 
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1195,10 +1376,11 @@ int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, D
     char sql[sizeof(select_text) + 16];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
     ResultRow fetched;
+    void *held = NULL;
     int ret;
 
     bind_record(all, par);
@@ -1217,9 +1399,13 @@ int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, D
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1229,10 +1415,11 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
     char sql[sizeof(select_text) + 41];
     size_t used = 0;
     unsigned int n = 0;
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
     ResultRow fetched;
+    void *held = NULL;
     int ret;
 
     bind_record(all, par);
@@ -1252,9 +1439,13 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1262,11 +1453,11 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
 int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, unsigned int count,
                         unsigned int *done, DbError *err)
 {
-    size_t size = sizeof(insert_head) + (size_t)BATCH_ROWS * (8 * 9 + 4) + 13;
-    MYSQL_BIND all[8];
+    size_t size = sizeof(insert_head) + (size_t)BATCH_ROWS * (9 * 9 + 4) + 13;
+    MYSQL_BIND all[9];
     MYSQL_BIND *params;
     MYSQL_STMT *stmt;
-    char how[8];
+    char how[9];
     char *sql;
     char *asked;
     MYSQL_BIND result[1];
@@ -1283,6 +1474,10 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
     if (done != NULL) *done = 0;
     if (count == 0) return no_error(err, FUNC_SUCCESS);
     if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
+    for (i = 0; i < count; i++) {
+        bind_record(all, &rows[i]);
+        if (!records_sendable(all, insert_field, 9, i, err)) return FUNC_FAIL;
+    }
     for (i = 0; i < count; i++)
         if (rows[i].IdIsNull) keys = 1;
     /* The keys of the new rows: RETURNING, else one after the other from
@@ -1291,10 +1486,10 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
     returning = keys && (can & SERVER_RETURNING) != 0;
     if (keys && !returning) step = key_step(hMysql);
     arrays = (can & SERVER_ARRAYS) != 0 && (!keys || returning || step == 0);
-    limit = arrays || 65535 / 8 > BATCH_ROWS ? BATCH_ROWS : 65535 / 8;
+    limit = arrays || 65535 / 9 > BATCH_ROWS ? BATCH_ROWS : 65535 / 9;
     memory = (unsigned char *)malloc(size + count + 16 +
-                                     (arrays ? 8 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN)
-                                             : sizeof(MYSQL_BIND) * limit * 8));
+                                     (arrays ? 9 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN)
+                                             : sizeof(MYSQL_BIND) * limit * 9));
     if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql = (char *)memory;
     params = (MYSQL_BIND *)(void *)(memory + (size + count + 15) / 16 * 16);
@@ -1309,23 +1504,23 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
         for (end = start; end < count && end - start < limit; end++) {
             unsigned long record;
             bind_record(all, &rows[end]);
-            record = record_bytes(all, insert_field, 8);
+            record = record_bytes(all, insert_field, 9);
             if (end > start && (bytes + record > max_packet || (!returning && asked[end] != asked[start])))
                 break;
             bytes += record;
             insert_how(&rows[end], how);
 #ifdef LIBMARIADB
             if (arrays) {
-                if (end == start) arrays_bind(params, (unsigned char *)(params + 8), all, insert_field, 8);
-                arrays_put(params, end - start, all, insert_field, how, 8);
+                if (end == start) arrays_bind(params, (unsigned char *)(params + 9), all, insert_field, 9);
+                arrays_put(params, end - start, all, insert_field, how, 9);
                 continue;
             }
 #endif
             if (end > start) sql_put(sql, size, &used, ", ");
-            tuple_put(sql, size, &used, params, &n, all, insert_field, how, 8);
+            tuple_put(sql, size, &used, params, &n, all, insert_field, how, 9);
         }
         if (arrays) {
-            for (n = 0; n < 8; n++) sql_put(sql, size, &used, n == 0 ? "(?" : ", ?");
+            for (n = 0; n < 9; n++) sql_put(sql, size, &used, n == 0 ? "(?" : ", ?");
             sql_put(sql, size, &used, ")");
         }
         if (returning) sql_put(sql, size, &used, " Returning id");
@@ -1386,7 +1581,7 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
 int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, unsigned int count,
                           unsigned int *done, DbError *err)
 {
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     unsigned char *memory = NULL;
     unsigned int can, in = 0;
     unsigned long max_packet;
@@ -1401,10 +1596,14 @@ int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
         /* Many records a statement */
         MYSQL_BIND *params;
         MYSQL_STMT *stmt;
-        char how[8];
+        char how[9];
         unsigned int start, end;
         unsigned long bytes;
-        memory = (unsigned char *)malloc(8 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
+        for (start = 0; start < count; start++) {
+            bind_record(all, &rows[start]);
+            if (!records_sendable(all, update_field, 9, start, err)) return FUNC_FAIL;
+        }
+        memory = (unsigned char *)malloc(9 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
         if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
         params = (MYSQL_BIND *)(void *)memory;
         for (start = 0; start < count; start = end) {
@@ -1412,15 +1611,15 @@ int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
             for (end = start; end < count && end - start < BATCH_ROWS; end++) {
                 unsigned long record;
                 bind_record(all, &rows[end]);
-                record = record_bytes(all, update_field, 8);
+                record = record_bytes(all, update_field, 9);
                 if (end > start && bytes + record > max_packet) break;
                 bytes += record;
                 update_how(&rows[end], how);
-                if (end == start) arrays_bind(params, (unsigned char *)(params + 8), all, update_field, 8);
-                arrays_put(params, end - start, all, update_field, how, 8);
+                if (end == start) arrays_bind(params, (unsigned char *)(params + 9), all, update_field, 9);
+                arrays_put(params, end - start, all, update_field, how, 9);
             }
             if (arrays_begin(hMysql, held, err) != 0) break;
-            stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 8, end - start,
+            stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 9, end - start,
                                  0, err);
             if (stmt != NULL) end_statement(session, stmt);
             if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
@@ -1445,7 +1644,7 @@ int select_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
                           char *found, DbError *err)
 {
     size_t size = sizeof(select_text) + sizeof(" Where id In ()") + BATCH_ROWS * 3;
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     ResultRow fetched;
     MYSQL_BIND *params;
     MYSQL_STMT *stmt;
@@ -1455,6 +1654,8 @@ int select_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
     unsigned int start, end, i, got = 0;
     size_t offset;
     int ret = 0, failed = 0;
+    ST_Members copy;
+    void *held;
 
     if (found != NULL) memset(found, 0, count);
     if (count == 0) return no_error(err, FUNC_SUCCESS);
@@ -1492,13 +1693,19 @@ int select_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
             match = (ST_Members **)bsearch(&probe, order, end - start, sizeof(*order), key_order);
             if (match == NULL) continue;
             while (match > order && key_order(match - 1, &probe) == 0) match--;
-            if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) {
-                failed = 1;
-                break;
-            }
             for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
+                copy = row;
+                held = NULL;
+                if (finish_result_row(stmt, &fetched, &copy, &held, err) != FUNC_SUCCESS) {
+                    release_held(&held);
+                    failed = 1;
+                    break;
+                }
+                release_record(&(*match)->held, &(*match)->held_check);
+                copy.held = held;
+                copy.held_check = held_check(held);
                 if (found != NULL) found[*match - rows] = 1;
-                **match = row;
+                **match = copy;
                 got++;
             }
         }
@@ -1537,6 +1744,7 @@ int query_Members_Next(CUR_Members *cursor, ST_Members *result, unsigned int *ro
 
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
+    release_held(&cursor->held);  /* the values of the page before */
     memset(&row, 0, sizeof(row));
     bind_result_row(&fetched, &row);
     if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
@@ -1544,7 +1752,8 @@ int query_Members_Next(CUR_Members *cursor, ST_Members *result, unsigned int *ro
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;
+        if (finish_result_row(cursor->stmt, &fetched, &row, &cursor->held, err) != FUNC_SUCCESS)
+            return FUNC_FAIL;
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);
@@ -1558,12 +1767,13 @@ void query_Members_Close(CUR_Members *cursor)
         cursor->session->streaming = NULL;
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
+    release_held(&cursor->held);
 }
 /* Query data by an index from Members of the library */
 int query_Members_BySponsorId(MYSQL *hMysql, DbSession *session, CUR_Members *cursor, ST_Members *par,
                               const char *tail, MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND keys[1];
     unsigned int n = 0;
 
@@ -1580,7 +1790,7 @@ int query_Members_BySponsorId(MYSQL *hMysql, DbSession *session, CUR_Members *cu
 int query_Members_ByFamilyName(MYSQL *hMysql, DbSession *session, CUR_Members *cursor, ST_Members *par,
                                const char *tail, MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    MYSQL_BIND all[8];
+    MYSQL_BIND all[9];
     MYSQL_BIND keys[1];
     unsigned int n = 0;
 
@@ -1624,5 +1834,13 @@ int count_Members(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIN
     end_statement(session, stmt);
     *count = value;
     return no_error(err, FUNC_SUCCESS);
+}
+
+/* Frees the values held whole of Members of the library */
+void free_Members(ST_Members *par)
+{
+    release_record(&par->held, &par->held_check);
+    par->Remarks = NULL;
+    par->RemarksLength = 0;
 }
 

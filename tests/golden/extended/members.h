@@ -148,6 +148,30 @@ static inline void db_session_free(DbSession *session)
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
  * auto-increment key) where it has one, and makes it NULL otherwise. */
+/* <Member>Length follows the member of every column of bytes and of every
+ * value held whole: the number of bytes it holds.  Bytes are sent with that
+ * length; read, a BINARY keeps the 0x00 bytes that pad it. */
+/* A value held whole (TEXT, JSON, a BLOB, a VARCHAR or VARBINARY of more
+ * than 4096 bytes) is a pointer and its length in bytes.  Read, it is
+ * followed by a 0 byte that the length does not count; a NULL column gives
+ * NULL and 0.  Who owns what:
+ * - Written (insert, update, a key), the pointer is the caller's: a string
+ *   literal or a buffer of the caller's is sent as it is, never copied,
+ *   kept or freed.  NULL with the length 0 is the empty value.
+ * - select_Members_ByKey reads the values into one block, which the
+ *   member held owns, and then frees the block the record held before:
+ *   read into twice, a record holds the second values, and nothing is
+ *   lost.  The member held_check beside it tells a block of a read from
+ *   whatever an uninitialised record holds, which is never freed: a record
+ *   need not start zeroed (though ST_Members r = {0}; is a good habit).
+ * - free_Members frees that block and sets held and every value held
+ *   whole to NULL and 0 (a pointer the caller set is forgotten, never
+ *   freed); again, it frees nothing.  A copy of a record shares its block:
+ *   free one of the two.
+ * - query_Members_Next reads the values of a page into blocks that the
+ *   cursor owns, freed by the next call or by query_Members_Close: the
+ *   records of a page hold NULL in held and need no free, and a value kept
+ *   beyond its page is copied first (or its row read by key). */
 typedef struct {
     /*  */
     unsigned int Id;
@@ -170,6 +194,15 @@ typedef struct {
     /*  */
     char ChangedAt[20];
     char ChangedAtIsNull;
+    /*  */
+    char *Remarks;
+    unsigned long RemarksLength;
+    char RemarksIsNull;
+    /* The block of the values held whole that select_Members_ByKey read
+     * into the record, or NULL, and its check; only free_Members and the
+     * reads touch them */
+    void *held;
+    size_t held_check;
 }ST_Members;
 
 /* A query of members, open from query_Members or query_Members_Stream
@@ -180,6 +213,7 @@ typedef struct {
     DbStatement taken;
     unsigned long generation;
     int streamed;
+    void *held;  /* the blocks of the values held whole of the page read last */
 } CUR_Members;
 
 /* Inserts the record as a new row.  A flagged column is left to the server
@@ -188,7 +222,9 @@ typedef struct {
 /* Then the record holds the row as stored, as select_Members_ByKey would read
  * it: what the server filled in (defaults, computed columns, what a trigger
  * set).  The row comes back with the insert (RETURNING) where the server has
- * it (MariaDB 10.5 and later), else it is read by its key in the same call. */
+ * it (MariaDB 10.5 and later), else it is read by its key in the same call.
+ * Its values held whole then lie in a block of its own, as after
+ * select_Members_ByKey: free_Members frees it. */
 int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *err);
 
 /* What upsert_<T> did: the server's count of affected rows */
@@ -225,6 +261,7 @@ int update_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
 #define FIELD_Members_SponsorId 5
 #define FIELD_Members_JoinedAt 6
 #define FIELD_Members_ChangedAt 7
+#define FIELD_Members_Remarks 8
 
 /* Sets only the columns named in fields[] (field_count constants
  * FIELD_Members_*, in any order) of the row with the record's key, as
@@ -306,10 +343,12 @@ int query_Members_Stream(MYSQL *hMysql, DbSession *session, CUR_Members *cursor,
 
 /* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
- * no row is left.  After query_Members the pages come from the result the
- * client read once and keeps, so that paging through N rows costs O(N) and
- * other statements may run on the connection in between; after
- * query_Members_Stream they come from the server. */
+ * no row is left.  query_Members keeps a cursor on the server, which hands
+ * over PAGE_SIZE rows a call: the client holds one page at a time (its rows
+ * and the values read from them), whatever the length of the result; other
+ * statements may run on the connection in between.  After query_Members_Stream
+ * the rows come from the server as they are taken.  The values held whole
+ * of the page hold until the next call or query_Members_Close. */
 int query_Members_Next(CUR_Members *cursor, ST_Members *result, unsigned int *rows, DbError *err);
 
 /* Ends a query; closing it again does nothing. */
@@ -336,6 +375,13 @@ int query_Members_ByFamilyName(MYSQL *hMysql, DbSession *session, CUR_Members *c
  * param_count markers are bound to `params`. */
 int count_Members(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
                   unsigned int param_count, unsigned long long *count, DbError *err);
+
+/* Frees the block of values held whole that select_Members_ByKey read into
+ * the record and sets held and every value held whole to NULL and 0; a
+ * pointer the caller set is forgotten, never freed.  Again, or on a record
+ * that holds no block of its own (zeroed, uninitialised, or a record of a
+ * page), it frees nothing. */
+void free_Members(ST_Members *par);
 
 #ifdef __cplusplus
 }

@@ -36,9 +36,16 @@ static long long statements(const char *what)
     return count;
 }
 
+/* A record emptied, the block of values it read freed */
+static void clear_member(ST_Members *m)
+{
+    free_Members(m);
+    memset(m, 0, sizeof(*m));
+}
+
 static void new_member(ST_Members *m, const char *email, const char *family, const char *given)
 {
-    memset(m, 0, sizeof(*m));
+    clear_member(m);
     m->IdIsNull = 1;
     set_text(m->Email, email);
     m->CardNoIsNull = 1;
@@ -71,6 +78,10 @@ static void members(void)
     int outcome = -1;
     Value stored;
 
+    memset(&ada, 0, sizeof(ada));
+    memset(&bob, 0, sizeof(bob));
+    memset(&cy, 0, sizeof(cy));
+    memset(&m, 0, sizeof(m));
     run_sql(db, "Set foreign_key_checks = 0");
     run_sql(db, "Delete From loans");
     run_sql(db, "Delete From members");
@@ -79,7 +90,17 @@ static void members(void)
 
     step = "insert: the record holds the row as stored";
     new_member(&ada, "ada@example.org", "Lovelace", "Ada");
-    expect_result(insert_Members(db, session, &ada, &err), FUNC_SUCCESS);
+    {
+        static const char remarks[] = "founding member";
+        ada.Remarks = (char *)remarks;
+        ada.RemarksLength = 15;
+        expect_result(insert_Members(db, session, &ada, &err), FUNC_SUCCESS);
+        /* The text read back lies in the record's own block, the caller's
+         * is neither kept nor freed */
+        if (ada.Remarks == remarks || ada.held == NULL || ada.RemarksLength != 15 ||
+            memcmp(ada.Remarks, remarks, 15) != 0)
+            failure("remarks not read back into the record's block");
+    }
     if (ada.JoinedAtIsNull || ada.ChangedAtIsNull || ada.IdIsNull) failure("flags still set after insert");
     expect_member_text(ada.JoinedAt, "2027-01-01 00:00:00");
     expect_member_text(ada.ChangedAt, "2027-01-01 00:00:00");
@@ -97,7 +118,7 @@ static void members(void)
     expect_result(insert_Members(db, session, &cy, &err), FUNC_SUCCESS);
 
     step = "select by a unique key of one column";
-    memset(&m, 0, sizeof(m));
+    clear_member(&m);
     set_text(m.Email, "bob@example.org");
     expect_result(select_Members_ByEmail(db, session, &m, &err), FUNC_SUCCESS);
     if (m.Id != bob.Id) failure("ByEmail gave id %u, want %u", m.Id, bob.Id);
@@ -107,16 +128,16 @@ static void members(void)
     expect_error(err, 0, "00000");
 
     step = "select by a nullable unique key";
-    memset(&m, 0, sizeof(m));
+    clear_member(&m);
     set_text(m.CardNo, "C-1");
     expect_result(select_Members_ByCardNo(db, session, &m, &err), FUNC_SUCCESS);
     if (m.Id != bob.Id) failure("ByCardNo gave id %u, want %u", m.Id, bob.Id);
-    memset(&m, 0, sizeof(m));
+    clear_member(&m);
     m.CardNoIsNull = 1;  /* ada and cy have NULL: NULL matches no row */
     expect_result(select_Members_ByCardNo(db, session, &m, &err), NOT_FOUND);
 
     step = "select by a composite unique key";
-    memset(&m, 0, sizeof(m));
+    clear_member(&m);
     set_text(m.FamilyName, "Lovelace");
     set_text(m.GivenName, "Ada");
     expect_result(select_Members_ByFamilyNameGivenName(db, session, &m, &err), FUNC_SUCCESS);
@@ -125,7 +146,7 @@ static void members(void)
     expect_result(select_Members_ByFamilyNameGivenName(db, session, &m, &err), NOT_FOUND);
 
     step = "query by a foreign key to the same table";
-    memset(&m, 0, sizeof(m));
+    clear_member(&m);
     m.SponsorId = ada.Id;
     expect_result(query_Members_BySponsorId(db, session, &cursor, &m, "Order By id Desc", NULL, 0, &err),
                   FUNC_SUCCESS);
@@ -136,7 +157,7 @@ static void members(void)
     if (page_ids(&cursor, ids, 8) != 0) failure("a NULL sponsor matched rows");
 
     step = "query by a non-unique index with a tail and a parameter";
-    memset(&m, 0, sizeof(m));
+    clear_member(&m);
     set_text(m.FamilyName, "Lovelace");
     memset(params, 0, sizeof(params));
     params[0].buffer_type = MYSQL_TYPE_STRING;
@@ -194,6 +215,7 @@ static void members(void)
         if (sql_count(db, "Select Count(*) From members") != 4) failure("upsert added a row");
     }
     expect_result(upsert_Members(db, session, &m, NULL, &err), FUNC_SUCCESS);  /* no outcome wanted */
+    if (m.held == NULL) failure("upsert read no block");
 
     step = "upsert on a connection with CLIENT_FOUND_ROWS";
     {
@@ -204,6 +226,10 @@ static void members(void)
         mysql_close(found);
     }
     run_sql(db, "Set timestamp = Default");
+    free_Members(&ada);
+    free_Members(&bob);
+    free_Members(&cy);
+    free_Members(&m);
 }
 
 static void books_and_loans(void)
@@ -357,6 +383,7 @@ static void books_and_loans(void)
     if (outcome != DB_UPDATED) failure("loans: outcome %d, want updated", outcome);
     if (again.Id != loan.Id) failure("upsert of loans: key %u, want %u", again.Id, loan.Id);
     expect_member_text(again.Isbn, "9780000000001");
+    free_Members(&ada);
 }
 
 int main(int argc, char **argv)
