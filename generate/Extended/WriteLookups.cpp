@@ -18,7 +18,7 @@
 //
 // In <table>.c:
 //
-// /* Query data by sponsor_id from Members */
+// /* Query data by an index from Members of the library */
 // int query_Members_BySponsorId(...)
 // {
 //     MYSQL_BIND all[8];
@@ -30,10 +30,11 @@
 //     if (par->SponsorIdIsNull) keys[n].buffer_type = MYSQL_TYPE_NULL;
 //     else keys[n] = all[5];
 //     n++;
-//     return open_query(hMysql, session, cursor, " Where `sponsor_id` = ?", keys, n, tail, params, param_count, 0,
+//     return open_query(hMysql, session, cursor, " Where sponsor_id = ?", keys, n, tail, params, param_count, 0,
 //                       err);
 // }
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "../../interface/IExtendedTable.h"
@@ -41,6 +42,27 @@
 #include "TavrinExtended.h"
 
 namespace tavrin {
+
+namespace {
+
+// Column names are equal in any case of their ASCII letters, as the server
+// compares them.
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+    }
+    return true;
+}
+
+std::string lower_ascii(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
 
 std::string TavrinExtended::comment_block(const std::string& text) {
     std::string out = "/*";
@@ -104,7 +126,7 @@ int TavrinExtended::collect_lookups(ITable* table) {
     auto* extended = static_cast<IExtendedTable*>(table);
     std::vector<std::string> key_names;
     for (const LookupColumn& column : lookup_columns)
-        if (column.key) key_names.push_back(column.name);
+        if (column.key) key_names.push_back(lower_ascii(column.name));
     std::sort(key_names.begin(), key_names.end());
 
     auto add = [&](bool unique, const std::vector<std::string>& columns) -> int {
@@ -113,16 +135,16 @@ int TavrinExtended::collect_lookups(ITable* table) {
         std::string by;
         for (const std::string& name : columns) {
             auto found = std::find_if(lookup_columns.begin(), lookup_columns.end(),
-                                      [&](const LookupColumn& column) { return column.name == name; });
+                                      [&](const LookupColumn& column) { return same_name(column.name, name); });
             if (found == lookup_columns.end()) {
                 host->report_error("Index column is not a column of the table", name.c_str(), __FILE__, __LINE__);
                 return -1;
             }
             // A column without a C form: no lookup by it
             if (found->field < 0) return 0;
-            const std::string sql = sql_identifier(name);
+            const std::string sql = sql_identifier(found->name);
             lookup.where += (lookup.fields.empty() ? " Where " : " And ") + sql + " = ?";
-            lookup.columns += (lookup.fields.empty() ? "" : ", ") + name;
+            lookup.columns += (lookup.fields.empty() ? "" : ", ") + found->name;
             lookup.fields.push_back(found->field);
             lookup.null_flags.push_back(found->null_flag);
             by += found->member;
@@ -137,7 +159,8 @@ int TavrinExtended::collect_lookups(ITable* table) {
     for (int i = 0; i < extended->index_count(); ++i) {
         const std::vector<std::string> columns = extended->index_columns(i);
         const bool unique = extended->index_is_unique(i);
-        std::vector<std::string> sorted = columns;
+        std::vector<std::string> sorted;
+        for (const std::string& name : columns) sorted.push_back(lower_ascii(name));
         std::sort(sorted.begin(), sorted.end());
         // The primary key has select_<T>_ByKey
         if (unique && (extended->index_name(i) == "PRIMARY" || sorted == key_names)) continue;

@@ -188,7 +188,7 @@ TEST(ExtendedGolden, MembersLookups) {
         .index("ix_members_family", false, {"family_name"})
         .index("ix_members_family_again", false, {"family_name"})
         .index("uq_members_card", true, {"card_no"})
-        .index("uq_members_email", true, {"email"})
+        .index("uq_members_email", true, {"Email"})  // the server's names are of any case
         .index("uq_members_id", true, {"id"})
         .index("uq_members_name", true, {"family_name", "given_name"})
         .foreign_key("fk_members_sponsor", {"sponsor_id"}, "members", {"id"});
