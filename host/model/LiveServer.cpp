@@ -220,51 +220,51 @@ bool has_column(const Table& table, const std::string& name) {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME of each column of every
-// index, in order; an index with an empty COLUMN_NAME is left out.
-void add_indexes(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
+// Calls each(table, first, end) for every run of rows [first, end) of one
+// index or foreign key (equal in their first two fields, the table and the
+// name) of a table of the model.
+template <class Each>
+void each_key(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows, Each each) {
     for (std::size_t r = 0; r < rows.size();) {
         std::size_t end = r;
         while (end < rows.size() && rows[end][0] == rows[r][0] && rows[end][1] == rows[r][1]) ++end;
         const auto found = tables.find(rows[r][0]);
-        if (found != tables.end()) {
-            Table& table = model.tables[found->second];
-            Index index;
-            index.name = rows[r][1];
-            index.is_unique = rows[r][2] == "0";
-            bool kept = true;
-            for (std::size_t k = r; k < end; ++k) {
-                kept = kept && has_column(table, rows[k][3]);
-                index.columns.push_back(rows[k][3]);
-            }
-            if (kept) table.indexes.push_back(std::move(index));
-        }
+        if (found != tables.end()) each(model.tables[found->second], r, end);
         r = end;
     }
+}
+
+// TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME of each column of every
+// index, in order; an index with an empty COLUMN_NAME is left out.
+void add_indexes(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
+    each_key(model, tables, rows, [&](Table& table, std::size_t r, std::size_t end) {
+        Index index;
+        index.name = rows[r][1];
+        index.is_unique = rows[r][2] == "0";
+        bool kept = true;
+        for (std::size_t k = r; k < end; ++k) {
+            kept = kept && has_column(table, rows[k][3]);
+            index.columns.push_back(rows[k][3]);
+        }
+        if (kept) table.indexes.push_back(std::move(index));
+    });
 }
 
 // TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME,
 // REFERENCED_COLUMN_NAME of each column of every foreign key, in order.
 void add_foreign_keys(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
-    for (std::size_t r = 0; r < rows.size();) {
-        std::size_t end = r;
-        while (end < rows.size() && rows[end][0] == rows[r][0] && rows[end][1] == rows[r][1]) ++end;
-        const auto found = tables.find(rows[r][0]);
-        if (found != tables.end()) {
-            Table& table = model.tables[found->second];
-            ForeignKey key;
-            key.name = rows[r][1];
-            key.referenced_table = rows[r][3];
-            bool kept = true;
-            for (std::size_t k = r; k < end; ++k) {
-                kept = kept && has_column(table, rows[k][2]);
-                key.columns.push_back(rows[k][2]);
-                key.referenced_columns.push_back(rows[k][4]);
-            }
-            if (kept) table.foreign_keys.push_back(std::move(key));
+    each_key(model, tables, rows, [&](Table& table, std::size_t r, std::size_t end) {
+        ForeignKey key;
+        key.name = rows[r][1];
+        key.referenced_table = rows[r][3];
+        bool kept = true;
+        for (std::size_t k = r; k < end; ++k) {
+            kept = kept && has_column(table, rows[k][2]);
+            key.columns.push_back(rows[k][2]);
+            key.referenced_columns.push_back(rows[k][4]);
         }
-        r = end;
-    }
+        if (kept) table.foreign_keys.push_back(std::move(key));
+    });
 }
 
 }  // namespace

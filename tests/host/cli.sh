@@ -38,6 +38,19 @@ readme_block() {
         "$src/README.md"
 }
 
+# example_checkout DATABASE SCHEMA: the database made anew from SCHEMA on
+# the test server, home/.my.cnf connecting to it as corvenda, and this
+# directory laid out like the root of a checkout (examples/, build/corvenda-gen)
+example_checkout() {
+    local client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $1; CREATE DATABASE $1"
+    "${client[@]}" "$1" <"$2"
+    mkdir -p home build
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
+    ln -s "$src/examples" examples
+    ln -s "$gen" build/corvenda-gen
+}
+
 shop_tables="audit_log customers order_items orders products"
 expect_shop_files() {
     local dir=$1 t
@@ -669,13 +682,7 @@ server-quickstart)
     readme_block '## Quick start' c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
     readme_block '## Quick start' sh >commands.sh
     grep -q '^build/corvenda-gen --extended ' commands.sh || fail "no corvenda-gen command in the quick start"
-    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
-    "${client[@]}" -e "DROP DATABASE IF EXISTS shop; CREATE DATABASE shop"
-    "${client[@]}" shop <"$src/examples/shop.sql"
-    mkdir -p home build
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
-    ln -s "$src/examples" examples
-    ln -s "$gen" build/corvenda-gen
+    example_checkout shop "$src/examples/shop.sql"
     cp "$src/examples/quickstart.c" .
     # The commands after the build, which this build tree has done.
     grep -v '^scripts/install-deps' commands.sh >run.sh
@@ -693,13 +700,7 @@ server-loans)
     readme_block '**Lookups, upsert' c | diff - "$src/examples/loans.c" >&2 || fail "the README's program is not examples/loans.c"
     readme_block '**Lookups, upsert' sh >commands.sh
     grep -q '^build/corvenda-gen --extended examples/loans.sql' commands.sh || fail "no corvenda-gen command"
-    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
-    "${client[@]}" -e "DROP DATABASE IF EXISTS library; CREATE DATABASE library"
-    "${client[@]}" library <"$src/examples/loans.sql"
-    mkdir -p home build
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
-    ln -s "$src/examples" examples
-    ln -s "$gen" build/corvenda-gen
+    example_checkout library "$src/examples/loans.sql"
     HOME=$work/home bash -euo pipefail commands.sh >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "the example fails"; }
     HOME=$work/home ./loans >again.txt 2>err.txt || { cat again.txt err.txt >&2; fail "the example fails again"; }
     cat out.txt again.txt
