@@ -490,6 +490,10 @@ void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
 )c",
                server_key.flag.c_str());
     }
+    if (rereads)
+        format(" * Unlike %s, it reads no row back:\n"
+               " * the records keep what was sent (but for the keys).\n",
+               names.insert.c_str());
     write_lines(R"c(
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before

@@ -306,6 +306,8 @@ int delete_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
  * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
  * with auto_increment_increment at each call); elsewhere the flag stays 1
  * and the key is not known.
+ * Unlike insert_Account, it reads no row back:
+ * the records keep what was sent (but for the keys).
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when

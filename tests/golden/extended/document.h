@@ -285,6 +285,8 @@ int delete_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
 /* Inserts count records, as insert_Document inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * Unlike insert_Document, it reads no row back:
+ * the records keep what was sent (but for the keys).
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when

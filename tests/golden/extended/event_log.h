@@ -179,6 +179,8 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
 /* Inserts count records, as insert_EventLog inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * Unlike insert_EventLog, it reads no row back:
+ * the records keep what was sent (but for the keys).
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
