@@ -7,8 +7,10 @@
  *   runtime SOCKET plain ROWS           the plug-in's query_BenchRow on ROWS rows
  *
  * Each operation has its contenders: the generated functions (without a
- * session, as before; with one; the batch function) and hand-written code
- * (a statement prepared once and executed again, array binding, array
+ * session, as before; with one; with one kept from RETURNING, so that
+ * insert_BenchRow reads its row back by key; the batch function) and
+ * hand-written code (a statement prepared once and executed again, also
+ * with RETURNING of the row as insert_BenchRow reads it, array binding, array
  * binding with RETURNING, which hands back the keys as insert_BenchRow_Many
  * does, LOAD DATA LOCAL INFILE, an IN list of 1,000 keys, the binary
  * protocol's unbuffered, stored and cursor reads).  In every round each contender runs once, in an
@@ -42,10 +44,11 @@
 #define COLUMNS "id, account, kind, amount, price, quantity, name, code, note, created, day, flags"
 #define VALUES_LIST "account, kind, amount, price, quantity, name, code, note, created, day, flags"
 #define HAND_BATCH 1000
-#define MAX_CONTENDERS 8
+#define MAX_CONTENDERS 10
 
 static MYSQL *db;
 static DbSession session;
+static DbSession session_by_key;  /* kept from RETURNING: insert reads its row back by key */
 static unsigned long rows_n, autocommit_n;
 static ST_BenchRow *fresh;     /* the records to insert, keys left to the server */
 static ST_BenchRow *work;      /* a copy the contender may change */
@@ -273,6 +276,40 @@ static unsigned long hand_insert_reused(unsigned long n)
         set_lengths(&r, length);
         note_null = r.NoteIsNull;
         execute(stmt, "insert");
+    }
+    mysql_stmt_close(stmt);
+    return n;
+}
+
+/* What insert_BenchRow does for a table the server fills a column of: the
+ * row as stored back into the record, by RETURNING of every column */
+static const char insert_text_row[] =
+    "INSERT INTO bench_row (" VALUES_LIST ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING " COLUMNS;
+
+static unsigned long hand_insert_returning_row(unsigned long n)
+{
+    MYSQL_STMT *stmt = prepared(insert_text_row);
+    MYSQL_BIND b[11], out[12];
+    ST_BenchRow r;
+    unsigned long length[6], out_length[12], i;
+    my_bool note_null, is_null[12];
+    int ret;
+    bind_values(b, &r, length, &note_null);
+    bind_row(out, &r, is_null, out_length);
+    if (mysql_stmt_bind_param(stmt, b)) die("bind", mysql_stmt_error(stmt));
+    for (i = 0; i < n; ++i) {
+        r = work[i];
+        set_lengths(&r, length);
+        note_null = r.NoteIsNull;
+        execute(stmt, "insert");
+        /* The columns of RETURNING are known once it ran */
+        if (i == 0 && mysql_stmt_bind_result(stmt, out)) die("bind", mysql_stmt_error(stmt));
+        ret = mysql_stmt_fetch(stmt);
+        if (ret == 1 || ret == MYSQL_NO_DATA) die("fetch", mysql_stmt_error(stmt));
+        r.NoteIsNull = is_null[8];
+        r.FlagsIsNull = 0;
+        work[i] = r;
+        mysql_stmt_free_result(stmt);
     }
     mysql_stmt_close(stmt);
     return n;
@@ -567,6 +604,7 @@ static unsigned long gen_insert(unsigned long n, DbSession *s)
 
 static unsigned long gen_insert_none(unsigned long n) { return gen_insert(n, NULL); }
 static unsigned long gen_insert_session(unsigned long n) { return gen_insert(n, &session); }
+static unsigned long gen_insert_by_key(unsigned long n) { return gen_insert(n, &session_by_key); }
 
 static unsigned long gen_insert_many(unsigned long n)
 {
@@ -668,20 +706,25 @@ typedef struct {
     int reads;          /* checked by the rows read */
     Contender contenders[MAX_CONTENDERS];
     /* the generated contender against the hand-written ones of the same work */
-    const char *pairs[4][4];
+    const char *pairs[5][4];
 } Operation;
 
 static Operation operations[] = {
     {"insert, one transaction", FRESH, 1, 0, 0,
      {{"generated insert_BenchRow, no session", gen_insert_none, 1, 0, {0}, 0},
       {"generated insert_BenchRow, session", gen_insert_session, 1, 0, {0}, 0},
+      {"generated insert_BenchRow, session, by key", gen_insert_by_key, 1, 0, {0}, 0},
       {"generated insert_BenchRow_Many", gen_insert_many, 1, 0, {0}, 0},
       {"hand: one prepared statement, executed again", hand_insert_reused, 0, 0, {0}, 0},
+      {"hand: one prepared statement, RETURNING the row", hand_insert_returning_row, 0, 0, {0}, 0},
       {"hand: array binding, 1,000 rows an execution", hand_insert_arrays, 0, 0, {0}, 0},
       {"hand: array binding and RETURNING, the keys", hand_insert_arrays_keys, 0, 0, {0}, 0},
       {"hand: LOAD DATA LOCAL INFILE", hand_load_data, 0, 0, {0}, 0},
       {NULL, NULL, 0, 0, {0}, 0}},
      {{"generated insert_BenchRow, session", "hand: one prepared statement, executed again", NULL, NULL},
+      {"generated insert_BenchRow, session", "hand: one prepared statement, RETURNING the row", NULL, NULL},
+      {"generated insert_BenchRow, session, by key", "hand: one prepared statement, executed again", NULL,
+       NULL},
       {"generated insert_BenchRow_Many", "hand: array binding and RETURNING, the keys", NULL, NULL},
       {"generated insert_BenchRow_Many", "hand: array binding, 1,000 rows an execution", "hand: LOAD DATA LOCAL INFILE",
        NULL}}},
@@ -841,7 +884,7 @@ static void summary(int runs)
     for (o = 0; o < OPERATIONS; ++o) {
         const Operation *op = &operations[o];
         int p;
-        for (p = 0; p < 4 && op->pairs[p][0] != NULL; ++p) {
+        for (p = 0; p < 5 && op->pairs[p][0] != NULL; ++p) {
             const Contender *gen = contender(op, op->pairs[p][0]);
             const Contender *best = NULL;
             double best_rate = 0, rate = median(gen, runs);
@@ -975,6 +1018,8 @@ int main(int argc, char **argv)
     autocommit_n = rows_n / 10;
     db = connect_to(argv[1]);
     db_session_init(&session, 0);
+    db_session_init(&session_by_key, 0);
+    session_by_key.avoid = DB_AVOID_RETURNING;
     fresh = (ST_BenchRow *)calloc(rows_n, sizeof(ST_BenchRow));
     work = (ST_BenchRow *)calloc(rows_n, sizeof(ST_BenchRow));
     changes = (ST_BenchRow *)calloc(rows_n, sizeof(ST_BenchRow));
@@ -998,6 +1043,7 @@ int main(int argc, char **argv)
     }
     summary(runs);
     db_session_free(&session);
+    db_session_free(&session_by_key);
     mysql_close(db);
     return 0;
 }

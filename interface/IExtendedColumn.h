@@ -23,6 +23,10 @@ public:
     // TEXT held whole), or a code of the plug-in for a type that has none of
     // its own (INET6 a text of length() bytes); 0 when type() says it all
     virtual int extended_type() = 0;
+    // slot 14: the server computes the column from the others (GENERATED
+    // ALWAYS AS): it is read, never written.  A computed column of the key
+    // is also told by slot 8, which means a key the database assigns.
+    virtual bool is_computed() = 0;
 
 protected:
     IExtendedColumn() = default;

@@ -30,6 +30,7 @@ public:
     bool is_nullable() override { return column_->is_nullable(); }
     bool has_default() override { return column_->has_default(); }
     int extended_type() override { return 0; }
+    bool is_computed() override { return column_->is_computed(); }
 
 private:
     IExtendedColumn* column_;
@@ -90,8 +91,10 @@ int TavrinExtended::generate_files(ITable* table) {
         return -1;
     }
     make_names(table);
+    if (collect_lookups(table) != 0) return -1;
     table_heading = heading_text(table);
     describe_functions();
+    if (check_function_names(table) != 0) return -1;
 
     if (open_output_file(table, ".h") != 0) return -1;
     write_extended_banner(table);
@@ -115,10 +118,15 @@ int TavrinExtended::generate_files(ITable* table) {
 void TavrinExtended::describe_functions() {
     functions.clear();
     describe_insert();
+    describe_upsert();
     describe_update();
+    describe_update_fields();
     describe_select_and_delete();
+    describe_lookups();
     describe_batches();
     describe_query();
+    describe_queries_by();
+    describe_count();
     describe_free();
     for (Function& function : functions) function.signature = signature_of(function);
 }
@@ -143,6 +151,9 @@ void TavrinExtended::make_names(ITable* table) {
     names.query_next = function_name("query", "_Next");
     names.query_close = function_name("query", "_Close");
     names.free_record = function_name("free", "");
+    names.upsert = function_name("upsert", "");
+    names.update_fields = function_name("update", "_Fields");
+    names.count = function_name("count", "");
 }
 
 std::string TavrinExtended::function_name(const char* verb, const char* suffix) const {
@@ -280,9 +291,13 @@ bool TavrinExtended::server_fills(IColumn* column) { return has_default(column) 
 
 std::string TavrinExtended::flag_name(IColumn* column) { return member_name(column->name()) + "IsNull"; }
 
-bool TavrinExtended::is_inserted(IColumn* column) { return !column->is_generated() && !is_left_out(column); }
+bool TavrinExtended::is_inserted(IColumn* column) {
+    return !column->is_generated() && !is_computed(column) && !is_left_out(column);
+}
 
-bool TavrinExtended::is_set_column(IColumn* column) { return !is_key_column(column) && !is_left_out(column); }
+bool TavrinExtended::is_set_column(IColumn* column) {
+    return !is_key_column(column) && !is_computed(column) && !is_left_out(column);
+}
 
 TavrinExtended::KeyColumn TavrinExtended::key_column(IColumn* column) {
     KeyColumn key;

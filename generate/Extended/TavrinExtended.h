@@ -73,6 +73,9 @@ public:
         std::string query_next;      // query_UserInfo_Next
         std::string query_close;     // query_UserInfo_Close
         std::string free_record;     // free_UserInfo
+        std::string upsert;          // upsert_UserInfo
+        std::string update_fields;   // update_UserInfo_Fields
+        std::string count;           // count_UserInfo
     };
     void make_names(ITable* table);
     // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
@@ -111,6 +114,8 @@ public:
         const char* missing = nullptr;
         ContractWriter write_contract = nullptr;
         BodyWriter write_body = nullptr;
+        // A lookup by an index or a foreign key: its place in `lookups`
+        int lookup = -1;
     };
 
     // Describes every function of the table into `functions`, emitter by
@@ -139,6 +144,71 @@ public:
     std::vector<Function> functions;
     // The table's heading_text, for the comments over the definitions.
     std::string table_heading;
+
+    // -----------------------------------------------------------------------
+    // Lookups by the table's indexes and foreign keys (WriteLookups.cpp)
+
+    // One lookup: select_<T>_By<Cols> for a unique index, query_<T>_By<Cols>
+    // for another index or a foreign key; the same columns in the same order
+    // give one lookup of each kind.
+    struct Lookup {
+        bool unique = false;
+        std::string name;           // select_Members_ByEmail
+        std::string where;          // " Where `email` = ?", as SQL text
+        std::string columns;        // "email", for the comments
+        std::vector<int> fields;    // the places of its columns in bind_record's all[]
+        std::vector<std::string> null_flags;  // the flag of a nullable column, else ""
+    };
+    std::vector<Lookup> lookups;
+    // Collects the lookups of the table (after count_column's walk); -1
+    // with the error reported when a column of an index is unknown.
+    int collect_lookups(ITable* table);
+    // The columns seen by collect_lookups' walk
+    struct LookupColumn {
+        std::string name;
+        int field = -1;  // its place in all[], -1 when the record has no member for it
+        std::string member;
+        std::string null_flag;
+        bool key = false;
+        bool set = false;  // a SET column of the update
+    };
+    std::vector<LookupColumn> lookup_columns;
+    int lookup_column(IColumn* column);
+    void describe_lookups();
+    void describe_queries_by();
+    // A comment of the header, its words filled into lines of at most 78
+    // columns ("/* " and " * " before them, " */" after the last): for
+    // contracts that hold column and function names of any length
+    static std::string comment_block(const std::string& text);
+    // Two functions of one name fail the table
+    int check_function_names(ITable* table);
+    void write_lookup_params(const Lookup& lookup, const char* target);
+    void write_select_by_contract(ITable* table, const Function& function);
+    void write_query_by_contract(ITable* table, const Function& function);
+    int write_query_by_body(ITable* table, const Function& function);
+    // count_<T>
+    void describe_count();
+    void write_count_contract(ITable* table, const Function& function);
+    int write_count_body(ITable* table, const Function& function);
+    // update_<T>_Fields
+    void describe_update_fields();
+    void write_update_fields_contract(ITable* table, const Function& function);
+    int write_update_fields_body(ITable* table, const Function& function);
+    int set_field_item(IColumn* column);
+    int set_field_count = 0;  // the SET columns set_field_item has seen
+    // upsert_<T>
+    void describe_upsert();
+    void write_upsert_contract(ITable* table, const Function& function);
+    int write_upsert_body(ITable* table, const Function& function);
+    // The record reread after insert_<T> and upsert_<T>: the table has
+    // columns the server fills (a default, auto-increment, computed)
+    bool rereads = false;
+    // ... and its key can be read back by key
+    bool reread_by_key = false;
+    int reread_column(IColumn* column);
+    // The fetch of a row into par and the end of the statement, as
+    // select_<T>_ByKey ends
+    void write_fetch_into_record();
 
     // -----------------------------------------------------------------------
     // Columns (TavrinExtended.cpp)
@@ -178,12 +248,14 @@ public:
     // is auto-increment.
     bool is_nullable(IColumn* column) { return static_cast<IExtendedColumn*>(column)->is_nullable(); }
     bool has_default(IColumn* column) { return static_cast<IExtendedColumn*>(column)->has_default(); }
+    bool is_computed(IColumn* column) { return static_cast<IExtendedColumn*>(column)->is_computed(); }
     bool is_flagged(IColumn* column);
     bool server_fills(IColumn* column);
     // <Member>IsNull
     std::string flag_name(IColumn* column);
-    // The columns of each statement: insert leaves out generated ones, the
-    // SET list key ones; both leave out what the record has no member for.
+    // The columns of each statement: insert leaves out generated and
+    // computed ones, the SET list key and computed ones; both leave out what
+    // the record has no member for.
     bool is_inserted(IColumn* column);
     bool is_set_column(IColumn* column);
     // An integer member: the column can be a key of select_<T>_ByKeys' IN
@@ -292,6 +364,8 @@ public:
     void write_insert_contract(ITable* table, const Function& function);
     int write_insert_body(ITable* table, const Function& function);
     int insert_item(IColumn* column);
+    // Shared with upsert_<T>: "Insert Into <table> (" ... ") Values (?, ?"
+    int write_insert_values(ITable* table);
     int insert_new_key(IColumn* column);
 
     // update_<T>_ByKey (WriteUpdate.cpp)
@@ -299,6 +373,11 @@ public:
     void write_update_contract(ITable* table, const Function& function);
     int write_update_body(ITable* table, const Function& function);
     int set_item(IColumn* column);
+    // Shared with update_<T>_Fields: the locals, "Update <table> Set ", and
+    // after the SET items the key, the run and the result
+    void write_update_locals(ITable* table);
+    void write_update_opening(ITable* table);
+    int write_update_closing(ITable* table);
 
     // select_<T>_ByKey and delete_<T>_ByKey (WriteSelectDelete.cpp)
     void describe_select_and_delete();

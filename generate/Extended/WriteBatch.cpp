@@ -93,14 +93,17 @@ void TavrinExtended::write_batch_helpers() {
 #define SERVER_RETURNING 4
 
 /* What the server of hMysql can (SERVER_*, less what the session avoids)
- * and the longest statement it takes, in bytes: found once per session, or
- * per call without one.  0, or FUNC_FAIL kept in err. */
+ * and, unless max_packet is NULL, the longest statement it takes, in
+ * bytes: found once per session, or per call without one (what it can from
+ * the server's version, which the client library knows; the longest
+ * statement asked).  0, or FUNC_FAIL kept in err. */
 static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
                         DbError *err)
 {
     const char *info;
     char *end;
     unsigned long major, minor;
+    unsigned long packet = 0;
     MYSQL_RES *result;
     MYSQL_ROW row;
     if (session != NULL) {
@@ -110,10 +113,9 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     }
     if (session != NULL && session->server != 0) {
         *can = session->server;
-        *max_packet = session->max_packet;
+        packet = session->max_packet;
     } else {
         *can = SERVER_KNOWN;
-        *max_packet = 0;
         info = mysql_get_server_info(hMysql);
         if (info != NULL && strstr(info, "MariaDB") != NULL) {
             if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
@@ -129,16 +131,20 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
             }
 #endif
         }
-        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
-            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        row = mysql_fetch_row(result);
-        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
-        mysql_free_result(result);
+        if (session != NULL || max_packet != NULL) {
+            if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 ||
+                (result = mysql_store_result(hMysql)) == NULL)
+                return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+            row = mysql_fetch_row(result);
+            if (row != NULL && row[0] != NULL) packet = strtoul(row[0], NULL, 10);
+            mysql_free_result(result);
+        }
         if (session != NULL) {
             session->server = *can;
-            session->max_packet = *max_packet;
+            session->max_packet = packet;
         }
     }
+    if (max_packet != NULL) *max_packet = packet;
     if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
     if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
     return 0;
@@ -484,6 +490,10 @@ void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
 )c",
                server_key.flag.c_str());
     }
+    if (rereads)
+        format(" * Unlike %s, it reads no row back:\n"
+               " * the records keep what was sent (but for the keys).\n",
+               names.insert.c_str());
     write_lines(R"c(
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before

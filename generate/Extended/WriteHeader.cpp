@@ -97,8 +97,9 @@ void TavrinExtended::write_session_declarations() {
  * connections together. */
 #define DB_SESSION_STATEMENTS 64
 
-/* Paths of the batch functions a session can be kept from (the member
- * avoid), for tests and measurements: array binding, and RETURNING. */
+/* Paths a session can be kept from (the member avoid), for tests and
+ * measurements: the batch functions' array binding, and RETURNING (of the
+ * batch functions' keys and of the row insert_<T> reads back). */
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 

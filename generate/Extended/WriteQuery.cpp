@@ -28,15 +28,16 @@
 //
 // In <table>.c:
 //
-// /* Opens the query of select_text and tail on the cursor: ...
-// static int open_query(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *tail,
-//                       MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+// /* Opens the query of select_text, where and tail on the cursor: ...
+// static int open_query(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *where,
+//                       MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
+//                       unsigned int param_count, int streamed, DbError *err)
 // ...
 // /* Query data from User information */
 // int query_UserInfo(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *tail,
 //                    MYSQL_BIND *params, unsigned int param_count, DbError *err)
 // {
-//     return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+//     return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
 // }
 // ...
 // /* The next page of a query of User information */
@@ -80,18 +81,21 @@ void TavrinExtended::describe_query() {
 // open_query, written with the record helpers
 
 void TavrinExtended::write_query_helper() {
-    format(R"c(/* Opens the query of select_text and tail on the cursor: %s
- * or streamed */
-static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char *tail,
-                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+    format(R"c(/* Opens the query of select_text, where and tail on the cursor:
+ * %s, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
+static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char *where,
+                      MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
+                      unsigned int param_count, int streamed, DbError *err)
 {
 )c",
-           wholes == 0 ? "its result read\n * whole into the client," : "through a cursor on\n * the server,",
+           wholes == 0 ? "its result read whole into the client" : "through a cursor on the server",
            names.cursor.c_str());
     write_lines(R"c(
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
+    MYSQL_BIND *both = params;
     MYSQL_STMT *stmt;
 
     cursor->stmt = NULL;
@@ -105,15 +109,26 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
     write_lines(R"c(
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
+    sql_put(sql, size, &used, where);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
+    if (key_count != 0) {
+        both = (MYSQL_BIND *)malloc(sizeof(MYSQL_BIND) * (key_count + param_count));
+        if (both == NULL) {
+            free(sql);
+            return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+        }
+        memcpy(both, keys, sizeof(MYSQL_BIND) * key_count);
+        if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
+    }
 )c");
     if (wholes == 0) {
         write_lines(R"c(
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, 0, err);
     free(sql);
+    if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
@@ -123,8 +138,10 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
     /* Not streamed, a cursor on the server: the rows come PAGE_SIZE at a
      * time, so that the client holds the values of one page, never the
      * whole result */
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, streamed ? 0 : PAGE_SIZE, err);
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, streamed ? 0 : PAGE_SIZE,
+                         err);
     free(sql);
+    if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
 )c");
     }
@@ -155,7 +172,7 @@ void TavrinExtended::write_query_contract(ITable* table, const Function&) {
 int TavrinExtended::write_query_body(ITable*, const Function&) {
     write_lines(R"c(
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
 }
 
 )c");
@@ -179,7 +196,7 @@ void TavrinExtended::write_query_stream_contract(ITable*, const Function&) {
 int TavrinExtended::write_query_stream_body(ITable*, const Function&) {
     write_lines(R"c(
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 1, err);
 }
 
 )c");

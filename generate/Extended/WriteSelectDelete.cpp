@@ -62,16 +62,36 @@ void TavrinExtended::write_select_contract(ITable*, const Function&) {
 )c");
 }
 
-int TavrinExtended::write_select_body(ITable* table, const Function&) {
+int TavrinExtended::write_select_body(ITable* table, const Function& function) {
+    const Lookup* lookup = function.lookup >= 0 ? &lookups[static_cast<std::size_t>(function.lookup)] : nullptr;
+    const std::string& where = lookup != nullptr ? lookup->where : where_text;
     write("{\n");
-    write_statement_locals("sizeof(select_text) + " + std::to_string(where_text.size()), keys);
+    write_statement_locals("sizeof(select_text) + " + std::to_string(where.size()),
+                           lookup != nullptr ? static_cast<int>(lookup->fields.size()) : keys);
     write("    ResultRow fetched;\n");
     if (wholes != 0) write("    void *held = NULL;\n");
     write("    int ret;\n");
     write_record_params();
     write("    sql_put(sql, sizeof(sql), &used, select_text);\n");
-    if (write_key_params(table) != 0) return -1;
+    if (lookup != nullptr) {
+        format("    sql_put(sql, sizeof(sql), &used, \"%s\");\n", c_literal(where).c_str());
+        write_lookup_params(*lookup, "params");
+    } else if (write_key_params(table) != 0) {
+        return -1;
+    }
     write_run_statement();
+    write_fetch_into_record();
+    return 0;
+}
+
+// The end of select_<T>_ByKey, and of an insert that reads the row back
+// through RETURNING: the row fetched into par, or NOT_FOUND.
+//
+//     bind_result_row(&fetched, par);
+//     ...
+//     return no_error(err, FUNC_SUCCESS);
+// }
+void TavrinExtended::write_fetch_into_record() {
     write_lines(R"c(
     bind_result_row(&fetched, par);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
@@ -107,7 +127,6 @@ int TavrinExtended::write_select_body(ITable* table, const Function&) {
 
 )c");
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -53,8 +53,22 @@ void TavrinExtended::write_update_contract(ITable*, const Function&) {
 }
 
 int TavrinExtended::write_update_body(ITable* table, const Function&) {
-    const std::string name = sql_identifier(table->name());
     write("{\n");
+    write_update_locals(table);
+    write_record_params();
+    write_update_opening(table);
+    item_count = 0;
+    if (walk(table, &TavrinExtended::set_item) != 0) return -1;
+    return write_update_closing(table);
+}
+
+// The locals of an update by key, sized for every SET item at its longest
+//     char sql[74];
+//     ...
+//     unsigned int set = 0;
+//     my_ulonglong matched;
+void TavrinExtended::write_update_locals(ITable* table) {
+    const std::string name = sql_identifier(table->name());
     // "Update " name " Set " items where
     const int size = 7 + static_cast<int>(name.size()) + 5 + update_text_size + static_cast<int>(where_text.size()) + 1;
     write_statement_locals(std::to_string(size), set_columns + keys);
@@ -62,10 +76,16 @@ int TavrinExtended::write_update_body(ITable* table, const Function&) {
     unsigned int set = 0;
     my_ulonglong matched;
 )c");
-    write_record_params();
-    format("    sql_put(sql, sizeof(sql), &used, \"Update %s Set \");\n", c_literal(name).c_str());
-    item_count = 0;
-    if (walk(table, &TavrinExtended::set_item) != 0) return -1;
+}
+
+//     sql_put(sql, sizeof(sql), &used, "Update `order` Set ");
+void TavrinExtended::write_update_opening(ITable* table) {
+    format("    sql_put(sql, sizeof(sql), &used, \"Update %s Set \");\n",
+           c_literal(sql_identifier(table->name())).c_str());
+}
+
+// The key, the statement run, and NOT_FOUND when no row matched
+int TavrinExtended::write_update_closing(ITable* table) {
     if (write_key_params(table) != 0) return -1;
     write_run_statement();
     write_lines(R"c(

@@ -161,7 +161,7 @@ private:
 // --check, the language known before the first table, and an output root
 // that does not exist yet (Generation::start_early).  Should the reader
 // start over (it reads a JSON model again, a DDL file drops a table it read
-// before), or should any of that not hold, the tables are generated after
+// before or adds a key to one), or should any of that not hold, the tables are generated after
 // the reading, as usual.
 class EarlyGeneration : public ModelListener {
 public:

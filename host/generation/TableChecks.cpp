@@ -49,8 +49,15 @@ std::string prepare(Table& table, const GenerationOptions& o, const std::string&
         // by-key functions cannot do without a key column's member.
         const bool plain = std::all_of(c.name.begin(), c.name.end(),
                                        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        // The plug-in's update would set a generated column outside the key;
+        // the extended form reads it and writes it never.
+        if (c.is_generated && !c.is_key && !o.extended) {
+            warning(shown(table.name) + ": column " + shown(c.name) +
+                    " is a generated column outside the primary key; left out");
+            continue;
+        }
         if (!plain) {
-            if (c.is_key || c.is_auto_increment || c.is_generated)
+            if (c.is_key || c.is_auto_increment)
                 return "key column " + shown(c.name) +
                        " has a name that is not plain ASCII, which no C member can carry";
             warning(shown(table.name) + ": column " + shown(c.name) +

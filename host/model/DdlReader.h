@@ -1,6 +1,7 @@
 // The DDL reader: the tables of the CREATE TABLE statements of a MySQL or
 // MariaDB script, as mysqldump --no-data writes it or as people write it by
-// hand.  Every other statement is passed over.
+// hand, with the keys that ALTER TABLE and CREATE INDEX add to them.  Every
+// other statement is passed over.
 #pragma once
 
 #include <string>

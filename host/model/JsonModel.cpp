@@ -20,6 +20,68 @@ namespace {
 
 using nlohmann::json;
 
+std::string lower_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string quoted(const char* what, const std::string& name) { return std::string(what) + " \"" + name + "\""; }
+
+// What is wrong with the indexes and foreign keys of a table read whole:
+// false, with where it is (`where`, after the table) and what (`message`),
+// when one names a column the table does not have or has a name of another
+// one (names compare without case, as the server compares them), when one
+// has no columns or names one twice, a foreign key refers to another number of columns than it
+// has, or the index PRIMARY is not the unique index of the key columns.
+bool keys_hold(const Table& t, std::string& where, std::string& message) {
+    std::set<std::string> columns, key_columns;
+    for (const Column& c : t.columns) {
+        columns.insert(c.name);
+        if (c.is_key) key_columns.insert(c.name);
+    }
+    const auto names_columns = [&](const std::vector<std::string>& names) {
+        if (names.empty()) {
+            message = "key \"columns\" must not be empty";
+            return false;
+        }
+        std::set<std::string> named;
+        for (const std::string& n : names) {
+            if (columns.count(n) == 0) {
+                message = "key \"columns\" names column \"" + n + "\", which the table does not have";
+                return false;
+            }
+            if (!named.insert(n).second) {
+                message = "key \"columns\" names column \"" + n + "\" twice";
+                return false;
+            }
+        }
+        return true;
+    };
+    std::set<std::string> seen;
+    for (const Index& i : t.indexes) {
+        where = quoted("index", i.name);
+        if (!seen.insert(lower_ascii(i.name)).second) return message = "appears twice", false;
+        if (!names_columns(i.columns)) return false;
+        if (lower_ascii(i.name) == "primary" &&
+            (!i.is_unique || std::set<std::string>(i.columns.begin(), i.columns.end()) != key_columns ||
+             i.columns.size() != key_columns.size()))
+            return message = "the index PRIMARY must be unique and name the key columns, each once", false;
+    }
+    seen.clear();
+    for (const ForeignKey& f : t.foreign_keys) {
+        where = quoted("foreign key", f.name);
+        if (!seen.insert(lower_ascii(f.name)).second) return message = "appears twice", false;
+        if (!names_columns(f.columns)) return false;
+        if (f.referenced_table.empty()) return message = "key \"referenced_table\" must not be empty", false;
+        if (f.referenced_columns.size() != f.columns.size())
+            return message = "key \"referenced_columns\" must name as many columns as key \"columns\"", false;
+        for (const std::string& n : f.referenced_columns)
+            if (n.empty()) return message = "key \"referenced_columns\" must not name an empty column", false;
+    }
+    return true;
+}
+
 // What a "columns" array gave before its table is read: the columns, and
 // the first element that is no column (kept to be read again with the
 // table's name, which its message carries and which may come after it),
@@ -100,6 +162,14 @@ public:
                         t.columns.push_back(column(c, ++n, where));
                     }
                 }
+            } else if (key == "indexes") {
+                if (!item.value().is_array()) fail(where, "key \"indexes\" must be an array");
+                std::size_t n = 0;
+                for (const json& i : item.value()) t.indexes.push_back(read_index(i, ++n, where));
+            } else if (key == "foreign_keys") {
+                if (!item.value().is_array()) fail(where, "key \"foreign_keys\" must be an array");
+                std::size_t n = 0;
+                for (const json& f : item.value()) t.foreign_keys.push_back(read_foreign_key(f, ++n, where));
             } else {
                 fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
@@ -108,7 +178,69 @@ public:
         for (std::size_t a = 0; a < t.columns.size(); ++a)
             if (!seen.insert(t.columns[a].name).second)
                 fail(where + ": " + label("column", t.columns[a].name, a + 1), "appears twice");
+        std::string key_where, message;
+        if (!keys_hold(t, key_where, message)) fail(where + ": " + key_where, message);
+        sort_keys(t);
         return t;
+    }
+
+    // A list of column names.
+    std::vector<std::string> names(const json& value, const std::string& where, const std::string& key) {
+        if (!value.is_array()) fail(where, "key \"" + key + "\" must be an array of column names");
+        std::vector<std::string> list;
+        for (const json& n : value) {
+            if (!n.is_string()) fail(where, "key \"" + key + "\" must be an array of column names");
+            list.push_back(n.get<std::string>());
+        }
+        return list;
+    }
+
+    Index read_index(const json& object, std::size_t number, const std::string& table) {
+        Index i;
+        i.name = name_of(object, "index", number, table);
+        const std::string where = table + ": " + label("index", i.name, number);
+        bool has_columns = false;
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
+            if (key == "name") {
+            } else if (key == "is_unique") {
+                i.is_unique = flag(item.value(), where, key);
+            } else if (key == "columns") {
+                i.columns = names(item.value(), where, key);
+                has_columns = true;
+            } else {
+                fail(where, "unknown key \"" + cut_name(key) + "\"");
+            }
+        }
+        if (!has_columns) fail(where, "key \"columns\" is missing");
+        return i;
+    }
+
+    ForeignKey read_foreign_key(const json& object, std::size_t number, const std::string& table) {
+        ForeignKey f;
+        f.name = name_of(object, "foreign key", number, table);
+        const std::string where = table + ": " + label("foreign key", f.name, number);
+        bool has[3] = {false, false, false};
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
+            if (key == "name") {
+            } else if (key == "columns") {
+                f.columns = names(item.value(), where, key);
+                has[0] = true;
+            } else if (key == "referenced_table") {
+                f.referenced_table = text(item.value(), where, key);
+                has[1] = true;
+            } else if (key == "referenced_columns") {
+                f.referenced_columns = names(item.value(), where, key);
+                has[2] = true;
+            } else {
+                fail(where, "unknown key \"" + cut_name(key) + "\"");
+            }
+        }
+        static const char* const keys[] = {"columns", "referenced_table", "referenced_columns"};
+        for (int k = 0; k < 3; ++k)
+            if (!has[k]) fail(where, std::string("key \"") + keys[k] + "\" is missing");
+        return f;
     }
 
     Column column(const json& object, std::size_t index, const std::string& table) {
@@ -168,7 +300,8 @@ private:
     // The name comes first in messages, wherever it stands in the object.
     std::string name_of(const json& object, const char* what, std::size_t index, const std::string& outer) {
         const std::string where = outer.empty() ? label(what, "", index) : outer + ": " + label(what, "", index);
-        if (!object.is_object()) fail(where, std::string("a ") + what + " must be a JSON object");
+        if (!object.is_object())
+            fail(where, std::string(what[0] == 'i' ? "an " : "a ") + what + " must be a JSON object");
         const auto found = object.find("name");
         if (found == object.end()) fail(where, "key \"name\" is missing");
         const std::string n = text(*found, where, "name");
@@ -326,6 +459,10 @@ public:
         if (dropped_ > 0) return true;
         Frame& f = frames_.back();
         if (f.place == Place::other) return true;
+        if (f.place == Place::whole) {
+            f.key = std::move(name);
+            return true;
+        }
         const bool known = is_known(f.place, name);
         f.keep = known || !f.has_unknown || name <= f.least_unknown;
         f.unknown = !known;
@@ -345,8 +482,9 @@ public:
 
 private:
     // Where an open array or object stands in a model; `other` for any
-    // place where a model has none.
-    enum class Place { model, tables, table, columns, column, other };
+    // place where a model has none; `whole` for the indexes and foreign
+    // keys of a table and what they hold, which are kept whole.
+    enum class Place { model, tables, table, columns, column, whole, other };
 
     struct Frame {
         Place place = Place::other;
@@ -362,7 +500,7 @@ private:
 
     static bool is_known(Place place, const std::string& name) {
         static const std::set<std::string> model{"language", "tables"};
-        static const std::set<std::string> table{"name", "comment", "folder", "columns"};
+        static const std::set<std::string> table{"name", "comment", "folder", "columns", "indexes", "foreign_keys"};
         static const std::set<std::string> column{"name",         "comment",           "type_name",
                                                   "type",         "length",            "is_key",
                                                   "is_auto_increment", "is_generated", "is_unsigned",
@@ -376,6 +514,7 @@ private:
         const Frame& f = frames_.back();
         switch (f.place) {
             case Place::other: return false;
+            case Place::whole: return true;
             case Place::tables:
             case Place::columns: return !f.failed;
             default: return f.keep;
@@ -396,6 +535,9 @@ private:
             else if (parent.place == Place::tables && object) place = Place::table;
             else if (parent.place == Place::table && !object && parent.key == "columns") place = Place::columns;
             else if (parent.place == Place::columns && object) place = Place::column;
+            else if (parent.place == Place::whole ||
+                     (parent.place == Place::table && (parent.key == "indexes" || parent.key == "foreign_keys")))
+                place = Place::whole;
         }
         if (place == Place::tables) tables_open_ = TablesRead();
         if (place == Place::table) columns_done_ = ColumnsRead();
@@ -467,6 +609,10 @@ private:
         switch (f.place) {
             case Place::other:
                 break;
+            case Place::whole:
+                if (f.value.is_array()) f.value.push_back(std::move(value));
+                else f.value[f.key] = std::move(value);
+                break;
             case Place::tables:
                 // No table object: the element fails.
                 if (f.failed) break;
@@ -536,6 +682,10 @@ public:
     bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
 
     bool boolean(bool value) {
+        if (field_ == is_unique) {
+            index().is_unique = value;
+            return done();
+        }
         if (field_ < is_key || field_ > has_default) return false;
         Column& c = column();
         bool* const flags[] = {&c.is_key,      &c.is_auto_increment, &c.is_generated,
@@ -550,6 +700,11 @@ public:
     bool number_unsigned(std::uint64_t value) { return value <= INT32_MAX && number(static_cast<int>(value)); }
 
     bool string(std::string& value) {
+        if (level_ == in_names) {
+            if (value.empty()) return false;
+            names_->push_back(value);
+            return true;
+        }
         std::string* target = nullptr;
         switch (field_) {
             case language:
@@ -559,8 +714,15 @@ public:
                 break;
             case table_name:
             case column_name:
+            case index_name:
+            case key_name:
+            case referenced_table:
                 if (value.empty()) return false;
-                target = field_ == table_name ? &table().name : &column().name;
+                target = field_ == table_name    ? &table().name
+                         : field_ == column_name ? &column().name
+                         : field_ == index_name  ? &index().name
+                         : field_ == key_name    ? &foreign_key().name
+                                                 : &foreign_key().referenced_table;
                 break;
             case table_comment: target = &table().comment; break;
             case folder: target = &table().folder; break;
@@ -575,31 +737,52 @@ public:
 
     bool start_object(std::size_t) {
         if (field_ != element) return false;
-        if (level_ == top) {
-            level_ = in_model;
-        } else if (level_ == in_tables) {
-            model.tables.emplace_back();
-            level_ = in_table;
-            seen_ &= ~(bits(table_name, columns) | bits(column_name, extended_type));
-        } else {
-            if (table().columns.size() == most_columns) return false;
-            table().columns.emplace_back();
-            level_ = in_column;
-            seen_ &= ~bits(column_name, extended_type);
+        switch (level_) {
+            case top: level_ = in_model; break;
+            case in_tables:
+                model.tables.emplace_back();
+                level_ = in_table;
+                seen_ &= ~bits(table_name, referenced_columns);
+                break;
+            case in_columns:
+                if (table().columns.size() == most_columns) return false;
+                table().columns.emplace_back();
+                level_ = in_column;
+                seen_ &= ~bits(column_name, extended_type);
+                break;
+            case in_indexes:
+                table().indexes.emplace_back();
+                level_ = in_index;
+                seen_ &= ~bits(index_name, index_columns);
+                break;
+            case in_foreign_keys:
+                table().foreign_keys.emplace_back();
+                level_ = in_foreign_key;
+                seen_ &= ~bits(key_name, referenced_columns);
+                break;
+            default: return false;
         }
         field_ = none;
         return true;
     }
 
     bool key(std::string& name) {
-        static const std::string names[] = {"language", "tables",    "name",    "comment",
-                                            "folder",   "columns",   "name",    "comment",
-                                            "type_name", "type",     "length",  "is_key",
-                                            "is_auto_increment", "is_generated", "is_unsigned",
-                                            "is_nullable", "has_default", "extended_type"};
-        if (level_ != in_model && level_ != in_table && level_ != in_column) return false;
-        const Field first = level_ == in_model ? language : level_ == in_table ? table_name : column_name;
-        const Field last = level_ == in_model ? tables : level_ == in_table ? columns : extended_type;
+        static const std::string names[] = {"language", "tables",
+                                            "name", "comment", "folder", "columns", "indexes", "foreign_keys",
+                                            "name", "comment", "type_name", "type", "length", "is_key",
+                                            "is_auto_increment", "is_generated", "is_unsigned", "is_nullable",
+                                            "has_default", "extended_type",
+                                            "name", "is_unique", "columns",
+                                            "name", "columns", "referenced_table", "referenced_columns"};
+        Field first, last;
+        switch (level_) {
+            case in_model: first = language, last = tables; break;
+            case in_table: first = table_name, last = foreign_keys; break;
+            case in_column: first = column_name, last = extended_type; break;
+            case in_index: first = index_name, last = index_columns; break;
+            case in_foreign_key: first = key_name, last = referenced_columns; break;
+            default: return false;
+        }
         for (int f = first; f <= last; ++f) {
             if (name != names[f]) continue;
             const std::uint32_t bit = 1u << f;
@@ -613,10 +796,20 @@ public:
 
     bool end_object() {
         if (level_ == in_column) {
-            if ((seen_ & bits(column_name, column_name)) == 0 || (seen_ & bits(type, type)) == 0) return false;
+            if (!seen(column_name) || !seen(type)) return false;
             level_ = in_columns;
+        } else if (level_ == in_index) {
+            if (!seen(index_name) || !seen(index_columns)) return false;
+            level_ = in_indexes;
+        } else if (level_ == in_foreign_key) {
+            if (!seen(key_name) || !seen(key_columns) || !seen(referenced_table) || !seen(referenced_columns))
+                return false;
+            level_ = in_foreign_keys;
         } else if (level_ == in_table) {
-            if ((seen_ & bits(table_name, table_name)) == 0 || !names_are_new()) return false;
+            if (!seen(table_name) || !names_are_new()) return false;
+            std::string where, message;
+            if (!keys_hold(table(), where, message)) return false;
+            sort_keys(table());
             level_ = in_tables;
             if (listener_ != nullptr) listener_->table_read(table());
         } else {
@@ -627,12 +820,21 @@ public:
     }
 
     bool start_array(std::size_t) {
-        if (field_ == tables) {
-            level_ = in_tables;
-        } else if (field_ == columns) {
-            level_ = in_columns;
-        } else {
-            return false;
+        switch (field_) {
+            case tables: level_ = in_tables; break;
+            case columns: level_ = in_columns; break;
+            case indexes: level_ = in_indexes; break;
+            case foreign_keys: level_ = in_foreign_keys; break;
+            case index_columns:
+            case key_columns:
+            case referenced_columns:
+                names_ = field_ == index_columns ? &index().columns
+                         : field_ == key_columns ? &foreign_key().columns
+                                                 : &foreign_key().referenced_columns;
+                names_of_ = level_;
+                level_ = in_names;
+                break;
+            default: return false;
         }
         field_ = element;
         return true;
@@ -640,7 +842,7 @@ public:
 
     bool end_array() {
         if (field_ != element) return false;
-        level_ = level_ == in_tables ? in_model : in_table;
+        level_ = level_ == in_tables ? in_model : level_ == in_names ? names_of_ : in_table;
         return done();
     }
 
@@ -657,21 +859,30 @@ private:
     }
 
     // What the next value is: one of the keys, in the order of the names in
-    // key(), or an element of the tables or the columns.
+    // key(), or an element of the tables, the columns, the indexes, the
+    // foreign keys or a list of column names.
     enum Field {
         language, tables,
-        table_name, table_comment, folder, columns,
+        table_name, table_comment, folder, columns, indexes, foreign_keys,
         column_name, column_comment, type_name, type, length,
         is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default, extended_type,
+        index_name, is_unique, index_columns,
+        key_name, key_columns, referenced_table, referenced_columns,
         none, element
     };
-    enum Level { top, in_model, in_tables, in_table, in_columns, in_column, finished };
+    enum Level {
+        top, in_model, in_tables, in_table, in_columns, in_column, in_indexes, in_index, in_foreign_keys,
+        in_foreign_key, in_names, finished
+    };
 
     // The keys from `first` to `last` as bits of seen_.
     static std::uint32_t bits(Field first, Field last) { return (2u << last) - (1u << first); }
+    bool seen(Field f) const { return (seen_ & bits(f, f)) != 0; }
 
     Table& table() { return model.tables.back(); }
     Column& column() { return model.tables.back().columns.back(); }
+    Index& index() { return model.tables.back().indexes.back(); }
+    ForeignKey& foreign_key() { return model.tables.back().foreign_keys.back(); }
 
     bool number(int value) {
         if (field_ == type) {
@@ -697,8 +908,12 @@ private:
     std::set<std::pair<std::string, std::string>> tables_seen_;
     Level level_ = top;
     Field field_ = element;
-    // The keys of the objects open now (the model, a table, a column).
+    // The keys of the objects open now (the model, a table, a column, an
+    // index or a foreign key).
     std::uint32_t seen_ = 0;
+    // The list of column names being read, and the level it belongs to.
+    std::vector<std::string>* names_ = nullptr;
+    Level names_of_ = top;
 };
 
 // A file read in pieces.
@@ -808,7 +1023,35 @@ std::string to_json(const Model& model) {
                 (col.extended_type != 0 ? ", \"extended_type\": " + std::to_string(col.extended_type) : "") + "}";
             out += (c == 0 ? "\n        " : ",\n        ") + spaced;
         }
-        out += "\n     ]}";
+        out += "\n     ]";
+        // A model without indexes or foreign keys reads as it did before them.
+        const auto list = [](const std::vector<std::string>& names) {
+            std::string text = "[";
+            for (std::size_t n = 0; n < names.size(); ++n) text += (n == 0 ? "" : ", ") + quote(names[n]);
+            return text + "]";
+        };
+        if (!table.indexes.empty()) {
+            out += ",\n     \"indexes\": [";
+            for (std::size_t i = 0; i < table.indexes.size(); ++i) {
+                const Index& index = table.indexes[i];
+                out += (i == 0 ? "\n        " : ",\n        ") + ("{\"name\": " + quote(index.name)) +
+                       ", \"is_unique\": " + (index.is_unique ? "true" : "false") + ", \"columns\": " +
+                       list(index.columns) + "}";
+            }
+            out += "\n     ]";
+        }
+        if (!table.foreign_keys.empty()) {
+            out += ",\n     \"foreign_keys\": [";
+            for (std::size_t i = 0; i < table.foreign_keys.size(); ++i) {
+                const ForeignKey& key = table.foreign_keys[i];
+                out += (i == 0 ? "\n        " : ",\n        ") + ("{\"name\": " + quote(key.name)) +
+                       ", \"columns\": " + list(key.columns) +
+                       ", \"referenced_table\": " + quote(key.referenced_table) +
+                       ", \"referenced_columns\": " + list(key.referenced_columns) + "}";
+            }
+            out += "\n     ]";
+        }
+        out += "}";
     }
     out += "\n  ]\n}\n";
     return out;

@@ -210,6 +210,63 @@ Column make_column(const std::vector<std::string>& row, int text_bytes) {
     return c;
 }
 
+// Whether `table` has a column of that name (an index of MySQL on an
+// expression names none).
+bool has_column(const Table& table, const std::string& name) {
+    for (const Column& c : table.columns)
+        if (c.name == name) return true;
+    return false;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Calls each(table, first, end) for every run of rows [first, end) of one
+// index or foreign key (equal in their first two fields, the table and the
+// name) of a table of the model.
+template <class Each>
+void each_key(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows, Each each) {
+    for (std::size_t r = 0; r < rows.size();) {
+        std::size_t end = r;
+        while (end < rows.size() && rows[end][0] == rows[r][0] && rows[end][1] == rows[r][1]) ++end;
+        const auto found = tables.find(rows[r][0]);
+        if (found != tables.end()) each(model.tables[found->second], r, end);
+        r = end;
+    }
+}
+
+// TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME of each column of every
+// index, in order; an index with an empty COLUMN_NAME is left out.
+void add_indexes(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
+    each_key(model, tables, rows, [&](Table& table, std::size_t r, std::size_t end) {
+        Index index;
+        index.name = rows[r][1];
+        index.is_unique = rows[r][2] == "0";
+        bool kept = true;
+        for (std::size_t k = r; k < end; ++k) {
+            kept = kept && has_column(table, rows[k][3]);
+            index.columns.push_back(rows[k][3]);
+        }
+        if (kept) table.indexes.push_back(std::move(index));
+    });
+}
+
+// TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME,
+// REFERENCED_COLUMN_NAME of each column of every foreign key, in order.
+void add_foreign_keys(Model& model, const std::map<std::string, std::size_t>& tables, const Rows& rows) {
+    each_key(model, tables, rows, [&](Table& table, std::size_t r, std::size_t end) {
+        ForeignKey key;
+        key.name = rows[r][1];
+        key.referenced_table = rows[r][3];
+        bool kept = true;
+        for (std::size_t k = r; k < end; ++k) {
+            kept = kept && has_column(table, rows[k][2]);
+            key.columns.push_back(rows[k][2]);
+            key.referenced_columns.push_back(rows[k][4]);
+        }
+        if (kept) table.foreign_keys.push_back(std::move(key));
+    });
+}
+
 }  // namespace
 
 Model read_server(ServerOptions& o) {
@@ -292,12 +349,18 @@ Model read_server(ServerOptions& o) {
         index[t.name] = model.tables.size();
         model.tables.push_back(std::move(t));
     }
+    // The indexes, one row per column; those the model keeps not (FULLTEXT,
+    // SPATIAL, and MySQL's on an expression, whose COLUMN_NAME is NULL) are
+    // marked by an empty column.
     std::set<std::pair<std::string, std::string>> keys;
-    for (const auto& row : query(mysql,
-                                 "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS"
-                                 " WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'PRIMARY'",
-                                 timeout))
-        keys.emplace(row[0], row[1]);
+    const auto index_rows = query(mysql,
+                                  "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, "
+                                  " IF(INDEX_TYPE IN ('FULLTEXT', 'SPATIAL'), NULL, COLUMN_NAME)"
+                                  " FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
+                                  " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+                                  timeout);
+    for (const auto& row : index_rows)
+        if (row[1] == "PRIMARY") keys.emplace(row[0], row[3]);
     for (const auto& row : query(mysql,
                                  "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH,"
                                  " EXTRA, CHARACTER_SET_NAME, IS_NULLABLE,"
@@ -311,13 +374,17 @@ Model read_server(ServerOptions& o) {
         Table& table = model.tables[found->second];
         Column c = make_column(row, text_bytes);
         c.is_key = keys.count({row[0], row[1]}) != 0;
-        if (c.is_generated && !c.is_key) {
-            model.warnings.push_back(table.name + ": column " + c.name +
-                                     " is a generated column outside the primary key; left out");
-            continue;
-        }
         table.columns.push_back(std::move(c));
     }
+    add_indexes(model, index, index_rows);
+    add_foreign_keys(model, index,
+                     query(mysql,
+                           "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME"
+                           " FROM information_schema.KEY_COLUMN_USAGE"
+                           " WHERE TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"
+                           " ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION",
+                           timeout));
+    for (Table& t : model.tables) sort_keys(t);
     return model;
 }
 

@@ -1,5 +1,6 @@
 #include "Model.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -23,8 +24,28 @@ bool Column::operator==(const Column& o) const {
            is_nullable == o.is_nullable && has_default == o.has_default && extended_type == o.extended_type;
 }
 
+bool Index::operator==(const Index& o) const {
+    return name == o.name && is_unique == o.is_unique && columns == o.columns;
+}
+
+bool ForeignKey::operator==(const ForeignKey& o) const {
+    return name == o.name && columns == o.columns && referenced_table == o.referenced_table &&
+           referenced_columns == o.referenced_columns;
+}
+
 bool Table::operator==(const Table& o) const {
-    return name == o.name && comment == o.comment && folder == o.folder && columns == o.columns;
+    return name == o.name && comment == o.comment && folder == o.folder && columns == o.columns &&
+           indexes == o.indexes && foreign_keys == o.foreign_keys;
+}
+
+void sort_keys(Table& table) {
+    std::stable_sort(table.indexes.begin(), table.indexes.end(), [](const Index& a, const Index& b) {
+        const bool a_primary = a.name == "PRIMARY", b_primary = b.name == "PRIMARY";
+        if (a_primary != b_primary) return a_primary;
+        return a.name < b.name;
+    });
+    std::stable_sort(table.foreign_keys.begin(), table.foreign_keys.end(),
+                     [](const ForeignKey& a, const ForeignKey& b) { return a.name < b.name; });
 }
 
 ReadError::ReadError(std::string file, int line, int column, const std::string& message)

@@ -21,7 +21,7 @@ struct Column {
     int length = 0;         // byte capacity of a declared text or of sized bytes (interface/TypeCodes.h)
     bool is_key = false;
     bool is_auto_increment = false;
-    bool is_generated = false;
+    bool is_generated = false;  // computed by the server (GENERATED ALWAYS AS, AS (...))
     bool is_unsigned = false;
     // What the extended form of the generated code needs: the column may hold
     // NULL; the server fills it in when it is left out (a DEFAULT other than
@@ -37,15 +37,51 @@ struct Column {
     bool operator!=(const Column& other) const { return !(*this == other); }
 };
 
+// An index of a table, as the server keeps it: its name (the primary key's
+// is PRIMARY), whether no two rows may have equal values in it, and its
+// columns in order.  FULLTEXT and SPATIAL indexes and indexes on
+// expressions are not kept: no lookup by equal values can use them.
+struct Index {
+    std::string name;
+    bool is_unique = false;
+    std::vector<std::string> columns;
+
+    bool operator==(const Index& other) const;
+    bool operator!=(const Index& other) const { return !(*this == other); }
+};
+
+// A foreign key: its columns refer to the columns of referenced_table, the
+// first to the first.
+struct ForeignKey {
+    std::string name;
+    std::vector<std::string> columns;
+    std::string referenced_table;
+    std::vector<std::string> referenced_columns;
+
+    bool operator==(const ForeignKey& other) const;
+    bool operator!=(const ForeignKey& other) const { return !(*this == other); }
+};
+
 struct Table {
     std::string name;
     std::string comment;
     std::string folder;
     std::vector<Column> columns;
+    // What the extended form of the generated code looks rows up by, in one
+    // order whatever the input: the primary key first, then by name (the
+    // readers sort them, sort_keys below).  Every column they name is one
+    // of `columns` as read (the host's checks may leave columns out after).
+    std::vector<Index> indexes;
+    std::vector<ForeignKey> foreign_keys;
 
     bool operator==(const Table& other) const;
     bool operator!=(const Table& other) const { return !(*this == other); }
 };
+
+// Puts the indexes and foreign keys of `table` in the order of the model:
+// the index PRIMARY first, then the others by name; the foreign keys by
+// name.
+void sort_keys(Table& table);
 
 // The most columns a table of MySQL or MariaDB has: a reader refuses a
 // table with more as soon as it reads one more, so that no input that
@@ -59,8 +95,8 @@ using Tables = std::deque<Table>;
 struct Model {
     std::string language;  // empty when the input does not say
     Tables tables;
-    // Things left out while reading, one line each, e.g.
-    // "orders: column total_net is a generated column outside the primary key; left out".
+    // Things passed over while reading, one line each, e.g.
+    // "orders: ALTER TABLE MODIFY on line 12 is passed over; ...".
     std::vector<std::string> warnings;
 };
 

@@ -165,3 +165,91 @@ TEST(ExtendedGolden, LengthNamedLikeAColumn) {
     EXPECT_EQ("Duplicate member name", host.errors.front().message);
     EXPECT_EQ("photo_length", host.errors.front().detail);
 }
+
+// The lookups of a lending library (examples/loans.sql): unique
+// keys of one column, of a nullable one and of two, a unique key on the
+// primary key's columns (no second function), two indexes of the same
+// columns (one function), a non-unique index and a foreign key to the same
+// table; columns the server fills on insert and on update, so that insert
+// reads the row back, its text held whole into a block of the record's own.
+TEST(ExtendedGolden, MembersLookups) {
+    Table table("members", "Members of the library",
+                {Column("id", 11, "int unsigned").key().auto_increment().unsigned_flag(),
+                 Column("email", 7, "varchar(120)").len(120),
+                 Column("card_no", 6, "char(10)").len(10).nullable(),
+                 Column("family_name", 7, "varchar(60)").len(60),
+                 Column("given_name", 7, "varchar(60)").len(60),
+                 Column("sponsor_id", 11, "int unsigned").unsigned_flag().nullable(),
+                 Column("joined_at", 22, "datetime").with_default(),
+                 Column("changed_at", 22, "timestamp").with_default(),
+                 Column("remarks", 34, "text").nullable().extended(tavrin::type_code::whole_text)});
+    table.index("PRIMARY", true, {"id"})
+        .index("fk_members_sponsor", false, {"sponsor_id"})
+        .index("ix_members_family", false, {"family_name"})
+        .index("ix_members_family_again", false, {"family_name"})
+        .index("uq_members_card", true, {"card_no"})
+        .index("uq_members_email", true, {"Email"})  // the server's names are of any case
+        .index("uq_members_id", true, {"id"})
+        .index("uq_members_name", true, {"family_name", "given_name"})
+        .foreign_key("fk_members_sponsor", {"sponsor_id"}, "members", {"id"});
+    EXPECT_EQ(0, generate_and_compare(table));
+}
+
+// Two foreign keys (one of them the first column of a composite unique key),
+// a computed column that is read and never written, a table without an
+// auto-increment key: its upsert gives no key back.
+TEST(ExtendedGolden, LoansLookups) {
+    Table loans("loans", "Books lent",
+                {Column("id", 11, "int unsigned").key().auto_increment().unsigned_flag(),
+                 Column("member_id", 11, "int unsigned").unsigned_flag(), Column("day", 20, "date"),
+                 Column("isbn", 6, "char(13)").len(13), Column("loaned_at", 22, "datetime").with_default(),
+                 Column("due_on", 20, "date").nullable(), Column("returned_at", 22, "datetime").nullable(),
+                 Column("days_lent", 11, "int").nullable().computed()});
+    loans.index("PRIMARY", true, {"id"})
+        .index("fk_loans_book", false, {"isbn"})
+        .index("uq_loans_member_day", true, {"member_id", "day"})
+        .foreign_key("fk_loans_book", {"isbn"}, "books", {"isbn"})
+        .foreign_key("fk_loans_member", {"member_id"}, "members", {"id"});
+    EXPECT_EQ(0, generate_and_compare(loans));
+    Table books("books", "", {Column("isbn", 6, "char(13)").len(13).key(), Column("title", 7, "varchar(200)").len(200),
+                              Column("copies", 9, "smallint unsigned").unsigned_flag()});
+    books.index("PRIMARY", true, {"isbn"});
+    EXPECT_EQ(0, generate_and_compare(books));
+}
+
+// A lookup named like another function fails the table: a unique key on a
+// column `key` would be a second select_<T>_ByKey.
+TEST(ExtendedGolden, LookupNamedLikeAnotherFunction) {
+    Table table("clash", "", {Column("id", 11, "int").key(), Column("key", 11, "int")});
+    table.index("uq_key", true, {"key"});
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    EXPECT_EQ(-1, generator.generate(&table));
+    EXPECT_FALSE(std::filesystem::exists(root / "clash.h"));
+    std::filesystem::remove_all(root);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ("Duplicate function name", host.errors.front().message);
+    EXPECT_EQ("clash: select_Clash_ByKey", host.errors.front().detail);
+}
+
+// update_<T>_Fields names its columns by number, so that a table of more
+// than 64 columns (more than the bits of any integer) has a constant for
+// each and a choice of any of them.
+TEST(ExtendedGolden, FieldsOfAWideTable) {
+    std::vector<Column> columns = {Column("id", 11, "int").key()};
+    for (int i = 1; i <= 70; ++i) columns.push_back(Column("c" + std::to_string(i), 11, "int").nullable());
+    Table table("wide", "", columns);
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    ASSERT_EQ(0, generator.generate(&table));
+    const std::string header = read_text((root / "wide.h").string());
+    const std::string source = read_text((root / "wide.c").string());
+    std::filesystem::remove_all(root);
+    EXPECT_NE(std::string::npos, header.find("#define FIELD_Wide_C1 1\n"));
+    EXPECT_NE(std::string::npos, header.find("#define FIELD_Wide_C70 70\n"));
+    EXPECT_NE(std::string::npos, source.find("    char chosen[70];\n"));
+    EXPECT_NE(std::string::npos, source.find("fields[i] > 70)"));
+    EXPECT_NE(std::string::npos, source.find("    if (chosen[69] && par->C70IsNull) {\n"));
+}

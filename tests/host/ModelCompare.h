@@ -25,6 +25,21 @@ inline void expect_same_column(const corvenda::Column& a, const corvenda::Column
     EXPECT_EQ(a.extended_type, b.extended_type);
 }
 
+inline std::string describe_keys(const corvenda::Table& t) {
+    std::string text;
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string l = "(";
+        for (std::size_t i = 0; i < names.size(); ++i) l += (i == 0 ? "" : ", ") + names[i];
+        return l + ")";
+    };
+    for (const corvenda::Index& i : t.indexes)
+        text += (i.is_unique ? "UNIQUE " : "KEY ") + i.name + " " + list(i.columns) + "\n";
+    for (const corvenda::ForeignKey& f : t.foreign_keys)
+        text += "FOREIGN KEY " + f.name + " " + list(f.columns) + " REFERENCES " + f.referenced_table + " " +
+                list(f.referenced_columns) + "\n";
+    return text;
+}
+
 // Tables are matched by name: a live server lists them in name order.
 inline void expect_same_tables(const corvenda::Model& expected, const corvenda::Model& actual) {
     EXPECT_EQ(expected.tables.size(), actual.tables.size());
@@ -44,6 +59,7 @@ inline void expect_same_tables(const corvenda::Model& expected, const corvenda::
             SCOPED_TRACE("column " + e.columns[i].name);
             expect_same_column(e.columns[i], a->columns[i]);
         }
+        EXPECT_EQ(describe_keys(e), describe_keys(*a));
     }
 }
 

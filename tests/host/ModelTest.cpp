@@ -291,7 +291,7 @@ CREATE VIEW v AS SELECT a FROM plain;
     const Table& t = m.tables[0];
     EXPECT_EQ(t.name, "order line");
     EXPECT_EQ(t.comment, "Lines, one per product");
-    ASSERT_EQ(t.columns.size(), 6u);  // the generated column outside the key is left out
+    ASSERT_EQ(t.columns.size(), 7u);
     EXPECT_EQ(t.columns[0].name, "id");
     EXPECT_EQ(t.columns[0].comment, "Line 'number'");
     EXPECT_TRUE(t.columns[0].is_key);
@@ -301,12 +301,13 @@ CREATE VIEW v AS SELECT a FROM plain;
     EXPECT_EQ(t.columns[1].comment, "say \"hi\"\n");
     EXPECT_EQ(t.columns[1].length, 80);
     EXPECT_FALSE(t.columns[1].is_key);
-    EXPECT_EQ(t.columns[2].name, "made");
-    EXPECT_EQ(t.columns[4].type_name, "double");
-    EXPECT_EQ(t.columns[4].comment, "Price");
-    EXPECT_EQ(t.columns[5].type, 34);
-    ASSERT_EQ(m.warnings.size(), 1u);
-    EXPECT_EQ(m.warnings[0], "order line: column amount is a generated column outside the primary key; left out");
+    EXPECT_EQ(t.columns[2].name, "amount");
+    EXPECT_TRUE(t.columns[2].is_generated);
+    EXPECT_EQ(t.columns[3].name, "made");
+    EXPECT_EQ(t.columns[5].type_name, "double");
+    EXPECT_EQ(t.columns[5].comment, "Price");
+    EXPECT_EQ(t.columns[6].type, 34);
+    EXPECT_TRUE(m.warnings.empty());
 
     const Table& p = m.tables[1];
     EXPECT_EQ(p.name, "plain");
@@ -338,27 +339,31 @@ CREATE TABLE `t` (
 )sql";
     const Model m = corvenda::read_ddl(text, "mysql8.sql");
     const std::vector<Column>& c = m.tables[0].columns;
-    ASSERT_EQ(c.size(), 7u);
+    ASSERT_EQ(c.size(), 8u);
     EXPECT_EQ(c[0].type_name, "int(11)");
     EXPECT_TRUE(c[0].is_key && c[0].is_auto_increment);
     EXPECT_EQ(c[1].type, 34);
     EXPECT_EQ(c[2].type, 0);
     EXPECT_EQ(c[3].type, 22);
-    EXPECT_EQ(c[4].name, "inv");
-    EXPECT_EQ(c[5].length, 144);
-    EXPECT_EQ(c[6].length, 8);
-    EXPECT_EQ(m.warnings.size(), 1u);
+    EXPECT_TRUE(c[4].is_generated && !c[4].is_key);
+    EXPECT_EQ(c[5].name, "inv");
+    EXPECT_EQ(c[6].length, 144);
+    EXPECT_EQ(c[7].length, 8);
+    EXPECT_TRUE(m.warnings.empty());
 }
 
-TEST(DdlReader, GeneratedKeyColumnIsMarkedGenerated) {
+TEST(DdlReader, GeneratedColumnsAreMarkedGenerated) {
     const Model m = corvenda::read_ddl(
         "create table t (a int, b int as (a + 1) stored, c int generated always as (a*2) persistent, "
         "primary key (b), key (c));",
         "t.sql");
-    ASSERT_EQ(m.tables[0].columns.size(), 2u);
-    EXPECT_TRUE(m.tables[0].columns[1].is_generated);
-    EXPECT_TRUE(m.tables[0].columns[1].is_key);
-    EXPECT_EQ(m.warnings.size(), 1u);
+    const std::vector<Column>& c = m.tables[0].columns;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_FALSE(c[0].is_generated);
+    EXPECT_TRUE(c[1].is_generated && c[1].is_key);
+    EXPECT_TRUE(c[2].is_generated && !c[2].is_key);
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[0]), "UNIQUE PRIMARY (b)\nKEY c (c)\n");
+    EXPECT_TRUE(m.warnings.empty());
 }
 
 TEST(DdlReader, SystemVersionedTableKeepsThePeriodEndOfItsKey) {
@@ -372,12 +377,13 @@ TEST(DdlReader, SystemVersionedTableKeepsThePeriodEndOfItsKey) {
         ") ENGINE=InnoDB DEFAULT CHARSET=latin1 WITH SYSTEM VERSIONING;",
         "sv.sql");
     const std::vector<Column>& c = m.tables[0].columns;
-    ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c[1].name, "re");
-    EXPECT_TRUE(c[1].is_key);
-    EXPECT_TRUE(c[1].is_generated);
-    EXPECT_EQ(c[1].type, 23);
-    EXPECT_EQ(m.warnings, (std::vector<std::string>{"sv: column rs is a generated column outside the primary key; left out"}));
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_TRUE(c[1].is_generated && !c[1].is_key);
+    EXPECT_EQ(c[2].name, "re");
+    EXPECT_TRUE(c[2].is_key);
+    EXPECT_TRUE(c[2].is_generated);
+    EXPECT_EQ(c[2].type, 23);
+    EXPECT_TRUE(m.warnings.empty());
 }
 
 TEST(DdlReader, PrimaryKeyNamesColumnsInAnyCaseAndOrder) {
@@ -387,6 +393,75 @@ TEST(DdlReader, PrimaryKeyNamesColumnsInAnyCaseAndOrder) {
     EXPECT_FALSE(c[0].is_key);
     EXPECT_TRUE(c[1].is_key);
     EXPECT_TRUE(c[2].is_key);
+}
+
+// Every key, index and foreign key named as MariaDB names it (the server
+// test holds the same file to the live server and its dump): unnamed keys
+// after their first column (a_2 when a is taken, also by a FULLTEXT key;
+// never "primary"), CONSTRAINT c UNIQUE as c, a foreign key's own key left
+// out where another key begins with its columns, also one added later, the
+// foreign keys as <table>_ibfk_<n> in order.  FULLTEXT keys are not kept,
+// nor an engine's foreign keys that it passes over.
+TEST(DdlReader, KeysIndexesAndForeignKeysAreThoseTheServerMakes) {
+    const Model m = corvenda::read_ddl_file(CORVENDA_KEYS_SCHEMA);
+    ASSERT_EQ(m.tables.size(), 4u);
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[0]),
+              "UNIQUE PRIMARY (id)\n"
+              "KEY about_2 (about)\n"
+              "KEY doubled (doubled)\n"
+              "UNIQUE email (email)\n"
+              "KEY family (family, given)\n"
+              "KEY family_2 (family)\n"
+              "KEY primary_2 (primary)\n"
+              "KEY sponsor (sponsor)\n"
+              "UNIQUE uq_card (card)\n"
+              "FOREIGN KEY members_ibfk_1 (sponsor) REFERENCES members (id)\n");
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[1]),
+              "UNIQUE PRIMARY (isbn)\n"
+              "UNIQUE copy_id (copy_id)\n"
+              "UNIQUE shelf_place (shelf)\n"
+              "UNIQUE uq_title (title, edition)\n");
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[2]),
+              "UNIQUE PRIMARY (member_id, day, seq)\n"
+              "KEY clerk (clerk, day)\n"
+              "KEY ix_isbn_day (isbn, day)\n"
+              "KEY seq (seq)\n"
+              "UNIQUE uq_loan_book (isbn, member_id, day)\n"
+              "FOREIGN KEY fk_clerk (clerk) REFERENCES members (id)\n"
+              "FOREIGN KEY fk_loans_book (isbn) REFERENCES books (isbn)\n"
+              "FOREIGN KEY loans_ibfk_1 (member_id) REFERENCES members (id)\n"
+              "FOREIGN KEY loans_ibfk_2 (clerk) REFERENCES members (id)\n");
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[3]),
+              "UNIQUE PRIMARY (id)\n"
+              "KEY member (member)\n"
+              "UNIQUE ticket (ticket)\n");
+    // The primary key that ALTER TABLE adds: key columns, NOT NULL.
+    const std::vector<Column>& loans = m.tables[2].columns;
+    EXPECT_TRUE(loans[0].is_key && loans[1].is_key && !loans[2].is_key && loans[3].is_key);
+    EXPECT_TRUE(m.warnings.empty());
+}
+
+// Of ALTER TABLE only ADD of keys is read; whatever else it does is passed
+// over with a warning, but DISABLE and ENABLE KEYS, which change nothing.
+// A nullable column that becomes a key column is NOT NULL.
+TEST(DdlReader, AlterTableAddsKeysAndWarnsOfTheRest) {
+    const Model m = corvenda::read_ddl(
+        "CREATE TABLE t (a INT, b INT);\n"
+        "/*!40000 ALTER TABLE t DISABLE KEYS */;\n"
+        "ALTER TABLE t ADD COLUMN c INT, ADD PRIMARY KEY (a), MODIFY b BIGINT, ADD UNIQUE KEY IF NOT EXISTS u (b);\n"
+        "ALTER TABLE other ADD KEY (x);\n"
+        "CREATE INDEX i ON t (b);\n",
+        "t.sql");
+    ASSERT_EQ(m.tables.size(), 1u);
+    EXPECT_EQ(corvenda_test::describe_keys(m.tables[0]), "UNIQUE PRIMARY (a)\nKEY i (b)\nUNIQUE u (b)\n");
+    EXPECT_TRUE(m.tables[0].columns[0].is_key);
+    EXPECT_FALSE(m.tables[0].columns[0].is_nullable);
+    EXPECT_EQ(m.warnings,
+              (std::vector<std::string>{
+                  "t: ALTER TABLE ADD on line 3 is passed over; of ALTER TABLE only ADD of keys, indexes and foreign "
+                  "keys is read",
+                  "t: ALTER TABLE MODIFY on line 3 is passed over; of ALTER TABLE only ADD of keys, indexes and "
+                  "foreign keys is read"}));
 }
 
 struct ErrorCase {
@@ -434,6 +509,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CREATE TABLE t (a INT PRIMARY KEY, b INT, PRIMARY KEY (b))", 1, 43, "table t has two primary keys"},
         ErrorCase{"CREATE TABLE t (a INT, PRIMARY KEY (z))", 1, 37,
                   "PRIMARY KEY names column z, which the table does not have"},
+        ErrorCase{"CREATE TABLE t (a INT, KEY k (a, Z))", 1, 34, "KEY names column Z, which the table does not have"},
+        ErrorCase{"CREATE TABLE t (a INT UNIQUE, b INT REFERENCES u (x), FOREIGN KEY (a, b) REFERENCES u (x))", 1, 55,
+                  "FOREIGN KEY has 2 columns but refers to 1"},
+        ErrorCase{"CREATE TABLE t (a INT, b INT, KEY k (a), UNIQUE k (b))", 1, 42, "table t has two keys named k"},
+        ErrorCase{"CREATE TABLE t (a INT, b INT, PRIMARY KEY (a, b, A))", 1, 50, "PRIMARY KEY names column a twice"},
+        ErrorCase{"CREATE TABLE t (a INT PRIMARY KEY, b INT);\nALTER TABLE t ADD PRIMARY KEY (b);", 2, 19,
+                  "table t has two primary keys"},
+        ErrorCase{"CREATE TABLE t (a INT);\nCREATE INDEX i ON t (b);", 2, 22,
+                  "KEY names column b, which the table does not have"},
         ErrorCase{"CREATE TABLE t (a VARCHAR)", 1, 19, "VARCHAR needs a length"},
         ErrorCase{"CREATE TABLE t (a CHAR(300))", 1, 19, "CHAR argument 300 is out of range (0 to 255)"},
         ErrorCase{"CREATE TABLE t (a DECIMAL(70,2))", 1, 19, "DECIMAL argument 70 is out of range (1 to 65)"},
@@ -467,7 +551,7 @@ TEST(DdlReader, PassesOverAByteOrderMark) {
 // What no server takes is refused as soon as the reader comes to it, so that
 // an input that cannot be a model takes no memory of one: a table of more
 // than 4096 columns, an ENUM of more than 65535 values, a SET of more than
-// 64, and a key of more columns than a table has.
+// 64, a key of more than 32 columns, more than 64 keys in a table.
 TEST(DdlReader, RefusesWhatNoServerTakes) {
     // "<start><item>0, <item>1, ... <item>n-1<end>"
     const auto list = [](const char* start, int n, const char* item, const char* after, const char* end) {
@@ -489,7 +573,11 @@ TEST(DdlReader, RefusesWhatNoServerTakes) {
         {list("CREATE TABLE t (a ENUM(", 65536, "'v", "'", "));"), "ENUM takes at most 65535 values", "'v65535'"},
         {list("CREATE TABLE t (a SET(", 65, "'v", "'", "));"), "SET takes at most 64 values", "'v64'"},
         {list("CREATE TABLE t (a INT, PRIMARY KEY (", 4097, "a", "", "));"),
-         "the PRIMARY KEY names more than 4096 columns", "a4096)"},
+         "a key names more than 32 columns, the most a server takes", "a32, "},
+        {list("CREATE TABLE t (a INT, ", 65, "KEY k", " (a)", ");"), "table t has more keys than the 64 a server takes",
+         "KEY k64 (a)"},
+        {list("CREATE TABLE t (a INT, b INT, ", 129, "FOREIGN KEY f", " (a) REFERENCES u (x)", ");"),
+         "table t has more keys than the 64 a server takes", "FOREIGN KEY f128 "},
     };
     for (const auto& c : cases) {
         try {
@@ -558,6 +646,44 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"c\", \"type\": 4}]}]}",
                       "m.json: table \"t\": column \"c\": appears twice"},
         JsonErrorCase{"{\"tables\": [{\"name\": \"t\"}, {\"name\": \"t\"}]}", "m.json: table \"t\": appears twice"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"indexes\": {}}]}",
+                      "m.json: table \"t\": key \"indexes\" must be an array"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"columns\": []}]}]}",
+                      "m.json: table \"t\": index 1: key \"name\" is missing"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"name\": \"i\"}]}]}",
+                      "m.json: table \"t\": index \"i\": key \"columns\" is missing"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"name\": \"i\", \"columns\": [1]}]}]}",
+                      "m.json: table \"t\": index \"i\": key \"columns\" must be an array of column names"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"name\": \"i\", \"columns\": [], \"kind\": 1}]}]}",
+                      "m.json: table \"t\": index \"i\": unknown key \"kind\""},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"name\": \"i\", \"columns\": []}]}]}",
+                      "m.json: table \"t\": index \"i\": key \"columns\" must not be empty"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}], \"indexes\": "
+                      "[{\"name\": \"i\", \"columns\": [\"C\"]}]}]}",
+                      "m.json: table \"t\": index \"i\": key \"columns\" names column \"C\", which the table does not have"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}], \"foreign_keys\": "
+                      "[{\"name\": \"f\", \"columns\": [\"c\", \"c\"], \"referenced_table\": \"u\", "
+                      "\"referenced_columns\": [\"a\", \"b\"]}]}]}",
+                      "m.json: table \"t\": foreign key \"f\": key \"columns\" names column \"c\" twice"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}], \"indexes\": "
+                      "[{\"name\": \"i\", \"columns\": [\"c\"]}, {\"name\": \"I\", \"columns\": [\"c\"]}]}]}",
+                      "m.json: table \"t\": index \"I\": appears twice"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11, \"is_key\": true}, "
+                      "{\"name\": \"d\", \"type\": 11}], \"indexes\": [{\"name\": \"PRIMARY\", \"is_unique\": true, "
+                      "\"columns\": [\"c\", \"d\"]}]}]}",
+                      "m.json: table \"t\": index \"PRIMARY\": the index PRIMARY must be unique and name the key columns, "
+                      "each once"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}], \"foreign_keys\": "
+                      "[{\"name\": \"f\", \"columns\": [\"c\"], \"referenced_table\": \"u\"}]}]}",
+                      "m.json: table \"t\": foreign key \"f\": key \"referenced_columns\" is missing"},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}], \"foreign_keys\": "
+                      "[{\"name\": \"f\", \"columns\": [\"c\"], \"referenced_table\": \"u\", \"referenced_columns\": "
+                      "[\"a\", \"b\"]}]}]}",
+                      "m.json: table \"t\": foreign key \"f\": key \"referenced_columns\" must name as many columns as "
+                      "key \"columns\""},
+        JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11}], \"foreign_keys\": "
+                      "[{\"name\": \"f\", \"columns\": [\"c\"], \"referenced_table\": \"\", \"referenced_columns\": [\"a\"]}]}]}",
+                      "m.json: table \"t\": foreign key \"f\": key \"referenced_table\" must not be empty"},
         // A number too large for a double escaped as another exception (found
         // by the fuzzer).
         JsonErrorCase{"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 1e999}]}]}",
@@ -620,6 +746,44 @@ TEST(JsonModel, KeyGivenTwiceKeepsTheLast) {
     EXPECT_TRUE(m.tables[0].columns[0].is_key);
 }
 
+class Told : public corvenda::ModelListener {
+public:
+    void language_read(const std::string&) override {}
+    void table_read(Table& table) override { names += table.name + " "; }
+    void start_over() override { names += "(over) "; }
+    std::string names;
+};
+
+// A model with indexes and foreign keys is read as the parser goes, each
+// table told as soon as it is read; their order is the model's, whatever
+// the file's.
+TEST(JsonModel, IndexesAndForeignKeysAreReadAsTheParserGoes) {
+    Told told;
+    const Model m = corvenda::read_json_model(examples + "/shop.json", &told);
+    EXPECT_EQ(told.names, "customers products orders order_items audit_log ");
+    const Model shuffled = corvenda::parse_json_model(
+        "{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"a\", \"type\": 11, \"is_key\": true}], "
+        "\"foreign_keys\": [{\"name\": \"f2\", \"columns\": [\"a\"], \"referenced_table\": \"u\", \"referenced_columns\": "
+        "[\"x\"]}, {\"name\": \"f1\", \"columns\": [\"a\"], \"referenced_table\": \"u\", \"referenced_columns\": [\"y\"]}], "
+        "\"indexes\": [{\"name\": \"b\", \"columns\": [\"a\"]}, {\"name\": \"PRIMARY\", \"is_unique\": true, "
+        "\"columns\": [\"a\"]}, {\"name\": \"A\", \"columns\": [\"a\"]}]}]}",
+        "m.json");
+    EXPECT_EQ(corvenda_test::describe_keys(shuffled.tables[0]),
+              "UNIQUE PRIMARY (a)\nKEY A (a)\nKEY b (a)\n"
+              "FOREIGN KEY f1 (a) REFERENCES u (y)\nFOREIGN KEY f2 (a) REFERENCES u (x)\n");
+}
+
+// A model without indexes and foreign keys prints as it did before them.
+TEST(JsonModel, ModelWithoutKeysPrintsWithoutThem) {
+    Model m = corvenda::parse_json_model("{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"a\", \"type\": 11}]}]}",
+                                         "m.json");
+    EXPECT_EQ(corvenda::to_json(m),
+              "{\n  \"tables\": [\n    {\"name\": \"t\", \"comment\": \"\", \"folder\": \"\",\n     \"columns\": [\n"
+              "        {\"name\": \"a\", \"comment\": \"\", \"type_name\": \"\", \"type\": 11, \"length\": 0, \"is_key\": false, "
+              "\"is_auto_increment\": false, \"is_generated\": false, \"is_unsigned\": false, \"is_nullable\": false, "
+              "\"has_default\": false}\n     ]}\n  ]\n}\n");
+}
+
 // A model that the quick reading declines is read again as the parser goes,
 // keeping no document: of an array or object where a model has none only
 // its kind, of the keys a model does not have only the first by name, and
@@ -654,6 +818,18 @@ TEST(JsonModel, ReadingAsItGoesAgreesWithTheWholeDocument) {
         {"[{\"tables\": []}]", "m.json: the model must be a JSON object"},
         {"{\"a\": {\"tables\": [{\"name\": 1}]}, \"tables\": []}", "m.json: unknown key \"a\""},
         {"{\"tables\": [{\"name\": \"caf\\u00e9\", \"columns\": [{\"name\": \"c\", \"type\": 11}]}]}", ""},
+        // Indexes and foreign keys are kept whole, the last of a key given twice.
+        {"{\"tables\": [{\"name\": \"caf\\u00e9\", \"indexes\": [{\"name\": \"i\", \"columns\": [\"x\"]}], \"indexes\": "
+         "[{\"name\": \"j\", \"columns\": [\"c\"], \"is_unique\": true, \"columns\": [\"c\"]}], \"columns\": [{\"name\": "
+         "\"c\", \"type\": 11}], \"foreign_keys\": [{\"name\": \"f\", \"columns\": [\"c\"], \"referenced_table\": \"u\", "
+         "\"referenced_columns\": [\"k\"]}]}]}",
+         ""},
+        {"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"name\": \"i\", \"columns\": [\"x\"], \"kind\": [[1]]}], "
+         "\"columns\": [{\"name\": \"c\", \"type\": 11}]}]}",
+         "m.json: table \"t\": index \"i\": unknown key \"kind\""},
+        {"{\"tables\": [{\"name\": \"t\", \"indexes\": [{\"name\": \"i\", \"columns\": [\"x\"]}], "
+         "\"columns\": [{\"name\": \"c\", \"type\": 1.5}]}]}",
+         "m.json: table \"t\": column \"c\": key \"type\" must be a whole number"},
         {many + "]}]}", "m.json: table \"t\": more than 4096 columns, the most a server takes"},
         {std::string("{\"tables\": []}\0{", 16), "m.json:1:15: a zero byte, which is no JSON"},
         {"{\"tables\": [" + stretch + "]}", "m.json:1:10: more than 1 MiB without a string or a number, which no model holds"},

@@ -76,7 +76,29 @@ TEST(LiveServer, ExampleSchemaMatchesTheDdlAndTheJsonModel) {
     corvenda_test::expect_same_tables(corvenda::read_json_model(examples + "/shop.json"), server);
 }
 
-TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
+// The indexes and foreign keys of every kind, those added by ALTER TABLE
+// and CREATE INDEX among them: the DDL file, the live server and a
+// mariadb-dump of the database (which writes foreign keys inline) give the
+// same model.
+TEST(LiveServer, KeysMatchTheDdlAndTheDump) {
+    const corvenda::Model from_ddl = corvenda::read_ddl_file(CORVENDA_KEYS_SCHEMA);
+    load("corvenda_host_keys", corvenda::read_file(CORVENDA_KEYS_SCHEMA));
+    const corvenda::Model server = live("corvenda_host_keys");
+    corvenda_test::expect_same_tables(from_ddl, server);
+    EXPECT_EQ(server.warnings, from_ddl.warnings);
+    const std::string dump = CORVENDA_KEYS_DUMP_FILE;
+    const std::string command = std::string(CORVENDA_MYSQLDUMP) + " --no-defaults --no-data -S " + socket_path +
+                                " -u corvenda -pcorvenda-test corvenda_host_keys > " + dump;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const corvenda::Model from_dump = corvenda::read_ddl_file(dump);
+    corvenda_test::expect_same_tables(from_dump, server);
+    EXPECT_EQ(from_dump.warnings, from_ddl.warnings);
+    std::size_t keys = 0;
+    for (const corvenda::Table& t : server.tables) keys += t.indexes.size() + t.foreign_keys.size();
+    EXPECT_EQ(keys, 26u);
+}
+
+TEST(LiveServer, GeneratedColumnsAndTypesWithoutCFormMatchTheDdl) {
     const std::string ddl =
         "CREATE TABLE extras (\n"
         "  id INT UNSIGNED ZEROFILL NOT NULL,\n"
@@ -96,7 +118,7 @@ TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
     const corvenda::Model from_ddl = corvenda::read_ddl(ddl, "extras.sql");
     corvenda_test::expect_same_tables(from_ddl, server);
     EXPECT_EQ(server.warnings, from_ddl.warnings);
-    EXPECT_EQ(server.warnings.size(), 2u);
+    EXPECT_TRUE(server.warnings.empty());
 }
 
 // The types beyond the plug-in's codes: the code of the extended form and

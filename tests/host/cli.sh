@@ -31,6 +31,26 @@ run() {
     fi
 }
 
+# readme_block START LANGUAGE: the first ```LANGUAGE block of README.md
+# after the line that begins with START.
+readme_block() {
+    awk -v start="$1" -v fence='```'"$2" 'index($0, start) == 1 {q=1} q && $0 == fence {b=1; next} b && /^```$/ {exit} b' \
+        "$src/README.md"
+}
+
+# example_checkout DATABASE SCHEMA: the database made anew from SCHEMA on
+# the test server, home/.my.cnf connecting to it as corvenda, and this
+# directory laid out like the root of a checkout (examples/, build/corvenda-gen)
+example_checkout() {
+    local client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS $1; CREATE DATABASE $1"
+    "${client[@]}" "$1" <"$2"
+    mkdir -p home build
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
+    ln -s "$src/examples" examples
+    ln -s "$gen" build/corvenda-gen
+}
+
 shop_tables="audit_log customers order_items orders products"
 expect_shop_files() {
     local dir=$1 t
@@ -185,6 +205,18 @@ EOF
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
     run 0 --extended generated.sql -o generated
     compile_all generated 1
+    # A generated column outside the key is a member of the extended form,
+    # read and never written; the plug-in's file, whose update would set it,
+    # leaves it out with a warning.
+    printf 'CREATE TABLE h (id INT PRIMARY KEY, a INT, twice INT AS (a * 2) VIRTUAL);\n' >outside.sql
+    run 0 --extended outside.sql -o outside
+    [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
+    has outside/h.h "int Twice;"
+    lacks outside/h.c '"twice = ?"'
+    compile_all outside 1
+    run 0 outside.sql -o outside-plain
+    has err.txt "warning: h: column twice is a generated column outside the primary key; left out"
+    lacks outside-plain/h.c "Twice"
     # The extended form holds the types that the plug-in has no form for,
     # keys among them: none needs --skip-unsupported but a spatial type.
     printf 'CREATE TABLE cat_link (f INT, t VARBINARY(8), p BLOB NOT NULL, b BIT(3), u UUID, PRIMARY KEY (f, t));\nCREATE TABLE place (id INT PRIMARY KEY, at POINT);\n' >beyond.sql
@@ -647,20 +679,10 @@ server-quickstart)
     # examples/quickstart.c, and its commands, run in a directory like the
     # root of a checkout, generate, compile and run it against a database
     # shop made from examples/shop.sql, connecting as ~/.my.cnf says.
-    quick() {  # LANGUAGE: the first block of it in the quick start
-        awk -v fence='```'"$1" '/^## /{q=($0 == "## Quick start")} q && $0 == fence {b=1; next} b && /^```$/ {exit} b' \
-            "$src/README.md"
-    }
-    quick c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
-    quick sh >commands.sh
+    readme_block '## Quick start' c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
+    readme_block '## Quick start' sh >commands.sh
     grep -q '^build/corvenda-gen --extended ' commands.sh || fail "no corvenda-gen command in the quick start"
-    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
-    "${client[@]}" -e "DROP DATABASE IF EXISTS shop; CREATE DATABASE shop"
-    "${client[@]}" shop <"$src/examples/shop.sql"
-    mkdir -p home build
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
-    ln -s "$src/examples" examples
-    ln -s "$gen" build/corvenda-gen
+    example_checkout shop "$src/examples/shop.sql"
     cp "$src/examples/quickstart.c" .
     # The commands after the build, which this build tree has done.
     grep -v '^scripts/install-deps' commands.sh >run.sh
@@ -668,6 +690,31 @@ server-quickstart)
     grep -qE '^customer [0-9]+: Ada Lovelace, 0 points, since [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}$' out.txt ||
         { cat out.txt >&2; fail "the quick start's program printed something else"; }
     cat out.txt
+    ;;
+server-loans)
+    # The README's example of the lookups as it stands there: its program
+    # is examples/loans.c, and its commands, run in a directory like the
+    # root of a checkout, generate, compile and run it twice (an upsert
+    # that adds the book, then one that finds it as it was) against a
+    # database library made from examples/loans.sql.
+    readme_block '**Lookups, upsert' c | diff - "$src/examples/loans.c" >&2 || fail "the README's program is not examples/loans.c"
+    readme_block '**Lookups, upsert' sh >commands.sh
+    grep -q '^build/corvenda-gen --extended examples/loans.sql' commands.sh || fail "no corvenda-gen command"
+    example_checkout library "$src/examples/loans.sql"
+    HOME=$work/home bash -euo pipefail commands.sh >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "the example fails"; }
+    HOME=$work/home ./loans >again.txt 2>err.txt || { cat again.txt err.txt >&2; fail "the example fails again"; }
+    cat out.txt again.txt
+    stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}'
+    grep -qx 'book 9780140449136: added' out.txt || fail "the first upsert did not add the book"
+    grep -qx 'book 9780140449136: as it was' again.txt || fail "the second upsert changed the book"
+    for file in out.txt again.txt; do
+        grep -qE "^member [0-9]+, Ada Lovelace, joined $stamp\$" "$file" || fail "no member line in $file"
+        lent=$(sed -nE "s/^loan [0-9]+: lent at ($stamp), due on 2027-01-25\$/\1/p" "$file")
+        [ -n "$lent" ] || fail "no loan line, or not due three weeks on, in $file"
+        # The update wrote back the loaned_at that the insert read
+        grep -qx "  2027-01-04 9780140449136, lent at $lent, back" "$file" || fail "loaned_at moved in $file"
+        grep -qx '0 loans out' "$file" || fail "no count in $file"
+    done
     ;;
 server-prompt)
     # Without a terminal the password asked for by -p is the first line of
@@ -1186,7 +1233,10 @@ early)
     grep -q 'u00e9' escaped.json || fail "no escape in the model"
     # A table dropped after it was read: the tables read so far are dropped.
     { cat many.sql; echo "DROP TABLE m0_products;"; } >dropped.sql
-    for model in many.json escaped.json many.sql dropped.sql; do
+    # A key added to a table after it was read (its file gets the update
+    # function then): the tables read so far are dropped as well.
+    { cat many.sql; echo "ALTER TABLE m0_audit_log ADD PRIMARY KEY (logged_at);"; } >altered.sql
+    for model in many.json escaped.json many.sql dropped.sql altered.sql; do
         for j in 1 8; do
             # A folder name of more than a byte, so that ThreadSanitizer sees
             # its copies (scripts/test-tsan).
@@ -1212,6 +1262,7 @@ early)
     done
     has err.txt "--exclude none matches no table"
     has err.txt "m3_dup:"
+    grep -q "update_M0AuditLog_ByKey" early-altered.sql-8/shop_tables/m0_audit_log.c || fail "the key added by ALTER TABLE is not seen"
     compile_all early-many-8 "$(find early-many-8 -name '*.c' | wc -l)"
     # Cut short at its end: the tables read first are generated at once (a
     # run killed at the first one dies before it finds the fault), yet the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interface/IExtendedColumn.h"
+#include "interface/IExtendedTable.h"
 #include "interface/Plugin.h"
 
 namespace corvenda_test {
@@ -27,6 +28,7 @@ struct Column final : tavrin::IExtendedColumn {
     bool nullable_ = false;
     bool default_ = false;
     int extended_ = 0;
+    bool computed_ = false;
     // How often the plug-in asked for the type code, the length and the
     // unsigned flag.
     int type_calls = 0;
@@ -47,6 +49,7 @@ struct Column final : tavrin::IExtendedColumn {
     Column& nullable() { nullable_ = true; return *this; }
     Column& with_default() { default_ = true; return *this; }
     Column& extended(int code) { extended_ = code; return *this; }
+    Column& computed() { computed_ = true; return *this; }
 
     std::string name() override { return name_; }
     std::string comment() override { return comment_; }
@@ -60,13 +63,27 @@ struct Column final : tavrin::IExtendedColumn {
     bool is_nullable() override { return nullable_; }
     bool has_default() override { return default_; }
     int extended_type() override { return extended_; }
+    bool is_computed() override { return computed_; }
 };
 
-struct Table final : tavrin::ITable {
+// One index or foreign key of a table.
+struct Key {
+    std::string name;
+    bool unique = false;  // an index's
+    std::vector<std::string> columns;
+    std::string referenced_table;  // a foreign key's
+    std::vector<std::string> referenced_columns;
+};
+
+// A plain ITable for the plug-in, with the indexes and foreign keys of the
+// extended generator after its slots.
+struct Table final : tavrin::IExtendedTable {
     std::string name_;
     std::string comment_;
     std::string folder_;
     std::vector<Column> columns;
+    std::vector<Key> indexes;
+    std::vector<Key> foreign_keys;
     // Walk number (from 0) whose for_column fails after visiting
     // `fail_after_columns` columns; -1: no walk fails.
     int fail_walk = -1;
@@ -90,6 +107,30 @@ struct Table final : tavrin::ITable {
         }
         if (walk == fail_walk && fail_after_columns >= columns.size()) return -1;
         return 0;
+    }
+
+    Table& index(std::string name, bool unique, std::vector<std::string> cols) {
+        indexes.push_back({std::move(name), unique, std::move(cols), "", {}});
+        return *this;
+    }
+    Table& foreign_key(std::string name, std::vector<std::string> cols, std::string table,
+                       std::vector<std::string> referenced) {
+        foreign_keys.push_back({std::move(name), false, std::move(cols), std::move(table), std::move(referenced)});
+        return *this;
+    }
+
+    int index_count() override { return static_cast<int>(indexes.size()); }
+    std::string index_name(int i) override { return indexes.at(static_cast<std::size_t>(i)).name; }
+    bool index_is_unique(int i) override { return indexes.at(static_cast<std::size_t>(i)).unique; }
+    std::vector<std::string> index_columns(int i) override { return indexes.at(static_cast<std::size_t>(i)).columns; }
+    int foreign_key_count() override { return static_cast<int>(foreign_keys.size()); }
+    std::string foreign_key_name(int k) override { return foreign_keys.at(static_cast<std::size_t>(k)).name; }
+    std::vector<std::string> foreign_key_columns(int k) override {
+        return foreign_keys.at(static_cast<std::size_t>(k)).columns;
+    }
+    std::string referenced_table(int k) override { return foreign_keys.at(static_cast<std::size_t>(k)).referenced_table; }
+    std::vector<std::string> referenced_columns(int k) override {
+        return foreign_keys.at(static_cast<std::size_t>(k)).referenced_columns;
     }
 };
 

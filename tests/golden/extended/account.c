@@ -288,14 +288,17 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
 #define SERVER_RETURNING 4
 
 /* What the server of hMysql can (SERVER_*, less what the session avoids)
- * and the longest statement it takes, in bytes: found once per session, or
- * per call without one.  0, or FUNC_FAIL kept in err. */
+ * and, unless max_packet is NULL, the longest statement it takes, in
+ * bytes: found once per session, or per call without one (what it can from
+ * the server's version, which the client library knows; the longest
+ * statement asked).  0, or FUNC_FAIL kept in err. */
 static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
                         DbError *err)
 {
     const char *info;
     char *end;
     unsigned long major, minor;
+    unsigned long packet = 0;
     MYSQL_RES *result;
     MYSQL_ROW row;
     if (session != NULL) {
@@ -305,10 +308,9 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     }
     if (session != NULL && session->server != 0) {
         *can = session->server;
-        *max_packet = session->max_packet;
+        packet = session->max_packet;
     } else {
         *can = SERVER_KNOWN;
-        *max_packet = 0;
         info = mysql_get_server_info(hMysql);
         if (info != NULL && strstr(info, "MariaDB") != NULL) {
             if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
@@ -324,16 +326,20 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
             }
 #endif
         }
-        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
-            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        row = mysql_fetch_row(result);
-        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
-        mysql_free_result(result);
+        if (session != NULL || max_packet != NULL) {
+            if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 ||
+                (result = mysql_store_result(hMysql)) == NULL)
+                return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+            row = mysql_fetch_row(result);
+            if (row != NULL && row[0] != NULL) packet = strtoul(row[0], NULL, 10);
+            mysql_free_result(result);
+        }
         if (session != NULL) {
             session->server = *can;
-            session->max_packet = *max_packet;
+            session->max_packet = packet;
         }
     }
+    if (max_packet != NULL) *max_packet = packet;
     if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
     if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
     return 0;
@@ -827,15 +833,17 @@ static int finish_result_row(const ResultRow *row, ST_Account *par, DbError *err
     return FUNC_SUCCESS;
 }
 
-/* Opens the query of select_text and tail on the cursor: its result read
- * whole into the client,
- * or streamed */
-static int open_query(MYSQL *hMysql, DbSession *session, CUR_Account *cursor, const char *tail,
-                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+/* Opens the query of select_text, where and tail on the cursor:
+ * its result read whole into the client, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
+static int open_query(MYSQL *hMysql, DbSession *session, CUR_Account *cursor, const char *where,
+                      MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
+                      unsigned int param_count, int streamed, DbError *err)
 {
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
+    MYSQL_BIND *both = params;
     MYSQL_STMT *stmt;
 
     cursor->stmt = NULL;
@@ -846,12 +854,23 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Account *cursor, co
     cursor->streamed = streamed;
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
+    sql_put(sql, size, &used, where);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    if (key_count != 0) {
+        both = (MYSQL_BIND *)malloc(sizeof(MYSQL_BIND) * (key_count + param_count));
+        if (both == NULL) {
+            free(sql);
+            return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+        }
+        memcpy(both, keys, sizeof(MYSQL_BIND) * key_count);
+        if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
+    }
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, 0, err);
     free(sql);
+    if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
@@ -983,13 +1002,176 @@ static int key_order(const void *a, const void *b)
 /* Insert data to Accounts */
 int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err)
 {
-    char sql[282];
+    static const char returning[] = " Returning"
+    " id"
+    ", email"
+    ", nickname"
+    ", tiny_s"
+    ", tiny_u"
+    ", code"
+    ", size"
+    ", small_s"
+    ", level"
+    ", int_u"
+    ", big_s"
+    ", big_u"
+    ", ratio"
+    ", amount"
+    ", real_value"
+    ", birth_date"
+    ", start_time"
+    ", created_at"
+    ", stamp"
+    ", made_year"
+    ", balance"
+    ", notes";
+    char sql[282 + sizeof(returning)];
     size_t used = 0;
     unsigned int n = 0;
     MYSQL_BIND all[22];
     MYSQL_BIND params[22];
     MYSQL_STMT *stmt;
     unsigned int i;
+    unsigned int can;
+    ResultRow fetched;
+    int ret;
+
+    bind_record(all, par);
+    memset(params, 0, sizeof(params));
+    if (server_facts(hMysql, session, &can, NULL, err) != 0) return FUNC_FAIL;
+    sql_put(sql, sizeof(sql), &used, "Insert Into account (");
+    if (!par->IdIsNull) {
+        sql_item(sql, sizeof(sql), &used, n, "id");
+        params[n++] = all[0];
+    }
+    sql_item(sql, sizeof(sql), &used, n, "email");
+    params[n++] = all[1];
+    if (!par->NicknameIsNull) {
+        sql_item(sql, sizeof(sql), &used, n, "nickname");
+        params[n++] = all[2];
+    }
+    sql_item(sql, sizeof(sql), &used, n, "tiny_s");
+    if (par->TinySIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[3];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "tiny_u");
+    if (par->TinyUIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[4];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "code");
+    if (par->CodeIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[5];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "size");
+    if (par->SizeIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[6];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "small_s");
+    if (par->SmallSIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[7];
+    n++;
+    if (!par->LevelIsNull) {
+        sql_item(sql, sizeof(sql), &used, n, "level");
+        params[n++] = all[8];
+    }
+    sql_item(sql, sizeof(sql), &used, n, "int_u");
+    if (par->IntUIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[9];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "big_s");
+    if (par->BigSIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[10];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "big_u");
+    if (par->BigUIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[11];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "ratio");
+    if (par->RatioIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[12];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "amount");
+    if (par->AmountIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[13];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "real_value");
+    if (par->RealValueIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[14];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "birth_date");
+    if (par->BirthDateIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[15];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "start_time");
+    if (par->StartTimeIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[16];
+    n++;
+    if (!par->CreatedAtIsNull) {
+        sql_item(sql, sizeof(sql), &used, n, "created_at");
+        params[n++] = all[17];
+    }
+    sql_item(sql, sizeof(sql), &used, n, "stamp");
+    if (par->StampIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[18];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "made_year");
+    if (par->MadeYearIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[19];
+    n++;
+    if (!par->BalanceIsNull) {
+        sql_item(sql, sizeof(sql), &used, n, "balance");
+        params[n++] = all[20];
+    }
+    sql_item(sql, sizeof(sql), &used, n, "notes");
+    if (par->NotesIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[21];
+    n++;
+    sql_put(sql, sizeof(sql), &used, ") Values (");
+    for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
+    sql_put(sql, sizeof(sql), &used, ")");
+    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);
+
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    /* The key the server gave the new row */
+    if (par->IdIsNull) {
+        par->Id = (unsigned long long)mysql_stmt_insert_id(stmt);
+        par->IdIsNull = 0;
+    }
+    if ((can & SERVER_RETURNING) == 0) {
+        end_statement(session, stmt);
+        /* The row as stored, read back by its key */
+        ret = select_Account_ByKey(hMysql, session, par, err);
+        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+    }
+    /* The row as stored, from RETURNING */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    ret = finish_result_row(&fetched, par, err);
+    end_statement(session, stmt);
+    if (ret != FUNC_SUCCESS) return ret;
+    return no_error(err, FUNC_SUCCESS);
+}
+
+/* Insert or update data of Accounts */
+int upsert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, int *outcome, DbError *err)
+{
+    char sql[723];
+    size_t used = 0;
+    unsigned int n = 0;
+    MYSQL_BIND all[22];
+    MYSQL_BIND params[43];
+    MYSQL_STMT *stmt;
+    unsigned int set = 0;
+    unsigned int i;
+    my_ulonglong affected;
+    int ret;
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
@@ -1082,17 +1264,147 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
     n++;
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
-    sql_put(sql, sizeof(sql), &used, ")");
+    sql_put(sql, sizeof(sql), &used, ") On Duplicate Key Update ");
+    sql_item(sql, sizeof(sql), &used, set++, "email = ?");
+    params[n++] = all[1];
+    if (par->NicknameIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "nickname = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "nickname = ?");
+        params[n++] = all[2];
+    }
+    if (par->TinySIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_s = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_s = ?");
+        params[n++] = all[3];
+    }
+    if (par->TinyUIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_u = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_u = ?");
+        params[n++] = all[4];
+    }
+    if (par->CodeIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "code = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "code = ?");
+        params[n++] = all[5];
+    }
+    if (par->SizeIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "size = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "size = ?");
+        params[n++] = all[6];
+    }
+    if (par->SmallSIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "small_s = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "small_s = ?");
+        params[n++] = all[7];
+    }
+    if (par->LevelIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "level = DEFAULT");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "level = ?");
+        params[n++] = all[8];
+    }
+    if (par->IntUIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "int_u = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "int_u = ?");
+        params[n++] = all[9];
+    }
+    if (par->BigSIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "big_s = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "big_s = ?");
+        params[n++] = all[10];
+    }
+    if (par->BigUIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "big_u = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "big_u = ?");
+        params[n++] = all[11];
+    }
+    if (par->RatioIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "ratio = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "ratio = ?");
+        params[n++] = all[12];
+    }
+    if (par->AmountIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "amount = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "amount = ?");
+        params[n++] = all[13];
+    }
+    if (par->RealValueIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "real_value = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "real_value = ?");
+        params[n++] = all[14];
+    }
+    if (par->BirthDateIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "birth_date = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "birth_date = ?");
+        params[n++] = all[15];
+    }
+    if (par->StartTimeIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "start_time = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "start_time = ?");
+        params[n++] = all[16];
+    }
+    if (par->CreatedAtIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "created_at = DEFAULT");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "created_at = ?");
+        params[n++] = all[17];
+    }
+    if (par->StampIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "stamp = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "stamp = ?");
+        params[n++] = all[18];
+    }
+    if (par->MadeYearIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "made_year = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "made_year = ?");
+        params[n++] = all[19];
+    }
+    if (par->BalanceIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "balance = DEFAULT");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "balance = ?");
+        params[n++] = all[20];
+    }
+    if (par->NotesIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "notes = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "notes = ?");
+        params[n++] = all[21];
+    }
+    sql_item(sql, sizeof(sql), &used, set++, "id = LAST_INSERT_ID(id)");
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    /* The key the server gave the new row */
-    if (par->IdIsNull) {
+    affected = mysql_stmt_affected_rows(stmt);
+    if (outcome != NULL) {
+        *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
+        if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
+    }
+    /* The key of the row, new or updated (LAST_INSERT_ID) */
+    if (mysql_stmt_insert_id(stmt) != 0) {
         par->Id = (unsigned long long)mysql_stmt_insert_id(stmt);
         par->IdIsNull = 0;
     }
     end_statement(session, stmt);
-    return no_error(err, FUNC_SUCCESS);
+    /* The row as stored, read back by its key */
+    ret = select_Account_ByKey(hMysql, session, par, err);
+    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
 }
 
 /* Update data of Accounts */
@@ -1229,6 +1541,165 @@ int update_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
     if (par->NotesIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "notes = NULL");
     } else {
+        sql_item(sql, sizeof(sql), &used, set++, "notes = ?");
+        params[n++] = all[21];
+    }
+    sql_put(sql, sizeof(sql), &used, " Where id = ?");
+    params[n++] = all[0];
+
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    matched = matched_rows(hMysql, stmt);
+    end_statement(session, stmt);
+    return no_error(err, matched == 0 ? NOT_FOUND : FUNC_SUCCESS);
+}
+
+/* Update chosen data of Accounts */
+int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par, const unsigned int *fields,
+                          unsigned int field_count, DbError *err)
+{
+    char sql[422];
+    size_t used = 0;
+    unsigned int n = 0;
+    MYSQL_BIND all[22];
+    MYSQL_BIND params[22];
+    MYSQL_STMT *stmt;
+    unsigned int set = 0;
+    my_ulonglong matched;
+    char chosen[21];
+    unsigned int i;
+
+    memset(chosen, 0, sizeof(chosen));
+    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
+    for (i = 0; i < field_count; i++) {
+        if (fields[i] < 1 || fields[i] > 21) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
+        chosen[fields[i] - 1] = 1;
+    }
+
+    bind_record(all, par);
+    memset(params, 0, sizeof(params));
+    sql_put(sql, sizeof(sql), &used, "Update account Set ");
+    if (chosen[0]) {
+        sql_item(sql, sizeof(sql), &used, set++, "email = ?");
+        params[n++] = all[1];
+    }
+    if (chosen[1] && par->NicknameIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "nickname = NULL");
+    } else if (chosen[1]) {
+        sql_item(sql, sizeof(sql), &used, set++, "nickname = ?");
+        params[n++] = all[2];
+    }
+    if (chosen[2] && par->TinySIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_s = NULL");
+    } else if (chosen[2]) {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_s = ?");
+        params[n++] = all[3];
+    }
+    if (chosen[3] && par->TinyUIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_u = NULL");
+    } else if (chosen[3]) {
+        sql_item(sql, sizeof(sql), &used, set++, "tiny_u = ?");
+        params[n++] = all[4];
+    }
+    if (chosen[4] && par->CodeIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "code = NULL");
+    } else if (chosen[4]) {
+        sql_item(sql, sizeof(sql), &used, set++, "code = ?");
+        params[n++] = all[5];
+    }
+    if (chosen[5] && par->SizeIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "size = NULL");
+    } else if (chosen[5]) {
+        sql_item(sql, sizeof(sql), &used, set++, "size = ?");
+        params[n++] = all[6];
+    }
+    if (chosen[6] && par->SmallSIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "small_s = NULL");
+    } else if (chosen[6]) {
+        sql_item(sql, sizeof(sql), &used, set++, "small_s = ?");
+        params[n++] = all[7];
+    }
+    if (chosen[7] && par->LevelIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "level = DEFAULT");
+    } else if (chosen[7]) {
+        sql_item(sql, sizeof(sql), &used, set++, "level = ?");
+        params[n++] = all[8];
+    }
+    if (chosen[8] && par->IntUIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "int_u = NULL");
+    } else if (chosen[8]) {
+        sql_item(sql, sizeof(sql), &used, set++, "int_u = ?");
+        params[n++] = all[9];
+    }
+    if (chosen[9] && par->BigSIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "big_s = NULL");
+    } else if (chosen[9]) {
+        sql_item(sql, sizeof(sql), &used, set++, "big_s = ?");
+        params[n++] = all[10];
+    }
+    if (chosen[10] && par->BigUIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "big_u = NULL");
+    } else if (chosen[10]) {
+        sql_item(sql, sizeof(sql), &used, set++, "big_u = ?");
+        params[n++] = all[11];
+    }
+    if (chosen[11] && par->RatioIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "ratio = NULL");
+    } else if (chosen[11]) {
+        sql_item(sql, sizeof(sql), &used, set++, "ratio = ?");
+        params[n++] = all[12];
+    }
+    if (chosen[12] && par->AmountIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "amount = NULL");
+    } else if (chosen[12]) {
+        sql_item(sql, sizeof(sql), &used, set++, "amount = ?");
+        params[n++] = all[13];
+    }
+    if (chosen[13] && par->RealValueIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "real_value = NULL");
+    } else if (chosen[13]) {
+        sql_item(sql, sizeof(sql), &used, set++, "real_value = ?");
+        params[n++] = all[14];
+    }
+    if (chosen[14] && par->BirthDateIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "birth_date = NULL");
+    } else if (chosen[14]) {
+        sql_item(sql, sizeof(sql), &used, set++, "birth_date = ?");
+        params[n++] = all[15];
+    }
+    if (chosen[15] && par->StartTimeIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "start_time = NULL");
+    } else if (chosen[15]) {
+        sql_item(sql, sizeof(sql), &used, set++, "start_time = ?");
+        params[n++] = all[16];
+    }
+    if (chosen[16] && par->CreatedAtIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "created_at = DEFAULT");
+    } else if (chosen[16]) {
+        sql_item(sql, sizeof(sql), &used, set++, "created_at = ?");
+        params[n++] = all[17];
+    }
+    if (chosen[17] && par->StampIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "stamp = NULL");
+    } else if (chosen[17]) {
+        sql_item(sql, sizeof(sql), &used, set++, "stamp = ?");
+        params[n++] = all[18];
+    }
+    if (chosen[18] && par->MadeYearIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "made_year = NULL");
+    } else if (chosen[18]) {
+        sql_item(sql, sizeof(sql), &used, set++, "made_year = ?");
+        params[n++] = all[19];
+    }
+    if (chosen[19] && par->BalanceIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "balance = DEFAULT");
+    } else if (chosen[19]) {
+        sql_item(sql, sizeof(sql), &used, set++, "balance = ?");
+        params[n++] = all[20];
+    }
+    if (chosen[20] && par->NotesIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "notes = NULL");
+    } else if (chosen[20]) {
         sql_item(sql, sizeof(sql), &used, set++, "notes = ?");
         params[n++] = all[21];
     }
@@ -1560,14 +2031,14 @@ int select_Account_ByKeys(MYSQL *hMysql, DbSession *session, ST_Account *rows, u
 int query_Account(MYSQL *hMysql, DbSession *session, CUR_Account *cursor, const char *tail,
                   MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
 }
 
 /* Stream data from Accounts */
 int query_Account_Stream(MYSQL *hMysql, DbSession *session, CUR_Account *cursor, const char *tail,
                          MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 1, err);
 }
 
 /* The next page of a query of Accounts */
@@ -1601,3 +2072,38 @@ void query_Account_Close(CUR_Account *cursor)
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 }
+/* Count data of Accounts */
+int count_Account(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                  unsigned int param_count, unsigned long long *count, DbError *err)
+{
+    static const char count_text[] = "Select Count(*) From account";
+    size_t size = sizeof(count_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+    MYSQL_BIND result;
+    unsigned long long value = 0;
+    int ret;
+
+    *count = 0;
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, count_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    memset(&result, 0, sizeof(result));
+    result.buffer_type = MYSQL_TYPE_LONGLONG;
+    result.buffer = &value;
+    result.is_unsigned = 1;
+    if (mysql_stmt_bind_result(stmt, &result) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    end_statement(session, stmt);
+    *count = value;
+    return no_error(err, FUNC_SUCCESS);
+}
+

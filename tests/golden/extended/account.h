@@ -58,8 +58,9 @@ typedef struct {
  * connections together. */
 #define DB_SESSION_STATEMENTS 64
 
-/* Paths of the batch functions a session can be kept from (the member
- * avoid), for tests and measurements: array binding, and RETURNING. */
+/* Paths a session can be kept from (the member avoid), for tests and
+ * measurements: the batch functions' array binding, and RETURNING (of the
+ * batch functions' keys and of the row insert_<T> reads back). */
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 
@@ -228,12 +229,67 @@ typedef struct {
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
  * auto-increment key of the new row comes back in the record. */
+/* Then the record holds the row as stored, as select_Account_ByKey would read
+ * it: what the server filled in (defaults, computed columns, what a trigger
+ * set).  The row comes back with the insert (RETURNING) where the server has
+ * it (MariaDB 10.5 and later), else it is read by its key in the same call. */
 int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err);
+
+/* What upsert_<T> did: the server's count of affected rows */
+#ifndef CORVENDA_UPSERT
+#define CORVENDA_UPSERT
+#define DB_UNCHANGED 0
+#define DB_INSERTED 1
+#define DB_UPDATED 2
+#define DB_INSERTED_OR_UNCHANGED 3
+#endif
+
+/* Inserts the record as insert_Account does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_Account_ByKey does.  *outcome (when not NULL) is DB_INSERTED,
+ * DB_UPDATED, or DB_UNCHANGED when the row held the record's values already.
+ * On a connection opened with CLIENT_FOUND_ROWS the server counts an
+ * unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than
+ * one unique key the server takes the first row that has a value of any of
+ * them, and a record that matches two rows updates one.  The auto-increment
+ * key of the row comes back in the record on both paths. */
+int upsert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, int *outcome, DbError *err);
 
 /* Sets every non-key column of the row with the record's key: a flagged
  * column to NULL when it may be NULL, else to its default.  NOT_FOUND when
  * no row has the key. */
 int update_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err);
+
+/* The columns update_Account_Fields sets, one constant each */
+#define FIELD_Account_Email 1
+#define FIELD_Account_Nickname 2
+#define FIELD_Account_TinyS 3
+#define FIELD_Account_TinyU 4
+#define FIELD_Account_Code 5
+#define FIELD_Account_Size 6
+#define FIELD_Account_SmallS 7
+#define FIELD_Account_Level 8
+#define FIELD_Account_IntU 9
+#define FIELD_Account_BigS 10
+#define FIELD_Account_BigU 11
+#define FIELD_Account_Ratio 12
+#define FIELD_Account_Amount 13
+#define FIELD_Account_RealValue 14
+#define FIELD_Account_BirthDate 15
+#define FIELD_Account_StartTime 16
+#define FIELD_Account_CreatedAt 17
+#define FIELD_Account_Stamp 18
+#define FIELD_Account_MadeYear 19
+#define FIELD_Account_Balance 20
+#define FIELD_Account_Notes 21
+
+/* Sets only the columns named in fields[] (field_count constants
+ * FIELD_Account_*, in any order) of the row with the record's key, as
+ * update_Account_ByKey sets them: a flagged column to NULL when it may be
+ * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
+ * HY024 for no constant or one of another table. */
+int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par, const unsigned int *fields,
+                          unsigned int field_count, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
@@ -250,6 +306,8 @@ int delete_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
  * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
  * with auto_increment_increment at each call); elsewhere the flag stays 1
  * and the key is not known.
+ * Unlike insert_Account, it reads no row back:
+ * the records keep what was sent (but for the keys).
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
@@ -301,6 +359,12 @@ int query_Account_Next(CUR_Account *cursor, ST_Account *result, unsigned int *ro
 
 /* Ends a query; closing it again does nothing. */
 void query_Account_Close(CUR_Account *cursor);
+
+/* The number of rows of account into *count: "Select Count(*) From account "
+ * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
+ * param_count markers are bound to `params`. */
+int count_Account(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                  unsigned int param_count, unsigned long long *count, DbError *err);
 
 #ifdef __cplusplus
 }

@@ -58,8 +58,9 @@ typedef struct {
  * connections together. */
 #define DB_SESSION_STATEMENTS 64
 
-/* Paths of the batch functions a session can be kept from (the member
- * avoid), for tests and measurements: array binding, and RETURNING. */
+/* Paths a session can be kept from (the member avoid), for tests and
+ * measurements: the batch functions' array binding, and RETURNING (of the
+ * batch functions' keys and of the row insert_<T> reads back). */
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 
@@ -202,10 +203,41 @@ typedef struct {
  * auto-increment key of the new row comes back in the record. */
 int insert_Attachment(MYSQL *hMysql, DbSession *session, ST_Attachment *par, DbError *err);
 
+/* What upsert_<T> did: the server's count of affected rows */
+#ifndef CORVENDA_UPSERT
+#define CORVENDA_UPSERT
+#define DB_UNCHANGED 0
+#define DB_INSERTED 1
+#define DB_UPDATED 2
+#define DB_INSERTED_OR_UNCHANGED 3
+#endif
+
+/* Inserts the record as insert_Attachment does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_Attachment_ByKey does.  *outcome (when not NULL) is
+ * DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the record's
+ * values already.  On a connection opened with CLIENT_FOUND_ROWS the server
+ * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With
+ * more than one unique key the server takes the first row that has a value of
+ * any of them, and a record that matches two rows updates one.  The
+ * auto-increment key of the row comes back in the record on both paths. */
+int upsert_Attachment(MYSQL *hMysql, DbSession *session, ST_Attachment *par, int *outcome, DbError *err);
+
 /* Sets every non-key column of the row with the record's key: a flagged
  * column to NULL when it may be NULL, else to its default.  NOT_FOUND when
  * no row has the key. */
 int update_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *par, DbError *err);
+
+/* The columns update_Attachment_Fields sets, one constant each */
+#define FIELD_Attachment_Note 1
+
+/* Sets only the columns named in fields[] (field_count constants
+ * FIELD_Attachment_*, in any order) of the row with the record's key, as
+ * update_Attachment_ByKey sets them: a flagged column to NULL when it may be
+ * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
+ * HY024 for no constant or one of another table. */
+int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *par, const unsigned int *fields,
+                             unsigned int field_count, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
@@ -270,6 +302,12 @@ int query_Attachment_Next(CUR_Attachment *cursor, ST_Attachment *result, unsigne
 
 /* Ends a query; closing it again does nothing. */
 void query_Attachment_Close(CUR_Attachment *cursor);
+
+/* The number of rows of attachment into *count: "Select Count(*) From attachment "
+ * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
+ * param_count markers are bound to `params`. */
+int count_Attachment(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                     unsigned int param_count, unsigned long long *count, DbError *err);
 
 /* Frees the block of values held whole that select_Attachment_ByKey read into
  * the record and sets held and every value held whole to NULL and 0; a

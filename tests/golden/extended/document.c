@@ -301,14 +301,17 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
 #define SERVER_RETURNING 4
 
 /* What the server of hMysql can (SERVER_*, less what the session avoids)
- * and the longest statement it takes, in bytes: found once per session, or
- * per call without one.  0, or FUNC_FAIL kept in err. */
+ * and, unless max_packet is NULL, the longest statement it takes, in
+ * bytes: found once per session, or per call without one (what it can from
+ * the server's version, which the client library knows; the longest
+ * statement asked).  0, or FUNC_FAIL kept in err. */
 static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
                         DbError *err)
 {
     const char *info;
     char *end;
     unsigned long major, minor;
+    unsigned long packet = 0;
     MYSQL_RES *result;
     MYSQL_ROW row;
     if (session != NULL) {
@@ -318,10 +321,9 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     }
     if (session != NULL && session->server != 0) {
         *can = session->server;
-        *max_packet = session->max_packet;
+        packet = session->max_packet;
     } else {
         *can = SERVER_KNOWN;
-        *max_packet = 0;
         info = mysql_get_server_info(hMysql);
         if (info != NULL && strstr(info, "MariaDB") != NULL) {
             if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
@@ -337,16 +339,20 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
             }
 #endif
         }
-        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
-            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        row = mysql_fetch_row(result);
-        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
-        mysql_free_result(result);
+        if (session != NULL || max_packet != NULL) {
+            if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 ||
+                (result = mysql_store_result(hMysql)) == NULL)
+                return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+            row = mysql_fetch_row(result);
+            if (row != NULL && row[0] != NULL) packet = strtoul(row[0], NULL, 10);
+            mysql_free_result(result);
+        }
         if (session != NULL) {
             session->server = *can;
-            session->max_packet = *max_packet;
+            session->max_packet = packet;
         }
     }
+    if (max_packet != NULL) *max_packet = packet;
     if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
     if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
     return 0;
@@ -793,15 +799,17 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_Document
     return FUNC_SUCCESS;
 }
 
-/* Opens the query of select_text and tail on the cursor: through a cursor on
- * the server,
- * or streamed */
-static int open_query(MYSQL *hMysql, DbSession *session, CUR_Document *cursor, const char *tail,
-                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+/* Opens the query of select_text, where and tail on the cursor:
+ * through a cursor on the server, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
+static int open_query(MYSQL *hMysql, DbSession *session, CUR_Document *cursor, const char *where,
+                      MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
+                      unsigned int param_count, int streamed, DbError *err)
 {
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
+    MYSQL_BIND *both = params;
     MYSQL_STMT *stmt;
 
     cursor->stmt = NULL;
@@ -813,15 +821,27 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Document *cursor, c
     cursor->held = NULL;
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
+    sql_put(sql, size, &used, where);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
+    if (key_count != 0) {
+        both = (MYSQL_BIND *)malloc(sizeof(MYSQL_BIND) * (key_count + param_count));
+        if (both == NULL) {
+            free(sql);
+            return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+        }
+        memcpy(both, keys, sizeof(MYSQL_BIND) * key_count);
+        if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
+    }
     /* Not streamed, a cursor on the server: the rows come PAGE_SIZE at a
      * time, so that the client holds the values of one page, never the
      * whole result */
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, streamed ? 0 : PAGE_SIZE, err);
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, streamed ? 0 : PAGE_SIZE,
+                         err);
     free(sql);
+    if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
     cursor->stmt = stmt;
@@ -889,13 +909,107 @@ static void update_how(const ST_Document *par, char *how)
 /* Insert data to Documents */
 int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err)
 {
-    char sql[119];
+    static const char returning[] = " Returning"
+    " id"
+    ", title"
+    ", body"
+    ", photo"
+    ", tag"
+    ", essay"
+    ", scan"
+    ", flags"
+    ", address";
+    char sql[119 + sizeof(returning)];
     size_t used = 0;
     unsigned int n = 0;
     MYSQL_BIND all[9];
     MYSQL_BIND params[9];
     MYSQL_STMT *stmt;
     unsigned int i;
+    unsigned int can;
+    ResultRow fetched;
+    void *held = NULL;
+    int ret;
+
+    bind_record(all, par);
+    memset(params, 0, sizeof(params));
+    if (server_facts(hMysql, session, &can, NULL, err) != 0) return FUNC_FAIL;
+    sql_put(sql, sizeof(sql), &used, "Insert Into document (");
+    sql_item(sql, sizeof(sql), &used, n, "id");
+    params[n++] = all[0];
+    sql_item(sql, sizeof(sql), &used, n, "title");
+    params[n++] = all[1];
+    sql_item(sql, sizeof(sql), &used, n, "body");
+    if (par->BodyIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[2];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "photo");
+    if (par->PhotoIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[3];
+    n++;
+    if (!par->TagIsNull) {
+        sql_item(sql, sizeof(sql), &used, n, "tag");
+        params[n++] = all[4];
+    }
+    sql_item(sql, sizeof(sql), &used, n, "essay");
+    if (par->EssayIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[5];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "scan");
+    params[n++] = all[6];
+    sql_item(sql, sizeof(sql), &used, n, "flags");
+    if (par->FlagsIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[7];
+    n++;
+    sql_item(sql, sizeof(sql), &used, n, "address");
+    if (par->AddressIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[8];
+    n++;
+    sql_put(sql, sizeof(sql), &used, ") Values (");
+    for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
+    sql_put(sql, sizeof(sql), &used, ")");
+    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);
+
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    if ((can & SERVER_RETURNING) == 0) {
+        end_statement(session, stmt);
+        /* The row as stored, read back by its key */
+        ret = select_Document_ByKey(hMysql, session, par, err);
+        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+    }
+    /* The row as stored, from RETURNING */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    end_statement(session, stmt);
+    if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
+    return no_error(err, FUNC_SUCCESS);
+}
+
+/* Insert or update data of Documents */
+int upsert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, int *outcome, DbError *err)
+{
+    char sql[305];
+    size_t used = 0;
+    unsigned int n = 0;
+    MYSQL_BIND all[9];
+    MYSQL_BIND params[17];
+    MYSQL_STMT *stmt;
+    unsigned int set = 0;
+    unsigned int i;
+    my_ulonglong affected;
+    int ret;
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
@@ -932,12 +1046,59 @@ int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError
     n++;
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
-    sql_put(sql, sizeof(sql), &used, ")");
+    sql_put(sql, sizeof(sql), &used, ") On Duplicate Key Update ");
+    sql_item(sql, sizeof(sql), &used, set++, "title = ?");
+    params[n++] = all[1];
+    if (par->BodyIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "body = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "body = ?");
+        params[n++] = all[2];
+    }
+    if (par->PhotoIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "photo = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "photo = ?");
+        params[n++] = all[3];
+    }
+    if (par->TagIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "tag = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "tag = ?");
+        params[n++] = all[4];
+    }
+    if (par->EssayIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "essay = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "essay = ?");
+        params[n++] = all[5];
+    }
+    sql_item(sql, sizeof(sql), &used, set++, "scan = ?");
+    params[n++] = all[6];
+    if (par->FlagsIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "flags = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "flags = ?");
+        params[n++] = all[7];
+    }
+    if (par->AddressIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "address = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "address = ?");
+        params[n++] = all[8];
+    }
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    affected = mysql_stmt_affected_rows(stmt);
+    if (outcome != NULL) {
+        *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
+        if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
+    }
     end_statement(session, stmt);
-    return no_error(err, FUNC_SUCCESS);
+    /* The row as stored, read back by its key */
+    ret = select_Document_ByKey(hMysql, session, par, err);
+    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
 }
 
 /* Update data of Documents */
@@ -992,6 +1153,85 @@ int update_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
     if (par->AddressIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "address = NULL");
     } else {
+        sql_item(sql, sizeof(sql), &used, set++, "address = ?");
+        params[n++] = all[8];
+    }
+    sql_put(sql, sizeof(sql), &used, " Where id = ?");
+    params[n++] = all[0];
+
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    matched = matched_rows(hMysql, stmt);
+    end_statement(session, stmt);
+    return no_error(err, matched == 0 ? NOT_FOUND : FUNC_SUCCESS);
+}
+
+/* Update chosen data of Documents */
+int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par, const unsigned int *fields,
+                           unsigned int field_count, DbError *err)
+{
+    char sql[168];
+    size_t used = 0;
+    unsigned int n = 0;
+    MYSQL_BIND all[9];
+    MYSQL_BIND params[9];
+    MYSQL_STMT *stmt;
+    unsigned int set = 0;
+    my_ulonglong matched;
+    char chosen[8];
+    unsigned int i;
+
+    memset(chosen, 0, sizeof(chosen));
+    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
+    for (i = 0; i < field_count; i++) {
+        if (fields[i] < 1 || fields[i] > 8) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
+        chosen[fields[i] - 1] = 1;
+    }
+
+    bind_record(all, par);
+    memset(params, 0, sizeof(params));
+    sql_put(sql, sizeof(sql), &used, "Update document Set ");
+    if (chosen[0]) {
+        sql_item(sql, sizeof(sql), &used, set++, "title = ?");
+        params[n++] = all[1];
+    }
+    if (chosen[1] && par->BodyIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "body = NULL");
+    } else if (chosen[1]) {
+        sql_item(sql, sizeof(sql), &used, set++, "body = ?");
+        params[n++] = all[2];
+    }
+    if (chosen[2] && par->PhotoIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "photo = NULL");
+    } else if (chosen[2]) {
+        sql_item(sql, sizeof(sql), &used, set++, "photo = ?");
+        params[n++] = all[3];
+    }
+    if (chosen[3] && par->TagIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "tag = NULL");
+    } else if (chosen[3]) {
+        sql_item(sql, sizeof(sql), &used, set++, "tag = ?");
+        params[n++] = all[4];
+    }
+    if (chosen[4] && par->EssayIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "essay = NULL");
+    } else if (chosen[4]) {
+        sql_item(sql, sizeof(sql), &used, set++, "essay = ?");
+        params[n++] = all[5];
+    }
+    if (chosen[5]) {
+        sql_item(sql, sizeof(sql), &used, set++, "scan = ?");
+        params[n++] = all[6];
+    }
+    if (chosen[6] && par->FlagsIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "flags = NULL");
+    } else if (chosen[6]) {
+        sql_item(sql, sizeof(sql), &used, set++, "flags = ?");
+        params[n++] = all[7];
+    }
+    if (chosen[7] && par->AddressIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "address = NULL");
+    } else if (chosen[7]) {
         sql_item(sql, sizeof(sql), &used, set++, "address = ?");
         params[n++] = all[8];
     }
@@ -1223,14 +1463,14 @@ int select_Document_ByKeys(MYSQL *hMysql, DbSession *session, ST_Document *rows,
 int query_Document(MYSQL *hMysql, DbSession *session, CUR_Document *cursor, const char *tail,
                    MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
 }
 
 /* Stream data from Documents */
 int query_Document_Stream(MYSQL *hMysql, DbSession *session, CUR_Document *cursor, const char *tail,
                           MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 1, err);
 }
 
 /* The next page of a query of Documents */
@@ -1267,6 +1507,41 @@ void query_Document_Close(CUR_Document *cursor)
     cursor->stmt = NULL;
     release_held(&cursor->held);
 }
+/* Count data of Documents */
+int count_Document(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                   unsigned int param_count, unsigned long long *count, DbError *err)
+{
+    static const char count_text[] = "Select Count(*) From document";
+    size_t size = sizeof(count_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+    MYSQL_BIND result;
+    unsigned long long value = 0;
+    int ret;
+
+    *count = 0;
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, count_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    memset(&result, 0, sizeof(result));
+    result.buffer_type = MYSQL_TYPE_LONGLONG;
+    result.buffer = &value;
+    result.is_unsigned = 1;
+    if (mysql_stmt_bind_result(stmt, &result) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    end_statement(session, stmt);
+    *count = value;
+    return no_error(err, FUNC_SUCCESS);
+}
+
 /* Frees the values held whole of Documents */
 void free_Document(ST_Document *par)
 {

@@ -58,8 +58,9 @@ typedef struct {
  * connections together. */
 #define DB_SESSION_STATEMENTS 64
 
-/* Paths of the batch functions a session can be kept from (the member
- * avoid), for tests and measurements: array binding, and RETURNING. */
+/* Paths a session can be kept from (the member avoid), for tests and
+ * measurements: the batch functions' array binding, and RETURNING (of the
+ * batch functions' keys and of the row insert_<T> reads back). */
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 
@@ -223,12 +224,56 @@ typedef struct {
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
  * auto-increment key of the new row comes back in the record. */
+/* Then the record holds the row as stored, as select_Document_ByKey would
+ * read it: what the server filled in (defaults, computed columns, what a
+ * trigger set).  The row comes back with the insert (RETURNING) where the
+ * server has it (MariaDB 10.5 and later), else it is read by its key in the
+ * same call.  Its values held whole then lie in a block of its own, as after
+ * select_Document_ByKey: free_Document frees it. */
 int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err);
+
+/* What upsert_<T> did: the server's count of affected rows */
+#ifndef CORVENDA_UPSERT
+#define CORVENDA_UPSERT
+#define DB_UNCHANGED 0
+#define DB_INSERTED 1
+#define DB_UPDATED 2
+#define DB_INSERTED_OR_UNCHANGED 3
+#endif
+
+/* Inserts the record as insert_Document does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_Document_ByKey does.  *outcome (when not NULL) is
+ * DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the record's
+ * values already.  On a connection opened with CLIENT_FOUND_ROWS the server
+ * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With
+ * more than one unique key the server takes the first row that has a value of
+ * any of them, and a record that matches two rows updates one.  The
+ * auto-increment key of the row comes back in the record on both paths. */
+int upsert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, int *outcome, DbError *err);
 
 /* Sets every non-key column of the row with the record's key: a flagged
  * column to NULL when it may be NULL, else to its default.  NOT_FOUND when
  * no row has the key. */
 int update_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err);
+
+/* The columns update_Document_Fields sets, one constant each */
+#define FIELD_Document_Title 1
+#define FIELD_Document_Body 2
+#define FIELD_Document_Photo 3
+#define FIELD_Document_Tag 4
+#define FIELD_Document_Essay 5
+#define FIELD_Document_Scan 6
+#define FIELD_Document_Flags 7
+#define FIELD_Document_Address 8
+
+/* Sets only the columns named in fields[] (field_count constants
+ * FIELD_Document_*, in any order) of the row with the record's key, as
+ * update_Document_ByKey sets them: a flagged column to NULL when it may be
+ * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
+ * HY024 for no constant or one of another table. */
+int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par, const unsigned int *fields,
+                           unsigned int field_count, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
@@ -240,6 +285,8 @@ int delete_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
 /* Inserts count records, as insert_Document inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * Unlike insert_Document, it reads no row back:
+ * the records keep what was sent (but for the keys).
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
@@ -293,6 +340,12 @@ int query_Document_Next(CUR_Document *cursor, ST_Document *result, unsigned int 
 
 /* Ends a query; closing it again does nothing. */
 void query_Document_Close(CUR_Document *cursor);
+
+/* The number of rows of document into *count: "Select Count(*) From document "
+ * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
+ * param_count markers are bound to `params`. */
+int count_Document(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                   unsigned int param_count, unsigned long long *count, DbError *err);
 
 /* Frees the block of values held whole that select_Document_ByKey read into
  * the record and sets held and every value held whole to NULL and 0; a

@@ -288,14 +288,17 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
 #define SERVER_RETURNING 4
 
 /* What the server of hMysql can (SERVER_*, less what the session avoids)
- * and the longest statement it takes, in bytes: found once per session, or
- * per call without one.  0, or FUNC_FAIL kept in err. */
+ * and, unless max_packet is NULL, the longest statement it takes, in
+ * bytes: found once per session, or per call without one (what it can from
+ * the server's version, which the client library knows; the longest
+ * statement asked).  0, or FUNC_FAIL kept in err. */
 static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
                         DbError *err)
 {
     const char *info;
     char *end;
     unsigned long major, minor;
+    unsigned long packet = 0;
     MYSQL_RES *result;
     MYSQL_ROW row;
     if (session != NULL) {
@@ -305,10 +308,9 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     }
     if (session != NULL && session->server != 0) {
         *can = session->server;
-        *max_packet = session->max_packet;
+        packet = session->max_packet;
     } else {
         *can = SERVER_KNOWN;
-        *max_packet = 0;
         info = mysql_get_server_info(hMysql);
         if (info != NULL && strstr(info, "MariaDB") != NULL) {
             if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
@@ -324,16 +326,20 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
             }
 #endif
         }
-        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
-            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        row = mysql_fetch_row(result);
-        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
-        mysql_free_result(result);
+        if (session != NULL || max_packet != NULL) {
+            if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 ||
+                (result = mysql_store_result(hMysql)) == NULL)
+                return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+            row = mysql_fetch_row(result);
+            if (row != NULL && row[0] != NULL) packet = strtoul(row[0], NULL, 10);
+            mysql_free_result(result);
+        }
         if (session != NULL) {
             session->server = *can;
-            session->max_packet = *max_packet;
+            session->max_packet = packet;
         }
     }
+    if (max_packet != NULL) *max_packet = packet;
     if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
     if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
     return 0;
@@ -576,15 +582,17 @@ static int finish_result_row(const ResultRow *row, ST_EventLog *par, DbError *er
     return FUNC_SUCCESS;
 }
 
-/* Opens the query of select_text and tail on the cursor: its result read
- * whole into the client,
- * or streamed */
-static int open_query(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *tail,
-                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+/* Opens the query of select_text, where and tail on the cursor:
+ * its result read whole into the client, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
+static int open_query(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *where,
+                      MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
+                      unsigned int param_count, int streamed, DbError *err)
 {
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
+    MYSQL_BIND *both = params;
     MYSQL_STMT *stmt;
 
     cursor->stmt = NULL;
@@ -595,12 +603,23 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, c
     cursor->streamed = streamed;
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
+    sql_put(sql, size, &used, where);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    if (key_count != 0) {
+        both = (MYSQL_BIND *)malloc(sizeof(MYSQL_BIND) * (key_count + param_count));
+        if (both == NULL) {
+            free(sql);
+            return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+        }
+        memcpy(both, keys, sizeof(MYSQL_BIND) * key_count);
+        if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
+    }
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, 0, err);
     free(sql);
+    if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
@@ -627,16 +646,23 @@ static void insert_how(const ST_EventLog *par, char *how)
 /* Insert data to event_log */
 int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError *err)
 {
-    char sql[61];
+    static const char returning[] = " Returning"
+    " logged_at"
+    ", message";
+    char sql[61 + sizeof(returning)];
     size_t used = 0;
     unsigned int n = 0;
     MYSQL_BIND all[2];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
     unsigned int i;
+    unsigned int can;
+    ResultRow fetched;
+    int ret;
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
+    if (server_facts(hMysql, session, &can, NULL, err) != 0) return FUNC_FAIL;
     sql_put(sql, sizeof(sql), &used, "Insert Into event_log (");
     if (!par->LoggedAtIsNull) {
         sql_item(sql, sizeof(sql), &used, n, "logged_at");
@@ -647,14 +673,34 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
     sql_put(sql, sizeof(sql), &used, ")");
+    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if ((can & SERVER_RETURNING) == 0) {
+        end_statement(session, stmt);
+        return no_error(err, FUNC_SUCCESS);
+    }
+    /* The row as stored, from RETURNING */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    ret = finish_result_row(&fetched, par, err);
     end_statement(session, stmt);
+    if (ret != FUNC_SUCCESS) return ret;
     return no_error(err, FUNC_SUCCESS);
 }
 
+/* No upsert_EventLog: event_log has no unique key */
+
 /* No update_EventLog_ByKey: event_log has no key column */
+
+/* No update_EventLog_Fields: event_log has no key column */
 
 /* No select_EventLog_ByKey: event_log has no key column */
 
@@ -736,14 +782,14 @@ int insert_EventLog_Many(MYSQL *hMysql, DbSession *session, ST_EventLog *rows, u
 int query_EventLog(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *tail,
                    MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
 }
 
 /* Stream data from event_log */
 int query_EventLog_Stream(MYSQL *hMysql, DbSession *session, CUR_EventLog *cursor, const char *tail,
                           MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 1, err);
 }
 
 /* The next page of a query of event_log */
@@ -777,3 +823,38 @@ void query_EventLog_Close(CUR_EventLog *cursor)
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 }
+/* Count data of event_log */
+int count_EventLog(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                   unsigned int param_count, unsigned long long *count, DbError *err)
+{
+    static const char count_text[] = "Select Count(*) From event_log";
+    size_t size = sizeof(count_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+    MYSQL_BIND result;
+    unsigned long long value = 0;
+    int ret;
+
+    *count = 0;
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, count_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    memset(&result, 0, sizeof(result));
+    result.buffer_type = MYSQL_TYPE_LONGLONG;
+    result.buffer = &value;
+    result.is_unsigned = 1;
+    if (mysql_stmt_bind_result(stmt, &result) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    end_statement(session, stmt);
+    *count = value;
+    return no_error(err, FUNC_SUCCESS);
+}
+

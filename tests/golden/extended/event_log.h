@@ -58,8 +58,9 @@ typedef struct {
  * connections together. */
 #define DB_SESSION_STATEMENTS 64
 
-/* Paths of the batch functions a session can be kept from (the member
- * avoid), for tests and measurements: array binding, and RETURNING. */
+/* Paths a session can be kept from (the member avoid), for tests and
+ * measurements: the batch functions' array binding, and RETURNING (of the
+ * batch functions' keys and of the row insert_<T> reads back). */
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 
@@ -168,11 +169,18 @@ typedef struct {
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
  * auto-increment key of the new row comes back in the record. */
+/* Then the record holds the row as stored, as select_EventLog_ByKey would
+ * read it: what the server filled in (defaults, computed columns, what a
+ * trigger set).  The row comes back with the insert (RETURNING) where the
+ * server has it (MariaDB 10.5 and later), else the record holds what was
+ * sent. */
 int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError *err);
 
 /* Inserts count records, as insert_EventLog inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * Unlike insert_EventLog, it reads no row back:
+ * the records keep what was sent (but for the keys).
  * *done (NULL when not wanted) gets the number of records that went in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
@@ -207,6 +215,12 @@ int query_EventLog_Next(CUR_EventLog *cursor, ST_EventLog *result, unsigned int 
 
 /* Ends a query; closing it again does nothing. */
 void query_EventLog_Close(CUR_EventLog *cursor);
+
+/* The number of rows of event_log into *count: "Select Count(*) From event_log "
+ * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
+ * param_count markers are bound to `params`. */
+int count_EventLog(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                   unsigned int param_count, unsigned long long *count, DbError *err);
 
 #ifdef __cplusplus
 }

@@ -288,14 +288,17 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
 #define SERVER_RETURNING 4
 
 /* What the server of hMysql can (SERVER_*, less what the session avoids)
- * and the longest statement it takes, in bytes: found once per session, or
- * per call without one.  0, or FUNC_FAIL kept in err. */
+ * and, unless max_packet is NULL, the longest statement it takes, in
+ * bytes: found once per session, or per call without one (what it can from
+ * the server's version, which the client library knows; the longest
+ * statement asked).  0, or FUNC_FAIL kept in err. */
 static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
                         DbError *err)
 {
     const char *info;
     char *end;
     unsigned long major, minor;
+    unsigned long packet = 0;
     MYSQL_RES *result;
     MYSQL_ROW row;
     if (session != NULL) {
@@ -305,10 +308,9 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
     }
     if (session != NULL && session->server != 0) {
         *can = session->server;
-        *max_packet = session->max_packet;
+        packet = session->max_packet;
     } else {
         *can = SERVER_KNOWN;
-        *max_packet = 0;
         info = mysql_get_server_info(hMysql);
         if (info != NULL && strstr(info, "MariaDB") != NULL) {
             if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
@@ -324,16 +326,20 @@ static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, un
             }
 #endif
         }
-        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
-            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        row = mysql_fetch_row(result);
-        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
-        mysql_free_result(result);
+        if (session != NULL || max_packet != NULL) {
+            if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 ||
+                (result = mysql_store_result(hMysql)) == NULL)
+                return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+            row = mysql_fetch_row(result);
+            if (row != NULL && row[0] != NULL) packet = strtoul(row[0], NULL, 10);
+            mysql_free_result(result);
+        }
         if (session != NULL) {
             session->server = *can;
-            session->max_packet = *max_packet;
+            session->max_packet = packet;
         }
     }
+    if (max_packet != NULL) *max_packet = packet;
     if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
     if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
     return 0;
@@ -592,15 +598,17 @@ static int finish_result_row(const ResultRow *row, ST_Order *par, DbError *err)
     return FUNC_SUCCESS;
 }
 
-/* Opens the query of select_text and tail on the cursor: its result read
- * whole into the client,
- * or streamed */
-static int open_query(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, const char *tail,
-                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+/* Opens the query of select_text, where and tail on the cursor:
+ * its result read whole into the client, or streamed.  The key_count
+ * parameters of where come before the param_count of tail. */
+static int open_query(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, const char *where,
+                      MYSQL_BIND *keys, unsigned int key_count, const char *tail, MYSQL_BIND *params,
+                      unsigned int param_count, int streamed, DbError *err)
 {
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
+    MYSQL_BIND *both = params;
     MYSQL_STMT *stmt;
 
     cursor->stmt = NULL;
@@ -611,12 +619,23 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, cons
     cursor->streamed = streamed;
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
+    sql_put(sql, size, &used, where);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
-    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    if (key_count != 0) {
+        both = (MYSQL_BIND *)malloc(sizeof(MYSQL_BIND) * (key_count + param_count));
+        if (both == NULL) {
+            free(sql);
+            return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+        }
+        memcpy(both, keys, sizeof(MYSQL_BIND) * key_count);
+        if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
+    }
+    stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, 0, err);
     free(sql);
+    if (both != params) free(both);
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
@@ -690,6 +709,51 @@ int insert_Order(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError *err)
     return no_error(err, FUNC_SUCCESS);
 }
 
+/* Insert or update data of Orders * / of the shop */
+int upsert_Order(MYSQL *hMysql, DbSession *session, ST_Order *par, int *outcome, DbError *err)
+{
+    char sql[150];
+    size_t used = 0;
+    unsigned int n = 0;
+    MYSQL_BIND all[3];
+    MYSQL_BIND params[4];
+    MYSQL_STMT *stmt;
+    unsigned int set = 0;
+    unsigned int i;
+    my_ulonglong affected;
+
+    bind_record(all, par);
+    memset(params, 0, sizeof(params));
+    sql_put(sql, sizeof(sql), &used, "Insert Into `order` (");
+    sql_item(sql, sizeof(sql), &used, n, "`group`");
+    params[n++] = all[0];
+    sql_item(sql, sizeof(sql), &used, n, "`line no`");
+    params[n++] = all[1];
+    sql_item(sql, sizeof(sql), &used, n, "`desc`");
+    if (par->DescIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+    else params[n] = all[2];
+    n++;
+    sql_put(sql, sizeof(sql), &used, ") Values (");
+    for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
+    sql_put(sql, sizeof(sql), &used, ") On Duplicate Key Update ");
+    if (par->DescIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "`desc` = NULL");
+    } else {
+        sql_item(sql, sizeof(sql), &used, set++, "`desc` = ?");
+        params[n++] = all[2];
+    }
+
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    affected = mysql_stmt_affected_rows(stmt);
+    if (outcome != NULL) {
+        *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
+        if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
+    }
+    end_statement(session, stmt);
+    return no_error(err, FUNC_SUCCESS);
+}
+
 /* Update data of Orders * / of the shop */
 int update_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError *err)
 {
@@ -708,6 +772,48 @@ int update_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
     if (par->DescIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "`desc` = NULL");
     } else {
+        sql_item(sql, sizeof(sql), &used, set++, "`desc` = ?");
+        params[n++] = all[2];
+    }
+    sql_put(sql, sizeof(sql), &used, " Where `group` = ? And `line no` = ?");
+    params[n++] = all[0];
+    params[n++] = all[1];
+
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    matched = matched_rows(hMysql, stmt);
+    end_statement(session, stmt);
+    return no_error(err, matched == 0 ? NOT_FOUND : FUNC_SUCCESS);
+}
+
+/* Update chosen data of Orders * / of the shop */
+int update_Order_Fields(MYSQL *hMysql, DbSession *session, ST_Order *par, const unsigned int *fields,
+                        unsigned int field_count, DbError *err)
+{
+    char sql[74];
+    size_t used = 0;
+    unsigned int n = 0;
+    MYSQL_BIND all[3];
+    MYSQL_BIND params[3];
+    MYSQL_STMT *stmt;
+    unsigned int set = 0;
+    my_ulonglong matched;
+    char chosen[1];
+    unsigned int i;
+
+    memset(chosen, 0, sizeof(chosen));
+    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
+    for (i = 0; i < field_count; i++) {
+        if (fields[i] < 1 || fields[i] > 1) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
+        chosen[fields[i] - 1] = 1;
+    }
+
+    bind_record(all, par);
+    memset(params, 0, sizeof(params));
+    sql_put(sql, sizeof(sql), &used, "Update `order` Set ");
+    if (chosen[0] && par->DescIsNull) {
+        sql_item(sql, sizeof(sql), &used, set++, "`desc` = NULL");
+    } else if (chosen[0]) {
         sql_item(sql, sizeof(sql), &used, set++, "`desc` = ?");
         params[n++] = all[2];
     }
@@ -928,14 +1034,14 @@ int select_Order_ByKeys(MYSQL *hMysql, DbSession *session, ST_Order *rows, unsig
 int query_Order(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, const char *tail,
                 MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
 }
 
 /* Stream data from Orders * / of the shop */
 int query_Order_Stream(MYSQL *hMysql, DbSession *session, CUR_Order *cursor, const char *tail,
                        MYSQL_BIND *params, unsigned int param_count, DbError *err)
 {
-    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
+    return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 1, err);
 }
 
 /* The next page of a query of Orders * / of the shop */
@@ -969,3 +1075,38 @@ void query_Order_Close(CUR_Order *cursor)
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 }
+/* Count data of Orders * / of the shop */
+int count_Order(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                unsigned int param_count, unsigned long long *count, DbError *err)
+{
+    static const char count_text[] = "Select Count(*) From `order`";
+    size_t size = sizeof(count_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+    MYSQL_BIND result;
+    unsigned long long value = 0;
+    int ret;
+
+    *count = 0;
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, count_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    memset(&result, 0, sizeof(result));
+    result.buffer_type = MYSQL_TYPE_LONGLONG;
+    result.buffer = &value;
+    result.is_unsigned = 1;
+    if (mysql_stmt_bind_result(stmt, &result) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    end_statement(session, stmt);
+    *count = value;
+    return no_error(err, FUNC_SUCCESS);
+}
+

@@ -58,8 +58,9 @@ typedef struct {
  * connections together. */
 #define DB_SESSION_STATEMENTS 64
 
-/* Paths of the batch functions a session can be kept from (the member
- * avoid), for tests and measurements: array binding, and RETURNING. */
+/* Paths a session can be kept from (the member avoid), for tests and
+ * measurements: the batch functions' array binding, and RETURNING (of the
+ * batch functions' keys and of the row insert_<T> reads back). */
 #define DB_AVOID_ARRAYS 1
 #define DB_AVOID_RETURNING 2
 
@@ -169,6 +170,26 @@ typedef struct {
  * auto-increment key of the new row comes back in the record. */
 int insert_UserRole(MYSQL *hMysql, DbSession *session, ST_UserRole *par, DbError *err);
 
+/* What upsert_<T> did: the server's count of affected rows */
+#ifndef CORVENDA_UPSERT
+#define CORVENDA_UPSERT
+#define DB_UNCHANGED 0
+#define DB_INSERTED 1
+#define DB_UPDATED 2
+#define DB_INSERTED_OR_UNCHANGED 3
+#endif
+
+/* Inserts the record as insert_UserRole does, or, when a row has the same
+ * value in a unique key (the primary key), sets every other column of that
+ * row as update_UserRole_ByKey does.  *outcome (when not NULL) is
+ * DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the record's
+ * values already.  On a connection opened with CLIENT_FOUND_ROWS the server
+ * counts an unchanged row as one inserted: DB_INSERTED_OR_UNCHANGED.  With
+ * more than one unique key the server takes the first row that has a value of
+ * any of them, and a record that matches two rows updates one.  The
+ * auto-increment key of the row comes back in the record on both paths. */
+int upsert_UserRole(MYSQL *hMysql, DbSession *session, ST_UserRole *par, int *outcome, DbError *err);
+
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
 int select_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, DbError *err);
@@ -220,6 +241,12 @@ int query_UserRole_Next(CUR_UserRole *cursor, ST_UserRole *result, unsigned int 
 
 /* Ends a query; closing it again does nothing. */
 void query_UserRole_Close(CUR_UserRole *cursor);
+
+/* The number of rows of user_role into *count: "Select Count(*) From user_role "
+ * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
+ * param_count markers are bound to `params`. */
+int count_UserRole(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+                   unsigned int param_count, unsigned long long *count, DbError *err);
 
 #ifdef __cplusplus
 }

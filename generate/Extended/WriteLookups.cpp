@@ -1,0 +1,546 @@
+// The lookups by the table's indexes and foreign keys, and the functions
+// beside them: select_<T>_By<Cols> (the one row of a unique index),
+// query_<T>_By<Cols> (the rows of another index or of a foreign key, read a
+// page at a time as query_<T> reads them), count_<T>, update_<T>_Fields (the
+// columns the caller names) and upsert_<T> (insert, or update the row of
+// the same key).
+//
+// In <table>.h:
+//
+// /* Reads the row whose email equals the record's member into the record;
+//  * NOT_FOUND when there is none. */
+// int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *err);
+// ...
+// /* Opens a query of the rows of members whose sponsor_id equals the record's
+//  * ...
+// int query_Members_BySponsorId(MYSQL *hMysql, DbSession *session, CUR_Members *cursor, ST_Members *par,
+//                               const char *tail, MYSQL_BIND *params, unsigned int param_count, DbError *err);
+//
+// In <table>.c:
+//
+// /* Query data by an index from Members of the library */
+// int query_Members_BySponsorId(...)
+// {
+//     MYSQL_BIND all[8];
+//     MYSQL_BIND keys[1];
+//     unsigned int n = 0;
+//
+//     bind_record(all, par);
+//     memset(keys, 0, sizeof(keys));
+//     if (par->SponsorIdIsNull) keys[n].buffer_type = MYSQL_TYPE_NULL;
+//     else keys[n] = all[5];
+//     n++;
+//     return open_query(hMysql, session, cursor, " Where sponsor_id = ?", keys, n, tail, params, param_count, 0,
+//                       err);
+// }
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "../../interface/IExtendedTable.h"
+#include "../Escape.h"
+#include "TavrinExtended.h"
+
+namespace tavrin {
+
+namespace {
+
+// Column names are equal in any case of their ASCII letters, as the server
+// compares them.
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+    }
+    return true;
+}
+
+std::string lower_ascii(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
+
+std::string TavrinExtended::comment_block(const std::string& text) {
+    std::string out = "/*";
+    std::size_t column = 2;
+    std::size_t at = 0;
+    bool sentence_end = false;  // two spaces before the next word on the line
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) {
+            sentence_end = true;
+            continue;
+        }
+        const std::size_t gap = sentence_end && column > 3 ? 2 : 1;
+        sentence_end = false;
+        if (column > 3 && column + gap + word.size() > 78) {
+            out += "\n * " + word;
+            column = 3 + word.size();
+            continue;
+        }
+        out.append(gap, ' ').append(word);
+        column += gap + word.size();
+    }
+    return out + " */\n";
+}
+
+// ---------------------------------------------------------------------------
+// The lookups of a table
+
+int TavrinExtended::lookup_column(IColumn* column) {
+    LookupColumn seen;
+    seen.name = column->name();
+    seen.key = is_key_column(column);
+    if (!is_left_out(column)) {
+        seen.field = item_count++;
+        seen.member = member_name(column->name());
+        if (is_nullable(column)) seen.null_flag = flag_name(column);
+        seen.set = is_set_column(column);
+        // What the server fills besides the auto-increment key, which
+        // insert_<T> hands back already
+        if ((is_inserted(column) && has_default(column) && !column->is_auto_increment()) || is_computed(column))
+            rereads = true;
+        if (seen.key && server_fills(column) && !(column->is_auto_increment() && is_number_column(column)))
+            reread_by_key = false;
+    }
+    lookup_columns.push_back(seen);
+    return 0;
+}
+
+int TavrinExtended::collect_lookups(ITable* table) {
+    lookups.clear();
+    lookup_columns.clear();
+    rereads = false;
+    reread_by_key = keys != 0;
+    item_count = 0;
+    if (walk(table, &TavrinExtended::lookup_column) != 0) return -1;
+    // The server's facts come with the insert helpers
+    if (inserted == 0) rereads = false;
+    auto* extended = static_cast<IExtendedTable*>(table);
+    std::vector<std::string> key_names;
+    for (const LookupColumn& column : lookup_columns)
+        if (column.key) key_names.push_back(lower_ascii(column.name));
+    std::sort(key_names.begin(), key_names.end());
+
+    auto add = [&](bool unique, const std::vector<std::string>& columns) -> int {
+        Lookup lookup;
+        lookup.unique = unique;
+        std::string by;
+        for (const std::string& name : columns) {
+            auto found = std::find_if(lookup_columns.begin(), lookup_columns.end(),
+                                      [&](const LookupColumn& column) { return same_name(column.name, name); });
+            if (found == lookup_columns.end()) {
+                host->report_error("Index column is not a column of the table", name.c_str(), __FILE__, __LINE__);
+                return -1;
+            }
+            // A column without a C form: no lookup by it
+            if (found->field < 0) return 0;
+            const std::string sql = sql_identifier(found->name);
+            lookup.where += (lookup.fields.empty() ? " Where " : " And ") + sql + " = ?";
+            lookup.columns += (lookup.fields.empty() ? "" : ", ") + found->name;
+            lookup.fields.push_back(found->field);
+            lookup.null_flags.push_back(found->null_flag);
+            by += found->member;
+        }
+        if (lookup.fields.empty()) return 0;
+        for (const Lookup& other : lookups)
+            if (other.unique == unique && other.fields == lookup.fields) return 0;
+        lookup.name = function_name(unique ? "select" : "query", ("_By" + by).c_str());
+        lookups.push_back(std::move(lookup));
+        return 0;
+    };
+    for (int i = 0; i < extended->index_count(); ++i) {
+        const std::vector<std::string> columns = extended->index_columns(i);
+        const bool unique = extended->index_is_unique(i);
+        std::vector<std::string> sorted;
+        for (const std::string& name : columns) sorted.push_back(lower_ascii(name));
+        std::sort(sorted.begin(), sorted.end());
+        // The primary key has select_<T>_ByKey
+        if (unique && (extended->index_name(i) == "PRIMARY" || sorted == key_names)) continue;
+        if (add(unique, columns) != 0) return -1;
+    }
+    for (int k = 0; k < extended->foreign_key_count(); ++k)
+        if (add(false, extended->foreign_key_columns(k)) != 0) return -1;
+    return 0;
+}
+
+void TavrinExtended::describe_lookups() {
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        if (!lookups[i].unique) continue;
+        Function& function = add_function("int", lookups[i].name, "Select data by a unique key from",
+                                          &TavrinExtended::write_select_by_contract,
+                                          &TavrinExtended::write_select_body);
+        function.parameters = record_parameters();
+        function.lookup = static_cast<int>(i);
+    }
+}
+
+void TavrinExtended::describe_queries_by() {
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        if (lookups[i].unique) continue;
+        Function& function = add_function("int", lookups[i].name, "Query data by an index from",
+                                          &TavrinExtended::write_query_by_contract,
+                                          &TavrinExtended::write_query_by_body);
+        function.parameters = {{"MYSQL *hMysql"},    {"DbSession *session"},      {names.cursor + " *cursor"},
+                               {names.record + " *par"}, {"const char *tail", true}, {"MYSQL_BIND *params"},
+                               {"unsigned int param_count"}, {"DbError *err"}};
+        function.lookup = static_cast<int>(i);
+    }
+}
+
+int TavrinExtended::check_function_names(ITable* table) {
+    std::set<std::string> seen;
+    for (const Function& function : functions) {
+        if (function.missing != nullptr) continue;
+        if (!seen.insert(function.name).second) {
+            const std::string detail = comment_text(table->name()) + ": " + function.name;
+            host->report_error("Duplicate function name", detail.c_str(), __FILE__, __LINE__);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+//     params[n++] = all[1];
+//     if (par->CardNoIsNull) params[n].buffer_type = MYSQL_TYPE_NULL;
+//     else params[n] = all[2];
+//     n++;
+void TavrinExtended::write_lookup_params(const Lookup& lookup, const char* target) {
+    for (std::size_t i = 0; i < lookup.fields.size(); ++i) {
+        if (lookup.null_flags[i].empty()) {
+            format("    %s[n++] = all[%d];\n", target, lookup.fields[i]);
+        } else {
+            format(R"c(    if (par->%s) %s[n].buffer_type = MYSQL_TYPE_NULL;
+    else %s[n] = all[%d];
+    n++;
+)c",
+                   lookup.null_flags[i].c_str(), target, target, lookup.fields[i]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// select_<T>_By<Cols>: the body is select_<T>_ByKey's, on the lookup's
+// columns
+
+void TavrinExtended::write_select_by_contract(ITable*, const Function& function) {
+    const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    const bool one = lookup.fields.size() == 1;
+    const bool nullable = std::any_of(lookup.null_flags.begin(), lookup.null_flags.end(),
+                                      [](const std::string& flag) { return !flag.empty(); });
+    std::string text = "Reads the row whose " + comment_text(lookup.columns) + (one ? " equals" : " equal") +
+                       " the record's member" + (one ? "" : "s") + " into the record, as " + names.select_by_key +
+                       " does; NOT_FOUND when there is none.";
+    if (nullable)
+        text += "  A member flagged NULL matches no row: in SQL, NULL equals nothing, and a unique key may hold "
+                "NULL in many rows.";
+    write(comment_block(text));
+}
+
+// ---------------------------------------------------------------------------
+// query_<T>_By<Cols>
+
+void TavrinExtended::write_query_by_contract(ITable* table, const Function& function) {
+    const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    const bool one = lookup.fields.size() == 1;
+    write(comment_block("Opens a query of the rows of " + comment_text(table->name()) + " whose " +
+                        comment_text(lookup.columns) + (one ? " equals" : " equal") + " the record's member" +
+                        (one ? "" : "s") + " (a member flagged NULL matches no row), read with " + names.query_next +
+                        " and ended with " + names.query_close + " as a query of " + names.query +
+                        " is.  `tail` (NULL, or for example \"And day > ? Order By day\") follows the condition, "
+                        "its param_count markers bound to `params`."));
+}
+
+int TavrinExtended::write_query_by_body(ITable*, const Function& function) {
+    const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    format(R"c({
+    MYSQL_BIND all[%d];
+    MYSQL_BIND keys[%d];
+    unsigned int n = 0;
+
+    bind_record(all, par);
+    memset(keys, 0, sizeof(keys));
+)c",
+           listed, static_cast<int>(lookup.fields.size()));
+    write_lookup_params(lookup, "keys");
+    format(R"c(    return open_query(hMysql, session, cursor, "%s", keys, n, tail, params, param_count, 0,
+                      err);
+}
+
+)c",
+           c_literal(lookup.where).c_str());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// count_<T>
+//
+// /* Count data of Members */
+// int count_Members(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
+//                   unsigned int param_count, unsigned long long *count, DbError *err)
+// {
+//     ...
+//     sql_put(sql, size, &used, "Select Count(*) From `members`");
+//     ...
+
+void TavrinExtended::describe_count() {
+    add_function("int", names.count, "Count data of", &TavrinExtended::write_count_contract,
+                 &TavrinExtended::write_count_body)
+        .parameters = {{"MYSQL *hMysql"},        {"DbSession *session"},
+                       {"const char *tail"},     {"MYSQL_BIND *params"},
+                       {"unsigned int param_count", true}, {"unsigned long long *count"},
+                       {"DbError *err"}};
+}
+
+void TavrinExtended::write_count_contract(ITable* table, const Function&) {
+    format(R"c(/* The number of rows of %s into *count: "Select Count(*) From %s "
+ * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
+ * param_count markers are bound to `params`. */
+)c",
+           comment_text(table->name()).c_str(), comment_text(sql_identifier(table->name())).c_str());
+}
+
+int TavrinExtended::write_count_body(ITable* table, const Function&) {
+    const std::string count_text = "Select Count(*) From " + sql_identifier(table->name());
+    format(R"c({
+    static const char count_text[] = "%s";
+    size_t size = sizeof(count_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+    MYSQL_BIND result;
+    unsigned long long value = 0;
+    int ret;
+
+)c",
+           c_literal(count_text).c_str());
+    write_lines(R"c(
+    *count = 0;
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, count_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    memset(&result, 0, sizeof(result));
+    result.buffer_type = MYSQL_TYPE_LONGLONG;
+    result.buffer = &value;
+    result.is_unsigned = 1;
+    if (mysql_stmt_bind_result(stmt, &result) != 0) return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == 1) return end_failed(session, stmt, err);
+    end_statement(session, stmt);
+    *count = value;
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// update_<T>_Fields
+//
+// /* Update chosen data of Loans */
+// int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par, const unsigned int *fields,
+//                         unsigned int field_count, DbError *err)
+// {
+//     ...
+//     if (chosen[5] && par->ReturnedAtIsNull) {
+//         sql_item(sql, sizeof(sql), &used, set++, "`returned_at` = NULL");
+//     } else if (chosen[5]) {
+//     ...
+
+void TavrinExtended::describe_update_fields() {
+    Function& function = add_function("int", names.update_fields, "Update chosen data of",
+                                      &TavrinExtended::write_update_fields_contract,
+                                      &TavrinExtended::write_update_fields_body);
+    function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"},
+                           {"const unsigned int *fields"}, {"unsigned int field_count", true}, {"DbError *err"}};
+    if (keys == 0)
+        function.missing = "has no key column";
+    else if (set_columns == 0)
+        function.missing = "has only key columns";
+}
+
+// /* The columns update_Loans_Fields sets, one constant each */
+// #define FIELD_Loans_MemberId 1
+void TavrinExtended::write_update_fields_contract(ITable*, const Function&) {
+    format("/* The columns %s sets, one constant each */\n", names.update_fields.c_str());
+    int number = 0;
+    for (const LookupColumn& column : lookup_columns)
+        if (column.set) format("#define FIELD_%s_%s %d\n", names.identifier.c_str(), column.member.c_str(), ++number);
+    write("\n");
+    write(comment_block("Sets only the columns named in fields[] (field_count constants FIELD_" + names.identifier +
+                        "_*, in any order) of the row with the record's key, as " + names.update_by_key +
+                        " sets them: a flagged column to NULL when it may be NULL, else to its default.  NOT_FOUND "
+                        "when no row has the key; SQLSTATE HY024 for no constant or one of another table."));
+}
+
+int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
+    write("{\n");
+    write_update_locals(table);
+    format(R"c(    char chosen[%d];
+    unsigned int i;
+
+    memset(chosen, 0, sizeof(chosen));
+    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
+    for (i = 0; i < field_count; i++) {
+        if (fields[i] < 1 || fields[i] > %d) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
+        chosen[fields[i] - 1] = 1;
+    }
+)c",
+           set_columns, set_columns);
+    write_record_params();
+    write_update_opening(table);
+    item_count = 0;
+    set_field_count = 0;
+    if (walk(table, &TavrinExtended::set_field_item) != 0) return -1;
+    return write_update_closing(table);
+}
+
+int TavrinExtended::set_field_item(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const int index = item_count++;
+    if (!is_set_column(column)) return 0;
+    const int chosen = set_field_count++;
+    const std::string name = sql_name_literal(column->name());
+    if (is_flagged(column))
+        format(R"c(    if (chosen[%d] && par->%s) {
+        sql_item(sql, sizeof(sql), &used, set++, "%s = %s");
+    } else if (chosen[%d]) {
+)c",
+               chosen, flag_name(column).c_str(), name.c_str(), is_nullable(column) ? "NULL" : "DEFAULT", chosen);
+    else
+        format("    if (chosen[%d]) {\n", chosen);
+    format(R"c(        sql_item(sql, sizeof(sql), &used, set++, "%s = ?");
+        params[n++] = all[%d];
+    }
+)c",
+           name.c_str(), index);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// upsert_<T>
+//
+// /* Insert or update data of Members */
+// int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outcome, DbError *err)
+// {
+//     ...
+//     sql_put(sql, sizeof(sql), &used, ") On Duplicate Key Update ");
+//     ...
+//     sql_item(sql, sizeof(sql), &used, set++, "`id` = LAST_INSERT_ID(`id`)");
+
+void TavrinExtended::describe_upsert() {
+    Function& function = add_function("int", names.upsert, "Insert or update data of",
+                                      &TavrinExtended::write_upsert_contract, &TavrinExtended::write_upsert_body);
+    function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"},
+                           {"int *outcome"}, {"DbError *err"}};
+    const bool unique = std::any_of(lookups.begin(), lookups.end(), [](const Lookup& l) { return l.unique; });
+    if (keys == 0 && !unique)
+        function.missing = "has no unique key";
+    else if (inserted == 0)
+        function.missing = "has no column to insert";
+}
+
+void TavrinExtended::write_upsert_contract(ITable*, const Function&) {
+    write_lines(R"c(
+/* What upsert_<T> did: the server's count of affected rows */
+#ifndef CORVENDA_UPSERT
+#define CORVENDA_UPSERT
+#define DB_UNCHANGED 0
+#define DB_INSERTED 1
+#define DB_UPDATED 2
+#define DB_INSERTED_OR_UNCHANGED 3
+#endif
+
+)c");
+    std::string keys_text = keys != 0 ? "the primary key" : "";
+    for (const Lookup& lookup : lookups)
+        if (lookup.unique) keys_text += (keys_text.empty() ? "(" : ", (") + lookup.columns + ")";
+    write(comment_block(
+        "Inserts the record as " + names.insert + " does, or, when a row has the same value in a unique key (" +
+        comment_text(keys_text) + "), sets every other column of that row as " + names.update_by_key +
+        " does.  *outcome (when not NULL) is DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the "
+        "record's values already.  On a connection opened with CLIENT_FOUND_ROWS the server counts an unchanged "
+        "row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the first "
+        "row that has a value of any of them, and a record that matches two rows updates one.  The "
+        "auto-increment key of the row comes back in the record on both paths."));
+}
+
+int TavrinExtended::write_upsert_body(ITable* table, const Function&) {
+    const std::string name = sql_identifier(table->name());
+    const std::string id = server_key.present ? server_key.sql_name : std::string();
+    std::string first_key;
+    for (const LookupColumn& column : lookup_columns)
+        if (first_key.empty() && column.key && column.field >= 0) first_key = sql_name_literal(column.name);
+    if (first_key.empty() && !lookups.empty()) {
+        // No key column with a member: the first column of a unique key
+        for (const LookupColumn& column : lookup_columns)
+            if (column.field == lookups.front().fields.front()) first_key = sql_name_literal(column.name);
+    }
+    write("{\n");
+    // The insert's text, " On Duplicate Key Update ", the SET items, and the
+    // key given back or a column set to itself
+    const int size = 12 + static_cast<int>(name.size()) + 2 + insert_text_size + 10 + 1 + 1 + 25 +
+                     update_text_size + 2 + 2 * static_cast<int>(std::max(id.size(), first_key.size())) + 21;
+    write_statement_locals(std::to_string(size), inserted + set_columns);
+    write_lines(R"c(
+    unsigned int set = 0;
+    unsigned int i;
+    my_ulonglong affected;
+)c");
+    if (rereads && reread_by_key) write("    int ret;\n");
+    write_record_params();
+    if (write_insert_values(table) != 0) return -1;
+    write("    sql_put(sql, sizeof(sql), &used, \") On Duplicate Key Update \");\n");
+    item_count = 0;
+    if (walk(table, &TavrinExtended::set_item) != 0) return -1;
+    if (!id.empty())
+        format("    sql_item(sql, sizeof(sql), &used, set++, \"%s = LAST_INSERT_ID(%s)\");\n", id.c_str(),
+               id.c_str());
+    else if (set_columns == 0)
+        format("    sql_item(sql, sizeof(sql), &used, set++, \"%s = %s\");\n", first_key.c_str(), first_key.c_str());
+    write_run_statement();
+    write_lines(R"c(
+    affected = mysql_stmt_affected_rows(stmt);
+    if (outcome != NULL) {
+        *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
+        if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
+    }
+)c");
+    if (server_key.present)
+        format(R"c(    /* The key of the row, new or updated (LAST_INSERT_ID) */
+    if (mysql_stmt_insert_id(stmt) != 0) {
+        par->%s = (%s)mysql_stmt_insert_id(stmt);
+        par->%s = 0;
+    }
+)c",
+               server_key.member.c_str(), server_key.c_type.c_str(), server_key.flag.c_str());
+    if (!(rereads && reread_by_key)) {
+        write_end_statement();
+        return 0;
+    }
+    format(R"c(    end_statement(session, stmt);
+    /* The row as stored, read back by its key */
+    ret = %s(hMysql, session, par, err);
+    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+}
+
+)c",
+           names.select_by_key.c_str());
+    return 0;
+}
+
+}  // namespace tavrin
