@@ -642,6 +642,33 @@ EOF
     HOME=$work/home run 0 --server country -o home-out
     diff -r given home-out >&2 || fail "the database of ~/.my.cnf"
     ;;
+server-quickstart)
+    # The README's quick start as it stands there: its program is
+    # examples/quickstart.c, and its commands, run in a directory like the
+    # root of a checkout, generate, compile and run it against a database
+    # shop made from examples/shop.sql, connecting as ~/.my.cnf says.
+    quick() {  # LANGUAGE: the first block of it in the quick start
+        awk -v fence='```'"$1" '/^## /{q=($0 == "## Quick start")} q && $0 == fence {b=1; next} b && /^```$/ {exit} b' \
+            "$src/README.md"
+    }
+    quick c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
+    quick sh >commands.sh
+    grep -q '^build/corvenda-gen --extended ' commands.sh || fail "no corvenda-gen command in the quick start"
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS shop; CREATE DATABASE shop"
+    "${client[@]}" shop <"$src/examples/shop.sql"
+    mkdir -p home build
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\n' "$CORVENDA_SERVER_SOCKET" >home/.my.cnf
+    ln -s "$src/examples" examples
+    ln -s "$gen" build/corvenda-gen
+    cp "$src/examples/quickstart.c" .
+    # The commands after the build, which this build tree has done.
+    grep -v '^scripts/install-deps' commands.sh >run.sh
+    HOME=$work/home bash -euo pipefail run.sh >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "the quick start fails"; }
+    grep -qE '^customer [0-9]+: Ada Lovelace, 0 points, since [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}$' out.txt ||
+        { cat out.txt >&2; fail "the quick start's program printed something else"; }
+    cat out.txt
+    ;;
 server-prompt)
     # Without a terminal the password asked for by -p is the first line of
     # standard input, read without a prompt.
