@@ -6,9 +6,11 @@
 //       writes the same tables as the CREATE TABLE statements of a DDL file
 //   corvenda_bench_files pack TREE FILE
 //       packs every file under TREE (names relative to TREE) into FILE
-//   corvenda_bench_files floor FILE TO
+//   corvenda_bench_files floor [--threads N] FILE TO
 //       the floor: writes the files of a pack into the new directory TO,
-//       each with one open, one write(2) and one close
+//       each with one open, one write(2) and one close; with N threads
+//       (more than 1), the directories first and then the files on N
+//       threads, each taking the next file not yet taken
 //   corvenda_bench_files time COMMAND [ARGUMENT...]
 //       runs COMMAND (its standard output thrown away) and prints its wall
 //       time in seconds and its peak resident memory in KiB, and fails when
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Synthetic.h"
@@ -158,9 +162,28 @@ int pack(const std::string& tree, const char* path) {
     return std::fclose(out) == 0 && ok ? 0 : 1;
 }
 
+// One file of a pack, pointing into the mapped pack.
+struct PackedFile {
+    std::string path;
+    const char* content;
+    std::size_t length;
+};
+
+bool write_file(const PackedFile& f) {
+    const int fd = open(f.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || write(fd, f.content, f.length) != static_cast<ssize_t>(f.length) || close(fd) != 0) {
+        std::perror(f.path.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The least that writing the output can cost: the bytes are in memory (the
-// pack mapped), every file is created and filled with one write(2).
-int floor_write(const char* pack_path, const std::string& to) {
+// pack mapped), every file is created and filled with one write(2).  On one
+// thread a file is written as soon as its entry is read; on more, the
+// directories are made first (a pack names a directory before its files) and
+// the threads then take the files in turn.
+int floor_write(const char* pack_path, const std::string& to, int threads) {
     const int pack_fd = open(pack_path, O_RDONLY);
     struct stat info {};
     if (pack_fd < 0 || fstat(pack_fd, &info) != 0) {
@@ -180,12 +203,11 @@ int floor_write(const char* pack_path, const std::string& to) {
     }
     const char* p = static_cast<const char*>(mapped);
     const char* const end = p + size;
-    std::string path = to + "/";
-    const std::size_t base = path.size();
+    std::vector<PackedFile> files;
     while (p < end) {
         const char kind = *p++;
         const std::size_t name_length = std::strlen(p);
-        path.resize(base);
+        std::string path = to + "/";
         path.append(p, name_length);
         p += name_length + 1;
         if (kind == 'D') {
@@ -198,14 +220,25 @@ int floor_write(const char* pack_path, const std::string& to) {
         std::uint64_t length = 0;
         std::memcpy(&length, p, sizeof(length));
         p += sizeof(length);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (fd < 0 || write(fd, p, length) != static_cast<ssize_t>(length) || close(fd) != 0) {
-            std::perror(path.c_str());
-            return 1;
-        }
+        PackedFile file{std::move(path), p, static_cast<std::size_t>(length)};
         p += length;
+        if (threads <= 1) {
+            if (!write_file(file)) return 1;
+        } else {
+            files.push_back(std::move(file));
+        }
     }
-    return 0;
+    if (threads <= 1) return 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < files.size();)
+                if (!write_file(files[i])) failed = true;
+        });
+    for (std::thread& w : writers) w.join();
+    return failed ? 1 : 0;
 }
 
 int time_command(char** command) {
@@ -245,11 +278,13 @@ int main(int argc, char** argv) {
     if (mode == "model" && argc == 5) return write_model(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (mode == "ddl" && argc == 5) return write_ddl(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (mode == "pack" && argc == 4) return pack(argv[2], argv[3]);
-    if (mode == "floor" && argc == 4) return floor_write(argv[2], argv[3]);
+    if (mode == "floor" && argc == 4) return floor_write(argv[2], argv[3], 1);
+    if (mode == "floor" && argc == 6 && std::strcmp(argv[2], "--threads") == 0 && std::atoi(argv[3]) > 0)
+        return floor_write(argv[4], argv[5], std::atoi(argv[3]));
     if (mode == "time" && argc >= 3) return time_command(argv + 2);
     std::fprintf(stderr,
-                 "usage: %s model TABLES COLUMNS FILE | ddl TABLES COLUMNS FILE | pack TREE FILE | floor FILE TO |"
-                 " time COMMAND [ARGUMENT...]\n",
+                 "usage: %s model TABLES COLUMNS FILE | ddl TABLES COLUMNS FILE | pack TREE FILE |"
+                 " floor [--threads N] FILE TO | time COMMAND [ARGUMENT...]\n",
                  argv[0]);
     return 2;
 }

@@ -86,6 +86,20 @@ char lower_byte(char ch) {
     return static_cast<char>(std::tolower(c));
 }
 
+// Whether the directory before the last separator of `path`, when it
+// exists, shows that every directory before it exists as well.  Resolving a
+// path finds every directory on its way, except one that a ".." after it
+// passes over: Windows takes "missing\..\out" by its text, as "out".  A
+// path with a component that begins with two dots is walked.
+bool shows_its_directories(const std::string& path) {
+    bool component_start = true;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (component_start && path[i] == '.' && i + 1 < path.size() && path[i + 1] == '.') return false;
+        component_start = is_separator(path[i]);
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -141,6 +155,13 @@ int TavrinBase::open_output_file(ITable* table, const char* extension) {
 }
 
 int TavrinBase::make_directories(const std::string& path) {
+    // From the second table of a run on, the directories are there: one
+    // test of the deepest stands for the walk, which runs when it fails.
+    std::size_t last = path.size();
+    while (last > 0 && !is_separator(path[last - 1])) --last;
+    if (last > 1 && !is_separator(path[last - 2]) && shows_its_directories(path) &&
+        platform::path_exists(path.substr(0, last - 1)))
+        return 0;
     const bool network = path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
     int separators = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {

@@ -175,7 +175,8 @@ bool Generation::start_early(const std::string& language) {
 }
 
 void Generation::add(const Table& table, std::string problem) {
-    std::unique_lock<std::mutex> hold(lock_);
+    // The workers reach an entry only through pending_: the list itself is
+    // the reading thread's, and grows without moving an entry.
     entries_.emplace_back();
     Entry& e = entries_.back();
     e.table = &table;
@@ -193,10 +194,9 @@ void Generation::add(const Table& table, std::string problem) {
         e.done = true;
         return;
     }
-    hold.unlock();
     std::string why;
     if (!staging_->make_folders({e.relative}, why)) return fail(why, exit_failed);
-    hold.lock();
+    std::unique_lock<std::mutex> hold(lock_);
     dispatch(e, hold);
 }
 
@@ -239,10 +239,16 @@ int Generation::finish(const std::string& language, const Tables& input) {
             return exit_failed;
         }
         language_ = language;
-        std::unique_lock<std::mutex> hold(lock_);
         started_ = true;
+    }
+    // Every table is handed over now: the workers no longer wait for more
+    // before another of them is set going.
+    if (started_) {
+        std::unique_lock<std::mutex> hold(lock_);
+        handed_over_ = true;
         for (Entry& e : entries_)
-            if (!e.done) dispatch(e, hold);
+            if (!e.done && !e.dispatched) dispatch(e, hold);
+        set_going(hold);
     }
     if (!failure_.empty()) {
         stop();
@@ -387,47 +393,86 @@ void Generation::fail(const std::string& message, int status) {
 }
 
 void Generation::dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
-    if (workers_.size() < most_ && workers_.size() < staged_) {
-        std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
-        tavrin::IGenerate* generator = make_generator_(host.get());
-        if (generator == nullptr) {
-            hold.unlock();
-            fail("the plug-in gave no generator", exit_usage);
-            hold.lock();
-            return;
-        }
-        // The plug-in offers no way to destroy a generator: it lives as
-        // long as the process, and so does its host (held here, where
-        // leak checkers see them held on purpose).
-        static std::vector<Worker>& kept = *new std::vector<Worker>;
-        workers_.push_back(Worker{host.release(), generator});
-        kept.push_back(workers_.back());
-        if (most_ > 1) threads_.emplace_back(&Generation::work, this, workers_.back());
-    }
-    if (!threads_.empty()) {
-        pending_.push_back(&e);
-        work_to_do_.notify_one();
-    } else if (early_ && !workers_.empty()) {
+    e.dispatched = true;
+    if (workers_.empty() && !add_worker(hold)) return;
+    if (most_ == 1) {
+        if (!early_) return;  // generated in finish()'s loop
         hold.unlock();
         run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
         hold.lock();
         e.done = true;
+        return;
+    }
+    pending_.push_back(&e);
+    set_going(hold);
+}
+
+bool Generation::add_worker(std::unique_lock<std::mutex>& hold) {
+    std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
+    tavrin::IGenerate* generator = make_generator_(host.get());
+    if (generator == nullptr) {
+        hold.unlock();
+        fail("the plug-in gave no generator", exit_usage);
+        hold.lock();
+        return false;
+    }
+    // The plug-in offers no way to destroy a generator: it lives as long as
+    // the process, and so does its host (held here, where leak checkers see
+    // them held on purpose).
+    static std::vector<Worker>& kept = *new std::vector<Worker>;
+    workers_.push_back(Worker{host.release(), generator});
+    kept.push_back(workers_.back());
+    if (most_ > 1) {
+        ++awake_;
+        threads_.emplace_back(&Generation::work, this, workers_.back());
+    }
+    return true;
+}
+
+bool Generation::wants_another() const {
+    const std::size_t waiting = pending_.size() - next_;
+    if (waiting == 0 || waking_) return false;
+    return awake_ == 0 || handed_over_ || waiting >= enough_waiting;
+}
+
+void Generation::set_going(std::unique_lock<std::mutex>& hold) {
+    if (!wants_another()) return;
+    if (awake_ < threads_.size()) {
+        // The worker woken wakes the next one when it finds more waiting.
+        waking_ = true;
+        hold.unlock();
+        work_to_do_.notify_one();
+        hold.lock();
+    } else if (workers_.size() < most_) {
+        add_worker(hold);
     }
 }
 
 void Generation::work(Worker worker) {
+    Entry* finished = nullptr;
     for (;;) {
         Entry* e;
+        bool wake_another;
         {
             std::unique_lock<std::mutex> hold(lock_);
-            work_to_do_.wait(hold, [&] { return stopping_ || next_ < pending_.size(); });
+            if (finished != nullptr) {
+                finished->done = true;
+                finished_.notify_all();
+            }
+            while (!stopping_ && next_ >= pending_.size()) {
+                --awake_;
+                work_to_do_.wait(hold);
+                ++awake_;
+                waking_ = false;
+            }
             if (next_ >= pending_.size()) return;
             e = pending_[next_++];
+            wake_another = wants_another() && awake_ < threads_.size();
+            if (wake_another) waking_ = true;
         }
+        if (wake_another) work_to_do_.notify_one();
         run_table(*e->table, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
-        std::lock_guard<std::mutex> hold(lock_);
-        e->done = true;
-        finished_.notify_all();
+        finished = e;
     }
 }
 

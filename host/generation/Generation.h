@@ -96,7 +96,8 @@ private:
         std::string problem;
         std::string relative;
         TableRun run;
-        bool done = false;  // generated and settled, or left out
+        bool dispatched = false;  // handed to dispatch()
+        bool done = false;        // generated and settled, or left out
     };
 
     std::string staging_path() const { return staging_ ? staging_->path() : ""; }
@@ -118,10 +119,25 @@ private:
     void fail(const std::string& message, int status);
 
     // Has `e` generated: by a worker thread when there may be more than one
-    // generator (one more is made while there are fewer than may be), else
-    // by the one generator, at once when started early, else in finish()'s
-    // loop.
+    // generator, else by the one generator, at once when started early,
+    // else in finish()'s loop.
     void dispatch(Entry& e, std::unique_lock<std::mutex>& hold);
+
+    // Makes one more generator, with a thread of its own when there may be
+    // more than one; false (the run failed) when the plug-in gives none.
+    bool add_worker(std::unique_lock<std::mutex>& hold);
+
+    // Whether another worker should be set going: tables wait that no awake
+    // worker is about to take, that is when none is awake, when all tables
+    // are handed over, or when `enough_waiting` of them wait; and no worker
+    // woken is still on its way to them.
+    bool wants_another() const;
+    // Wakes a sleeping worker (which wakes the next one, if more wait) or
+    // makes one more, when another is wanted.  A table costs the reading
+    // thread a wake-up only when it is the first to wait or completes a
+    // batch, not every time.
+    void set_going(std::unique_lock<std::mutex>& hold);
+    static constexpr std::size_t enough_waiting = 4;
 
     void work(Worker worker);
 
@@ -150,6 +166,9 @@ private:
     std::size_t next_ = 0;         // the first of pending_ no worker has taken
     std::vector<Worker> workers_;
     std::vector<std::thread> threads_;
+    std::size_t awake_ = 0;     // worker threads not waiting for a table
+    bool waking_ = false;       // a worker woken has not yet looked for a table
+    bool handed_over_ = false;  // every table is handed over (finish())
     bool stopping_ = false;
     std::string failure_;
     int failure_status_ = 0;

@@ -63,6 +63,9 @@ TEST(OutputFile, PathForms) {
         {"/out", "", "t", "outt.c", {}},
         // ".." inside a component is a name like any other.
         {"/", "a..b", "x..c", "a..b/x..c.c", {"a..b"}},
+        // The directory before a ".." is made even where the path resolves
+        // without it (Windows takes "missing\.." by its text: the root).
+        {"/missing/../", "", "t", "t.c", {"missing"}},
     };
     for (const PathCase& c : cases) {
         TempDir dir;
