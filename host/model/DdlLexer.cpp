@@ -21,15 +21,22 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // One pass over the text, keeping the position for the tokens and messages.
 class Cutter {
 public:
-    Cutter(const std::string& text, const std::string& file) : s_(text), file_(file) {}
+    Cutter(const std::string& text, const std::string& file, bool comments)
+        : s_(text), file_(file), comments_(comments) {}
 
     // The next token; a Delimiter ends a statement, the End the text.
     Token next() {
         for (;;) {
             skip_blanks();
+            if (comment_.kind == Token::Comment) {
+                Token t = std::move(comment_);
+                comment_ = Token();
+                return t;
+            }
             Token t;
             t.line = line_;
             t.column = column();
+            t.offset = t.end = pos_;
             if (pos_ >= s_.size()) {
                 t.kind = Token::End;
                 return t;
@@ -37,6 +44,7 @@ public:
             if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
                 advance(delimiter_.size());
                 t.kind = Token::Delimiter;
+                t.end = pos_;
                 statement_start_ = true;
                 return t;
             }
@@ -62,6 +70,7 @@ public:
                 t.text = std::string(1, static_cast<char>(c));
                 advance(1);
             }
+            t.end = pos_;
             return t;
         }
     }
@@ -92,6 +101,8 @@ private:
     // Blanks, comments, and the markers of conditional comments: the text
     // of "/*!40101 ... */" and "/*M!100100 ... */" is read as statements,
     // like the server does.  "/*M!999999" (no server runs it) stays a comment.
+    // When comments are tokens, it stops after a comment, which is then in
+    // comment_.
     void skip_blanks() {
         for (;;) {
             if (pos_ >= s_.size()) return;
@@ -99,17 +110,18 @@ private:
             if (is_space(c)) {
                 advance(1);
             } else if (c == '#') {
-                skip_to_line_end();
+                if (line_comment('#')) return;
             } else if (c != '-' && c != '/' && c != '*') {
                 return;  // no comment begins or ends here
             } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
                                         static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
-                skip_to_line_end();
+                if (line_comment('-')) return;
             } else if (in_conditional_ && starts("*/")) {
                 in_conditional_ = false;
                 advance(2);
             } else if (starts("/*!") || starts("/*M!")) {
                 const int line = line_, col = column();
+                const std::size_t start = pos_;
                 const bool mariadb = starts("/*M!");
                 advance(mariadb ? 4 : 3);
                 std::string version;
@@ -119,6 +131,7 @@ private:
                 }
                 if (mariadb && version.size() >= 6 && version >= "999999") {
                     block_comment_rest(line, col);
+                    if (comments_) return keep_comment(line, col, start, '*');
                 } else if (in_conditional_) {
                     fail(line, col, "conditional comment inside a conditional comment");
                 } else {
@@ -126,12 +139,40 @@ private:
                 }
             } else if (starts("/*")) {
                 const int line = line_, col = column();
+                const std::size_t start = pos_;
                 advance(2);
                 block_comment_rest(line, col);
+                if (comments_) return keep_comment(line, col, start, '*');
             } else {
                 return;
             }
         }
+    }
+
+    // A comment to the line end ("--" or "#"); true when it is kept as a
+    // token.
+    bool line_comment(char kind) {
+        const int line = line_, col = column();
+        const std::size_t start = pos_;
+        skip_to_line_end();
+        if (!comments_) return false;
+        keep_comment(line, col, start, kind);
+        return true;
+    }
+
+    // The comment that began at `start` and ends here, as the next token.
+    void keep_comment(int line, int col, std::size_t start, char kind) {
+        comment_.kind = Token::Comment;
+        comment_.line = line;
+        comment_.column = col;
+        comment_.quote = kind;
+        comment_.offset = start;
+        comment_.end = pos_;
+        const std::size_t open = kind == '*' ? 2 : kind == '-' ? 2 : 1;
+        const std::size_t close = kind == '*' ? 2 : 0;
+        std::size_t text_end = pos_ - close;
+        if (kind != '*' && text_end > start + open && s_[text_end - 1] == '\r') --text_end;
+        comment_.text = s_.substr(start + open, text_end - start - open);
     }
 
     void block_comment_rest(int line, int col) {
@@ -226,6 +267,8 @@ private:
 
     const std::string& s_;
     const std::string& file_;
+    const bool comments_;
+    Token comment_;  // a comment found by skip_blanks, when comments are tokens
     std::size_t pos_ = 0;
     std::size_t line_start_ = 0;
     int line_ = 1;
@@ -234,7 +277,8 @@ private:
     bool statement_start_ = true;
 };
 
-Lexer::Lexer(const std::string& text, const std::string& file) : cutter_(new Cutter(text, file)) {}
+Lexer::Lexer(const std::string& text, const std::string& file, bool comments)
+    : cutter_(new Cutter(text, file, comments)) {}
 
 Lexer::~Lexer() = default;
 
@@ -253,7 +297,7 @@ void Lexer::check_rest() {
 }
 
 std::vector<Token> tokenize(const std::string& text, const std::string& file) {
-    Cutter cutter(text, file);
+    Cutter cutter(text, file, false);
     std::vector<Token> tokens;
     do {
         tokens.push_back(cutter.next());
