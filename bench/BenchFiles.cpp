@@ -11,8 +11,8 @@
 //       each with one open, one write(2) and one close
 //   corvenda_bench_files time COMMAND [ARGUMENT...]
 //       runs COMMAND (its standard output thrown away) and prints its wall
-//       time in seconds and its peak resident memory in KiB; fails when the
-//       command fails
+//       time in seconds and its peak resident memory in KiB, and fails when
+//       the command fails
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -229,11 +229,12 @@ int time_command(char** command) {
         return 1;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    // Printed also for a command that fails (one refusing its input).
+    std::printf("%.6f %ld\n", took.count(), usage.ru_maxrss);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", command[0]);
         return 1;
     }
-    std::printf("%.6f %ld\n", took.count(), usage.ru_maxrss);
     return 0;
 }
 

@@ -176,10 +176,26 @@ int parse_command_line(int argc, char** argv, Options& o) {
         ->check(CLI::Range(1u, 1024u));
     app.add_option("--max-input-size", o.max_input_size,
                    "Largest input file read, in bytes, or with a unit such as 64MiB (default 1GiB)")
+        // A sign, or more than 64 bits of digits, is no size: the conversion
+        // would wrap it or clamp it to no limit at all.
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                const std::size_t start = text.find_first_not_of(" \t");
+                std::size_t end = start;
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+                if (start == std::string::npos || end == start)
+                    return text + " is no size: a number of bytes, with a unit or none (64MiB)";
+                const std::size_t first = std::min(text.find_first_not_of('0', start), end);
+                const std::string digits = text.substr(first, end - first);
+                if (digits.size() > 20 || (digits.size() == 20 && digits > "18446744073709551615"))
+                    return text + " is more bytes than a size can hold";
+                return "";
+            },
+            "SIZE"))
         ->transform(CLI::AsSizeValue(false));
     connection.push_back(app.add_option("--timeout", o.timeout,
-                                        "Seconds to wait for the server to connect, answer or take a request "
-                                        "(default 30)")
+                                        "Seconds that connecting to the server, and each statement, may take "
+                                        "at most (default 30)")
                              ->check(CLI::Range(1u, 86400u)));
     app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input or two "
                "tables for one file.  With --check: 0 nothing would change, 1 something would.");

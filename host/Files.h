@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace corvenda {
 namespace files {
@@ -43,21 +42,23 @@ bool move_to_new(const std::string& from, const std::string& to, std::string& wh
 // the umask by setting it: call it while no other thread creates files.
 bool give_plain_directory_mode(const std::string& path, std::string& why);
 
-// Creates an empty file, failing when something is at `path`.
-bool create_new_file(const std::string& path, std::string& why);
-
 // Removes a file; true when it is gone.
 bool remove_file(const std::string& path);
 
 // Removes a directory when it is empty; true when it is gone.
 bool remove_empty_directory(const std::string& path);
 
-// Removes a directory and everything in it, following no link.
+// Removes a directory and everything in it, following no link at any level
+// whatever is swapped in meanwhile: each directory is opened from the one it
+// is in, never by a path looked up again (descriptors on POSIX, handles that
+// keep each directory above in place on Windows).  A link is removed itself.
 void remove_tree(const std::string& path);
 
-// The names in a directory, "." and ".." left out; empty when it cannot be
-// read.
-std::vector<std::string> list_directory(const std::string& path);
+// Removes the staging directories in `directory` (empty: the current one)
+// that no living run holds: those whose name begins with `prefix` and that
+// hold the mark StagingLock gives (and, on POSIX, belong to this user),
+// both checked on the directory as opened; nothing else, whatever its name.
+void remove_abandoned(const std::string& directory, const std::string& prefix);
 
 // Reads a regular file without following a link and without waiting on a
 // FIFO; false with `why` set when it cannot be read.
@@ -89,16 +90,48 @@ public:
     StagingLock& operator=(const StagingLock&) = delete;
 
     // Creates a fresh directory in `parent` whose name begins with `prefix`,
-    // and locks it.  The path of the directory (without a trailing
-    // separator), or empty with `why` set.
+    // locks it and marks it as a staging directory (see remove_abandoned).
+    // The path of the directory (without a trailing separator), or empty
+    // with `why` set.
     std::string create(const std::string& parent, const std::string& prefix, std::string& why);
 
-    // When no living run holds the staging directory at `path`, takes it over
-    // so that it can be removed: true then.  False when it is in use.
-    bool take_over_abandoned(const std::string& path);
+    // Takes the mark away, before the directory becomes an output root, and
+    // gives it again (false when it cannot be written).
+    void unmark();
+    bool mark();
+
+    // Removes the directory with everything in it, as remove_tree does, and
+    // gives up the lock.
+    void remove();
 
     // Gives up the lock (also done by the destructor).
     void release();
+
+private:
+    std::string path_;
+#if defined(_WIN32)
+    void* handle_ = nullptr;
+#else
+    int descriptor_ = -1;
+#endif
+};
+
+// A lock on an output tree, held while a run places its files there, so
+// that what a run places is one run's as a whole: an flock on the root
+// directory (POSIX), a named mutex of the root's full path (Windows, where
+// two spellings of one directory that are not the same full path, a
+// junction's and its target's, lock apart).  Held until destroyed.
+class TreeLock {
+public:
+    TreeLock() = default;
+    ~TreeLock();
+    TreeLock(const TreeLock&) = delete;
+    TreeLock& operator=(const TreeLock&) = delete;
+
+    // Waits until no other run holds the lock of the directory `root`, and
+    // takes it; false, with `why`, when the root cannot be locked (on POSIX
+    // it must exist).
+    bool hold(const std::string& root, std::string& why);
 
 private:
 #if defined(_WIN32)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -40,6 +41,22 @@ bool read_password(const char* prompt, std::string& password);
 
 // Overwrites memory in a way the compiler keeps.
 void wipe(void* memory, std::size_t size);
+
+// Shows the warnings that the plug-in, and the extended form built in, show
+// of their own ("Create <path> fail!": on standard error as "Message: ...",
+// in a message box on Windows) with a path that begins with `written` as
+// beginning with `shown`: the files are written into a staging directory,
+// the user looks for them where they go.  For every warning from then on;
+// the last call counts.
+void show_warnings_under(const std::string& written, const std::string& shown);
+
+// What a socket is waited for, and what came.
+enum SocketEvent { socket_readable = 1, socket_writable = 2, socket_urgent = 4 };
+
+// Waits at most `milliseconds` until the socket (a file descriptor, a
+// SOCKET on Windows) is ready for one of `events`; those it is ready for,
+// or 0 when the time has passed (or it cannot be waited on).
+int wait_for_socket(std::uintptr_t socket, int events, int milliseconds);
 
 }  // namespace platform
 }  // namespace corvenda

@@ -130,6 +130,10 @@ int generate_from_command_line(int argc, char** argv) {
         return early->begun()->finish(language);
     }
     early.reset();
+    // The tables of a generation begun while reading went into the folder as
+    // they were read, and may be generated still; these go now.
+    if (!o.generation.folder.empty())
+        for (Table* t : chosen) t->folder = o.generation.folder;
 
     if (o.print_model) {
         Model printed;

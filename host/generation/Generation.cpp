@@ -145,7 +145,8 @@ void place_left_files(const std::vector<std::pair<const Table*, const TableRun*>
 Generation::Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes,
                        const GenerationOptions& o)
     : make_generator_(std::move(make_generator)), suffixes_(std::move(suffixes)), output_(o.output), o_(o),
-      most_(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())) {}
+      most_(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())),
+      collisions_(output_, suffixes_) {}
 
 bool Generation::start_early(const std::string& language) {
     if (!stage_beside_root(true)) return false;
@@ -168,6 +169,12 @@ void Generation::add(const Table& table, std::string problem) {
     }
     ++staged_;
     if (!started_) return;
+    // A file that another's is in the way of is left for finish() to
+    // tell, ungenerated.
+    if (!collisions_.add(table, e.relative, entries_.size() - 1).empty()) {
+        e.done = true;
+        return;
+    }
     hold.unlock();
     std::string why;
     if (!staging_->make_folders({e.relative}, why)) return fail(why, exit_failed);
@@ -186,7 +193,8 @@ int Generation::finish(const std::string& language) {
         left_out.push_back(!e.problem.empty());
         if (e.problem.empty()) staged_files.push_back(e.relative);
     }
-    const std::vector<std::string> collisions = corvenda::find_collisions(tables, relative, left_out, output_);
+    const std::vector<std::string> collisions =
+        corvenda::find_collisions(tables, relative, left_out, output_, suffixes_);
     for (const std::string& c : collisions) error(c);
     if (!collisions.empty()) return exit_usage;
 
@@ -196,7 +204,10 @@ int Generation::finish(const std::string& language) {
                 staging_.reset(
                     new corvenda::StagingRoot(o_.check ? corvenda::files::temp_directory() : output_));
                 // What a run killed while it made the root left beside it.
-                if (beside_) corvenda::remove_abandoned_staging(parent_, true);
+                if (beside_) corvenda::remove_abandoned_staging(parent_);
+                // What this run places is one run's: the root is locked
+                // from the first file compared with it to the last placed.
+                if (!o_.check) staging_->hold_tree(output_.empty() ? "." : output_);
             }
         } catch (const corvenda::OutputError& e) {
             error(e.what());
@@ -262,7 +273,7 @@ bool Generation::stage_beside_root(bool parent_exists) {
         corvenda::files::kind_of(parent_.substr(0, parent_.size() - 1)) != corvenda::files::Kind::directory)
         return false;
     try {
-        staging_.reset(new corvenda::StagingRoot(parent_, true));
+        staging_.reset(new corvenda::StagingRoot(parent_));
     } catch (const corvenda::OutputError&) {
         return false;  // made in the root instead, which says what is wrong
     }

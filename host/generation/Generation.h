@@ -116,6 +116,7 @@ private:
     std::string output_;
     const GenerationOptions& o_;
     const unsigned most_;  // generators at once (the number of CPUs is read once: it costs a file)
+    corvenda::Collisions collisions_;  // of the tables generated before finish()
     std::string language_;
     std::unique_ptr<corvenda::StagingRoot> staging_;
     corvenda::Settling how_;

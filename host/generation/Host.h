@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Model.h"
+#include "Platform.h"
 #include "interface/IExtendedColumn.h"
 #include "interface/Plugin.h"
 
@@ -18,9 +19,12 @@ namespace corvenda {
 class HostContext final : public tavrin::IHost {
 public:
     // `output_dir` is where the plug-in writes (the staging directory);
-    // paths under it are shown under `shown_dir` in reports.
+    // paths under it are shown under `shown_dir` in reports, and in the
+    // warnings the plug-in shows of its own.
     HostContext(std::string output_dir, std::string language, std::string shown_dir = "")
-        : output_dir_(std::move(output_dir)), language_(std::move(language)), shown_dir_(std::move(shown_dir)) {}
+        : output_dir_(std::move(output_dir)), language_(std::move(language)), shown_dir_(std::move(shown_dir)) {
+        if (!shown_dir_.empty()) platform::show_warnings_under(output_dir_, shown_dir_);
+    }
 
     std::string output_dir() override { return output_dir_; }
     std::string language() override { return language_; }

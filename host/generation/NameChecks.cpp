@@ -1,7 +1,10 @@
 #include "NameChecks.h"
 
+#include "Model.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace corvenda {
 
@@ -93,8 +96,10 @@ std::string printable_name(const std::string& name) {
         } else {
             shown += hex(c < 0x80 ? "\\x%02X" : "\\u%04X", c);
         }
+        // What would be cut anyway is not made.
+        if (shown.size() > 80) break;
     }
-    return shown;
+    return cut_shown(std::move(shown), name.size());
 }
 
 }  // namespace corvenda

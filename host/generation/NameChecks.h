@@ -17,7 +17,7 @@ std::string identifier_problem(const std::string& name);
 
 // `name` for a message: control characters, bytes that are not UTF-8 and
 // characters outside printable ASCII and the letters above as \xNN or
-// \uNNNN escapes.
+// \uNNNN escapes; cut as cut_name() cuts.
 std::string printable_name(const std::string& name);
 
 }  // namespace corvenda

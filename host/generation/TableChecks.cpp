@@ -27,6 +27,8 @@ std::string insert_failure(const Table& table, const Column& c) {
 
 std::string prepare(Table& table, const GenerationOptions& o, std::string& warnings) {
     const auto warning = [&warnings](const std::string& message) { warnings += "warning: " + message + "\n"; };
+    // Names in messages, cut when long.
+    const auto shown = [](const std::string& name) { return corvenda::cut_name(name); };
     std::string problem = corvenda::placement_problem(table);
     if (problem.empty()) {
         problem = corvenda::identifier_problem(table.name);
@@ -48,8 +50,9 @@ std::string prepare(Table& table, const GenerationOptions& o, std::string& warni
                                        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
         if (!plain) {
             if (c.is_key || c.is_auto_increment || c.is_generated)
-                return "key column " + c.name + " has a name that is not plain ASCII, which no C member can carry";
-            warning(table.name + ": column " + c.name +
+                return "key column " + shown(c.name) +
+                       " has a name that is not plain ASCII, which no C member can carry";
+            warning(shown(table.name) + ": column " + shown(c.name) +
                     " has a name that is not plain ASCII, which no C member can carry; left out" +
                     insert_failure(table, c));
             if (kept != i) table.columns[kept] = std::move(c);
@@ -57,24 +60,24 @@ std::string prepare(Table& table, const GenerationOptions& o, std::string& warni
             continue;
         }
         // How a message names the column's type; made only for a message.
-        const auto type_of = [&c] {
+        const auto type_of = [&c, &shown] {
             return c.type_name.empty() ? "of code " + std::to_string(c.type)
-                                       : c.type_name + " (code " + std::to_string(c.type) + ")";
+                                       : shown(c.type_name) + " (code " + std::to_string(c.type) + ")";
         };
         if (!tavrin::is_supported_code(c.type)) {
             const std::string type = type_of();
             // Without a key column the functions by key would find every row
             // that shares the other key columns.
             if (c.is_key)
-                return "column " + c.name + " of the primary key has the type " + type +
+                return "column " + shown(c.name) + " of the primary key has the type " + type +
                        ", which has no C form; a key column cannot be left out";
-            const std::string problem = "column " + c.name + " has the type " + type + ", which has no C form";
+            const std::string problem = "column " + shown(c.name) + " has the type " + type + ", which has no C form";
             if (!o.skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
-            warning(table.name + ": " + problem + "; left out" + insert_failure(table, c));
+            warning(shown(table.name) + ": " + problem + "; left out" + insert_failure(table, c));
             continue;
         }
         if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
-            return "column " + c.name + " has the text type " + type_of() + " but no positive length";
+            return "column " + shown(c.name) + " has the text type " + type_of() + " but no positive length";
         if (kept != i) table.columns[kept] = std::move(c);
         ++kept;
     }
@@ -130,8 +133,6 @@ int choose_tables(const GenerationOptions& o, Model& model, const std::string& s
         const std::size_t colon = w.find(": ");
         if (colon == std::string::npos ? names.empty() : is_chosen(names, o.exclude, w.substr(0, colon))) warning(w);
     }
-    if (!o.folder.empty())
-        for (Table* t : chosen) t->folder = o.folder;
     return go_on;
 }
 

@@ -19,8 +19,8 @@ bool is_chosen(const std::vector<std::string>& include, const std::vector<std::s
 // when none is named): a name is its table, a pattern (* and ?) the tables
 // it matches in the input's order, each table once; then leaves out those
 // that --exclude matches.  Shows the warnings of the input about the tables
-// chosen and puts them in the folder of --folder.  go_on, or exit_usage
-// when a name or pattern finds no table or no table is left.
+// chosen.  go_on, or exit_usage when a name or pattern finds no table or no
+// table is left.
 int choose_tables(const GenerationOptions& o, Model& model, const std::string& source, std::vector<Table*>& chosen);
 
 // The host's own checks before a table goes to the plug-in, so that a table

@@ -22,56 +22,71 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 class Cutter {
 public:
     Cutter(const std::string& text, const std::string& file, bool comments)
-        : s_(text), file_(file), comments_(comments) {}
+        : s_(text), file_(file), comments_(comments) {
+        // A byte order mark, which editors write before UTF-8 text and do
+        // not count as a column.
+        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = line_start_ = 3;
+    }
 
-    // The next token; a Delimiter ends a statement, the End the text.
-    Token next() {
+    // The next token into `t`, whose text keeps its buffer; a Delimiter
+    // ends a statement, the End the text.
+    void next(Token& t) {
         for (;;) {
-            skip_blanks();
-            if (comment_.kind == Token::Comment) {
-                Token t = std::move(comment_);
-                comment_ = Token();
-                return t;
+            if (skip_blanks()) {
+                t.kind = Token::Comment;
+                t.line = comment_line_;
+                t.column = comment_column_;
+                t.quote = comment_kind_;
+                t.offset = comment_start_;
+                t.end = pos_;
+                // The text between the marks.
+                const std::size_t open = comment_kind_ == '#' ? 1 : 2;
+                std::size_t text_end = comment_kind_ == '*' ? pos_ - 2 : pos_;
+                if (comment_kind_ != '*' && text_end > comment_start_ + open && s_[text_end - 1] == '\r') --text_end;
+                t.text.assign(s_, comment_start_ + open, text_end - comment_start_ - open);
+                return;
             }
-            Token t;
             t.line = line_;
             t.column = column();
+            t.quote = 0;
+            t.text.clear();
             t.offset = t.end = pos_;
             if (pos_ >= s_.size()) {
+                if (in_conditional_) fail(conditional_line_, conditional_column_, "unterminated comment");
                 t.kind = Token::End;
-                return t;
+                return;
             }
             if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
                 advance(delimiter_.size());
                 t.kind = Token::Delimiter;
                 t.end = pos_;
                 statement_start_ = true;
-                return t;
+                return;
             }
             if (statement_start_ && delimiter_command()) continue;
             statement_start_ = false;
             const unsigned char c = static_cast<unsigned char>(s_[pos_]);
             if (c == '`') {
                 t.kind = Token::Quoted;
-                t.text = quoted('`', false);
+                quoted('`', false, t.text);
             } else if (c == '\'' || c == '"') {
                 t.kind = Token::String;
                 t.quote = static_cast<char>(c);
-                t.text = quoted(static_cast<char>(c), true);
+                quoted(static_cast<char>(c), true, t.text);
             } else if (is_digit(c) || (c == '.' && pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1]))) {
                 number(t);
             } else if (is_name_byte(c)) {
                 t.kind = Token::Word;
                 const std::size_t start = pos_;
                 while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
-                t.text = s_.substr(start, pos_ - start);
+                t.text.assign(s_, start, pos_ - start);
             } else {
                 t.kind = Token::Punct;
-                t.text = std::string(1, static_cast<char>(c));
+                t.text.assign(1, static_cast<char>(c));
                 advance(1);
             }
             t.end = pos_;
-            return t;
+            return;
         }
     }
 
@@ -101,21 +116,20 @@ private:
     // Blanks, comments, and the markers of conditional comments: the text
     // of "/*!40101 ... */" and "/*M!100100 ... */" is read as statements,
     // like the server does.  "/*M!999999" (no server runs it) stays a comment.
-    // When comments are tokens, it stops after a comment, which is then in
-    // comment_.
-    void skip_blanks() {
+    // When comments are tokens, it stops after a comment and returns true.
+    bool skip_blanks() {
         for (;;) {
-            if (pos_ >= s_.size()) return;
+            if (pos_ >= s_.size()) return false;
             const unsigned char c = static_cast<unsigned char>(s_[pos_]);
             if (is_space(c)) {
                 advance(1);
             } else if (c == '#') {
-                if (line_comment('#')) return;
+                if (comment_begins('#')) return true;
             } else if (c != '-' && c != '/' && c != '*') {
-                return;  // no comment begins or ends here
+                return false;  // no comment begins or ends here
             } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
                                         static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
-                if (line_comment('-')) return;
+                if (comment_begins('-')) return true;
             } else if (in_conditional_ && starts("*/")) {
                 in_conditional_ = false;
                 advance(2);
@@ -131,48 +145,44 @@ private:
                 }
                 if (mariadb && version.size() >= 6 && version >= "999999") {
                     block_comment_rest(line, col);
-                    if (comments_) return keep_comment(line, col, start, '*');
+                    if (comments_) return kept(line, col, start);
                 } else if (in_conditional_) {
                     fail(line, col, "conditional comment inside a conditional comment");
                 } else {
                     in_conditional_ = true;
+                    conditional_line_ = line;
+                    conditional_column_ = col;
                 }
             } else if (starts("/*")) {
                 const int line = line_, col = column();
                 const std::size_t start = pos_;
                 advance(2);
                 block_comment_rest(line, col);
-                if (comments_) return keep_comment(line, col, start, '*');
+                if (comments_) return kept(line, col, start);
             } else {
-                return;
+                return false;
             }
         }
     }
 
-    // A comment to the line end ("--" or "#"); true when it is kept as a
-    // token.
-    bool line_comment(char kind) {
+    // A comment to the line end ("--" or "#") begins here; true when it is
+    // kept as a token.
+    bool comment_begins(char kind) {
         const int line = line_, col = column();
         const std::size_t start = pos_;
         skip_to_line_end();
         if (!comments_) return false;
-        keep_comment(line, col, start, kind);
-        return true;
+        comment_kind_ = kind;
+        return kept(line, col, start);
     }
 
-    // The comment that began at `start` and ends here, as the next token.
-    void keep_comment(int line, int col, std::size_t start, char kind) {
-        comment_.kind = Token::Comment;
-        comment_.line = line;
-        comment_.column = col;
-        comment_.quote = kind;
-        comment_.offset = start;
-        comment_.end = pos_;
-        const std::size_t open = kind == '*' ? 2 : kind == '-' ? 2 : 1;
-        const std::size_t close = kind == '*' ? 2 : 0;
-        std::size_t text_end = pos_ - close;
-        if (kind != '*' && text_end > start + open && s_[text_end - 1] == '\r') --text_end;
-        comment_.text = s_.substr(start + open, text_end - start - open);
+    // The block comment from `start` to here is the next token.
+    bool kept(int line, int col, std::size_t start) {
+        if (s_[start] == '/') comment_kind_ = '*';
+        comment_line_ = line;
+        comment_column_ = col;
+        comment_start_ = start;
+        return true;
     }
 
     void block_comment_rest(int line, int col) {
@@ -197,10 +207,10 @@ private:
         return true;
     }
 
-    std::string quoted(char quote, bool escapes) {
+    // The value of a quoted name or string, into `value` (empty).
+    void quoted(char quote, bool escapes, std::string& value) {
         const int line = line_, col = column();
         advance(1);
-        std::string value;
         for (;;) {
             if (pos_ >= s_.size())
                 fail(line, col, quote == '`' ? "unterminated quoted name" : "unterminated string");
@@ -212,7 +222,7 @@ private:
                     continue;
                 }
                 advance(1);
-                return value;
+                return;
             }
             if (escapes && c == '\\' && pos_ + 1 < s_.size()) {
                 const char e = s_[pos_ + 1];
@@ -246,7 +256,7 @@ private:
             // 0x1F, 1abc: names and hexadecimal numbers that start with a digit
             while (pos_ < s_.size() && is_name_byte(s_[pos_])) advance(1);
             t.kind = Token::Word;
-            t.text = s_.substr(start, pos_ - start);
+            t.text.assign(s_, start, pos_ - start);
             return;
         }
         if (pos_ < s_.size() && s_[pos_] == '.') {
@@ -262,18 +272,22 @@ private:
             }
         }
         t.kind = Token::Number;
-        t.text = s_.substr(start, pos_ - start);
+        t.text.assign(s_, start, pos_ - start);
     }
 
     const std::string& s_;
     const std::string& file_;
     const bool comments_;
-    Token comment_;  // a comment found by skip_blanks, when comments are tokens
+    // The comment that skip_blanks stopped after, when comments are tokens.
+    char comment_kind_ = 0;
+    int comment_line_ = 0, comment_column_ = 0;
+    std::size_t comment_start_ = 0;
     std::size_t pos_ = 0;
     std::size_t line_start_ = 0;
     int line_ = 1;
     std::string delimiter_ = ";";
     bool in_conditional_ = false;
+    int conditional_line_ = 0, conditional_column_ = 0;  // where the one open began
     bool statement_start_ = true;
 };
 
@@ -282,27 +296,13 @@ Lexer::Lexer(const std::string& text, const std::string& file, bool comments)
 
 Lexer::~Lexer() = default;
 
-void Lexer::next_statement(std::vector<Token>& tokens) {
-    tokens.clear();
-    do {
-        tokens.push_back(cutter_->next());
-    } while (tokens.back().kind != Token::Delimiter && tokens.back().kind != Token::End);
-}
+void Lexer::next(Token& token) { cutter_->next(token); }
 
 void Lexer::check_rest() {
-    std::vector<Token> tokens;
+    Token token;
     do {
-        next_statement(tokens);
-    } while (tokens.back().kind != Token::End);
-}
-
-std::vector<Token> tokenize(const std::string& text, const std::string& file) {
-    Cutter cutter(text, file, false);
-    std::vector<Token> tokens;
-    do {
-        tokens.push_back(cutter.next());
-    } while (tokens.back().kind != Token::End);
-    return tokens;
+        cutter_->next(token);
+    } while (token.kind != Token::End);
 }
 
 bool is_lower(const std::string& text, const char* word) {

@@ -1,15 +1,15 @@
 // The lexer of the DDL reader and of the query-file reader: cuts a script
-// into tokens and statement delimiters, without recursion.  Blanks and
-// comments are passed over (the query-file reader has the comments as
-// tokens too); the text of the conditional comments "/*!40101 ... */" and
-// "/*M!100100 ... */" is read as statements, as the server reads it; a
-// DELIMITER line, a command of the mysql client, changes the delimiter.
+// into tokens and statement delimiters, one token at a time and without
+// recursion.  Blanks and comments are passed over (the query-file reader has
+// the comments as tokens too); the text of the conditional comments
+// "/*!40101 ... */" and "/*M!100100 ... */" is read as statements, as the
+// server reads it; a DELIMITER line, a command of the mysql client, changes
+// the delimiter.  A byte order mark at the start of the text is passed over.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace corvenda {
 namespace ddl {
@@ -29,8 +29,8 @@ struct Token {
 
 class Cutter;
 
-// Cuts `text` into tokens one statement at a time, so that only the tokens
-// of one statement are held at once.  The texts must outlive the lexer.
+// Cuts `text` into tokens as they are asked for, so that the reader holds
+// only those it still needs.  The texts must outlive the lexer.
 class Lexer {
 public:
     // With `comments`, every comment is a token of kind Comment (the
@@ -40,22 +40,20 @@ public:
     Lexer(const Lexer&) = delete;
     Lexer& operator=(const Lexer&) = delete;
 
-    // The tokens of the next statement into `tokens`, the last one its
-    // Delimiter, or the End after the last statement (and after it).
-    // ReadError as for tokenize().
-    void next_statement(std::vector<Token>& tokens);
-    // Cuts the rest of the text: ReadError when it makes no tokens.
+    // The next token into `token` (whose text keeps its buffer): a
+    // Delimiter ends a statement, the End the text (and comes again after
+    // it).  ReadError, naming the file and the position,
+    // for text that makes no tokens: an unterminated string, quoted name or
+    // comment (a conditional one too), a conditional comment inside
+    // another one, a DELIMITER line without a delimiter.
+    void next(Token& token);
+    // Cuts the rest of the text, keeping nothing: ReadError when it makes
+    // no tokens.
     void check_rest();
 
 private:
     std::unique_ptr<Cutter> cutter_;
 };
-
-// The tokens of `text`, the last one of kind End.  ReadError, naming `file`
-// and the position, for text that makes no tokens: an unterminated string,
-// quoted name or comment, a conditional comment inside another one, a
-// DELIMITER line without a delimiter.
-std::vector<Token> tokenize(const std::string& text, const std::string& file);
 
 // ASCII lower case: SQL words are compared without case.
 std::string lower(std::string text);

@@ -7,8 +7,10 @@
 // one statement at a time, the parser here walks the tokens of each.
 #include "DdlReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,11 +33,25 @@ std::string describe(const Token& t) {
     switch (t.kind) {
         case Token::End: return "the end of the file";
         case Token::Delimiter: return "the end of the statement";
-        case Token::Quoted: return "`" + t.text + "`";
+        case Token::Quoted: return "`" + cut_name(t.text) + "`";
         case Token::String: return "a string";
-        default: return "'" + t.text + "'";
+        default: return "'" + cut_name(t.text) + "'";
     }
 }
+
+// What no server takes, and so no model holds: refused as soon as it is
+// read, before it takes memory (and most_columns, of Model.h).
+constexpr std::size_t most_enum_values = 65535;
+constexpr std::size_t most_set_values = 64;
+// More type arguments than any type takes are not kept (map_type refuses
+// them all the same).
+constexpr std::size_t most_type_numbers = 3;
+
+// Where a token stood, for a message about it once it is gone.
+struct Where {
+    int line = 0;
+    int column = 0;
+};
 
 // One column while its table is read.
 struct PendingColumn {
@@ -51,32 +67,36 @@ struct PendingColumn {
 // A table told of to the listener is dropped: the text is read again.
 struct StartOver {};
 
+// The parser takes its tokens from the lexer as it looks at them, and
+// forgets those it has passed at the places it holds none of them (its
+// loops; see forget()), so that it holds the tokens of one column
+// attribute or so at a time, whatever a statement holds: a statement it
+// passes over costs no memory.
 class Parser {
 public:
     // `text_bytes`: what one character of a text takes in the generated
-    // program's buffers (connection_char_bytes).  `tokens`: those of a text
-    // that is read whole, without read_model.
-    Parser(std::vector<Token> tokens, const std::string& file, int text_bytes)
-        : t_(std::move(tokens)), file_(file), text_bytes_(text_bytes) {}
+    // program's buffers (connection_char_bytes).  With `statements` false
+    // the whole text is one piece (a column type), delimiters and all.
+    Parser(ddl::Lexer& lexer, const std::string& file, int text_bytes, bool statements = true)
+        : lexer_(lexer), file_(file), text_bytes_(text_bytes), statements_(statements) {}
 
     // Told of every table as soon as it is read.
     ModelListener* listener = nullptr;
 
-    // The tables of the statements that `lexer` cuts, one statement at a
-    // time.  A fault of the lexer anywhere in the text is the one reported,
-    // as if the whole text had been cut first.
-    Model read_model(ddl::Lexer& lexer) {
-        do {
-            lexer.next_statement(t_);
-            i_ = 0;
+    // The tables of the statements that the lexer cuts.  A fault of the
+    // lexer anywhere in the text is the one reported, as if the whole text
+    // had been cut first.
+    Model read_model() {
+        for (;;) {
+            start_statement();
             try {
                 while (!at_end(peek())) statement();
             } catch (const ReadError&) {
-                lexer.check_rest();
+                lexer_.check_rest();
                 throw;
             }
-        } while (peek().kind != Token::End);
-        return std::move(model_);
+            if (peek().kind == Token::End) return std::move(model_);
+        }
     }
 
     SqlType column_type_only() {
@@ -94,19 +114,65 @@ public:
     }
 
 private:
-    const Token& peek(std::size_t ahead = 0) const {
+    // The token `ahead` after the current one; the last of the statement
+    // (its Delimiter or the End) for any beyond it.  A token it returns
+    // stays where it is until the next forget().
+    const Token& peek(std::size_t ahead = 0) {
         const std::size_t k = i_ + ahead;
-        return k < t_.size() ? t_[k] : t_.back();
+        return k < taken_ ? token(k) : take(k);
     }
     const Token& next() {
         const Token& t = peek();
-        if (i_ < t_.size() - 1) ++i_;
+        if (!at_end(t)) ++i_;
         return t;
     }
 
-    [[noreturn]] void fail(const Token& t, const std::string& message) {
-        throw ReadError(file_, t.line, t.column, message);
+    // The tokens of the statement are kept by their number in it, in blocks
+    // that keep their place as more are taken and go whole once forgotten.
+    static constexpr std::size_t block_size = 64;
+    Token& token(std::size_t k) { return blocks_[k / block_size][k % block_size]; }
+
+    // Takes tokens from the lexer up to number `k`, or up to the last one of
+    // the statement; that token.
+    const Token& take(std::size_t k) {
+        while (taken_ <= k && !ended_) {
+            if (taken_ % block_size == 0) {
+                std::unique_ptr<Token[]> fresh(spare_ ? spare_.release() : new Token[block_size]);
+                blocks_.push_back(std::move(fresh));
+            }
+            Token& t = token(taken_);
+            lexer_.next(t);
+            if (!statements_ && t.kind == Token::Delimiter) t.kind = Token::Punct;
+            ended_ = t.kind == Token::Delimiter || t.kind == Token::End;
+            ++taken_;
+        }
+        return token(std::min(k, taken_ - 1));
     }
+
+    void start_statement() {
+        for (std::unique_ptr<Token[]>& b : blocks_)
+            if (b && !spare_) spare_ = std::move(b);
+        blocks_.clear();
+        forgotten_ = taken_ = i_ = 0;
+        ended_ = false;
+    }
+
+    // Lets go of the tokens before the current one (whole blocks of them).
+    // Called where no reference to one of them is held, up the calls too:
+    // a message about a token that has gone keeps its Where.
+    void forget() {
+        const std::size_t kept = std::min(i_, taken_ == 0 ? 0 : taken_ - 1) / block_size;
+        for (; forgotten_ < kept; ++forgotten_)
+            if (!spare_) spare_ = std::move(blocks_[forgotten_]);
+            else blocks_[forgotten_].reset();
+    }
+
+    static Where where(const Token& t) { return Where{t.line, t.column}; }
+
+    [[noreturn]] void fail(const Where& w, const std::string& message) {
+        throw ReadError(file_, w.line, w.column, message);
+    }
+    [[noreturn]] void fail(const Token& t, const std::string& message) { fail(where(t), message); }
 
     static bool is_word(const Token& t, const char* word) { return t.kind == Token::Word && ddl::is_lower(t.text, word); }
     static bool is_punct(const Token& t, char c) { return t.kind == Token::Punct && t.text[0] == c; }
@@ -136,7 +202,10 @@ private:
     }
 
     void skip_statement() {
-        while (!at_end(peek())) ++i_;
+        while (!at_end(peek())) {
+            ++i_;
+            forget();
+        }
     }
 
     // A name: plain, in backticks, or in double quotes (ANSI_QUOTES).
@@ -158,12 +227,13 @@ private:
 
     // From an opening parenthesis to its partner.
     void skip_group() {
-        const Token& open = peek();
+        const int open_line = peek().line;
         expect_punct('(');
         long depth = 1;
         while (depth > 0) {
+            forget();
             const Token& t = peek();
-            if (at_end(t)) fail(t, "expected ')' to close the '(' of line " + std::to_string(open.line) + ", found " +
+            if (at_end(t)) fail(t, "expected ')' to close the '(' of line " + std::to_string(open_line) + ", found " +
                                        describe(t));
             if (is_punct(t, '(')) ++depth;
             else if (is_punct(t, ')')) --depth;
@@ -175,6 +245,7 @@ private:
     void skip_element() {
         long depth = 0;
         for (;;) {
+            forget();
             const Token& t = peek();
             if (at_end(t)) fail(t, "expected ')', found " + describe(t));
             if (depth == 0 && (is_punct(t, ',') || is_punct(t, ')'))) return;
@@ -187,7 +258,10 @@ private:
     std::string string_value(const char* what) {
         if (peek().kind != Token::String) fail(peek(), std::string("expected ") + what + ", found " + describe(peek()));
         std::string value = next().text;
-        while (peek().kind == Token::String) value += next().text;
+        while (peek().kind == Token::String) {
+            value += next().text;
+            forget();
+        }
         return value;
     }
 
@@ -195,7 +269,7 @@ private:
         const Token& t = peek();
         if (t.kind != Token::Number || t.text.find_first_not_of("0123456789") != std::string::npos)
             fail(t, "expected a whole number, found " + describe(t));
-        if (t.text.size() > 12) fail(t, "number " + t.text + " is too large");
+        if (t.text.size() > 12) fail(t, "number " + cut_name(t.text) + " is too large");
         ++i_;
         return std::stoll(t.text);
     }
@@ -204,7 +278,7 @@ private:
         const Token& t = peek();
         std::string cs = lower(name("a character set"));
         if (cs == "utf8"sv) cs = "utf8mb3";
-        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cs);
+        if (charset_max_bytes(cs) == 0) fail(t, "unknown character set " + cut_name(cs));
         return cs;
     }
 
@@ -229,6 +303,7 @@ private:
     void drop_table() {
         if (accept_word("if")) expect_word("exists");
         for (;;) {
+            forget();
             const Token& t = peek();
             if (!(t.kind == Token::Word || t.kind == Token::Quoted || t.kind == Token::String)) break;
             const std::string n = qualified_name("a table name");
@@ -255,10 +330,10 @@ private:
             expect_word("not");
             expect_word("exists");
         }
-        const Token& name_token = peek();
+        const Where name_token = where(peek());
         Table table;
         table.name = qualified_name("a table name");
-        if (table_names_.count(table.name) != 0) fail(name_token, "table " + table.name + " is defined twice");
+        if (table_names_.count(table.name) != 0) fail(name_token, "table " + cut_name(table.name) + " is defined twice");
         if (is_word(peek(), "like") || (is_punct(peek(), '(') && is_word(peek(1), "like")))
             fail(peek(), "CREATE TABLE ... LIKE is not understood; give the columns");
         if (is_word(peek(), "as") || is_word(peek(), "select"))
@@ -267,24 +342,29 @@ private:
 
         std::vector<PendingColumn> columns;
         std::map<std::string, std::size_t> column_index;  // lower-case name -> position
-        std::vector<std::pair<Token, std::string>> key_names;
+        std::vector<std::pair<Where, std::string>> key_names;
         bool table_key = false;
-        const Token* inline_key = nullptr;
+        bool inline_key = false;
         for (;;) {
-            const Token& start = peek();
-            if (start.kind == Token::Word && (element_keyword(start) || (is_word(start, "period") && is_word(peek(1), "for")))) {
+            forget();
+            const Token& first = peek();
+            const Where start = where(first);
+            if (first.kind == Token::Word && (element_keyword(first) || (is_word(first, "period") && is_word(peek(1), "for")))) {
                 if (constraint(key_names)) {
-                    if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
+                    if (table_key || inline_key) fail(start, "table " + cut_name(table.name) + " has two primary keys");
                     table_key = true;
                 }
             } else {
+                if (columns.size() == most_columns)
+                    fail(start, "table " + cut_name(table.name) + " has more than " + std::to_string(most_columns) +
+                                    " columns, the most a server takes");
                 PendingColumn c;
                 column(c);
                 if (!column_index.emplace(lower(c.column.name), columns.size()).second)
-                    fail(start, "column " + c.column.name + " is defined twice");
+                    fail(start, "column " + cut_name(c.column.name) + " is defined twice");
                 if (c.column.is_key) {
-                    if (table_key || inline_key) fail(start, "table " + table.name + " has two primary keys");
-                    inline_key = &start;
+                    if (table_key || inline_key) fail(start, "table " + cut_name(table.name) + " has two primary keys");
+                    inline_key = true;
                 }
                 columns.push_back(std::move(c));
             }
@@ -295,7 +375,7 @@ private:
         for (const auto& key : key_names) {
             const auto found = column_index.find(lower(key.second));
             if (found == column_index.end())
-                fail(key.first, "PRIMARY KEY names column " + key.second + ", which the table does not have");
+                fail(key.first, "PRIMARY KEY names column " + cut_name(key.second) + ", which the table does not have");
             columns[found->second].column.is_key = true;
         }
 
@@ -345,7 +425,7 @@ private:
     }
 
     // A table constraint or index line; true for the PRIMARY KEY.
-    bool constraint(std::vector<std::pair<Token, std::string>>& key_names) {
+    bool constraint(std::vector<std::pair<Where, std::string>>& key_names) {
         if (accept_word("constraint")) {
             const Token& t = peek();
             if (!(is_word(t, "primary") || is_word(t, "unique") || is_word(t, "foreign") || is_word(t, "check")))
@@ -367,9 +447,13 @@ private:
         }
         expect_punct('(');
         for (;;) {
+            forget();
             if (is_punct(peek(), '(')) fail(peek(), "a PRIMARY KEY on an expression is not understood");
-            const Token& t = peek();
-            key_names.emplace_back(t, name("a column name"));
+            const Where part = where(peek());
+            if (key_names.size() == most_columns)
+                fail(part, "the PRIMARY KEY names more than " + std::to_string(most_columns) + " columns");
+            std::string named = name("a column name");
+            key_names.emplace_back(part, std::move(named));
             if (is_punct(peek(), '(')) {
                 ++i_;
                 whole_number();
@@ -404,20 +488,26 @@ private:
             if (accept_word("varbinary")) n = "mediumblob";
             else accept_word("varchar");
         }
-        if (!is_type_name(n)) fail(t, "unknown column type " + t.text);
+        if (!is_type_name(n)) fail(c.type_token, "unknown column type " + cut_name(c.type_token.text));
         if (n == "nchar"sv || n == "nvarchar"sv) c.type.charset = "utf8mb3";
         c.type.name = n;
         if (accept_punct('(')) {
             c.type.has_arguments = true;
             const bool values = n == "enum"sv || n == "set"sv;
+            const std::size_t most_values = n == "enum"sv ? most_enum_values : most_set_values;
             if (!is_punct(peek(), ')')) {
                 for (;;) {
+                    forget();
                     if (values) {
                         if (peek().kind != Token::String)
                             fail(peek(), "expected a quoted value, found " + describe(peek()));
+                        if (c.type.values.size() == most_values)
+                            fail(peek(), upper(n.c_str()) + " takes at most " + std::to_string(most_values) +
+                                             " values");
                         c.type.values.push_back(next().text);
                     } else {
-                        c.type.numbers.push_back(whole_number());
+                        const long long number = whole_number();
+                        if (c.type.numbers.size() < most_type_numbers) c.type.numbers.push_back(number);
                     }
                     if (!accept_punct(',')) break;
                 }
@@ -461,6 +551,7 @@ private:
         c.column.name = name("a column name");
         type(c);
         for (;;) {
+            forget();
             const Token& t = peek();
             if (is_punct(t, ',') || is_punct(t, ')')) return;
             if (t.kind != Token::Word) fail(t, "expected a column attribute, found " + describe(t));
@@ -555,6 +646,7 @@ private:
         qualified_name("a table name");
         if (is_punct(peek(), '(')) skip_group();
         for (;;) {
+            forget();
             if (accept_word("match")) {
                 name("FULL, PARTIAL or SIMPLE");
             } else if (accept_word("on")) {
@@ -575,6 +667,7 @@ private:
     void table_options(Table& table, std::string& charset, std::string& collation) {
         long depth = 0;
         while (!at_end(peek())) {
+            forget();
             const Token& t = peek();
             if (is_punct(t, '(')) ++depth;
             else if (is_punct(t, ')')) --depth;
@@ -582,6 +675,7 @@ private:
                 ++i_;
                 continue;
             }
+            const Where at = where(t);
             const std::string w = lower(t.text);
             ++i_;
             if (w == "character"sv && is_word(peek(), "set")) {
@@ -600,15 +694,21 @@ private:
             } else if (w == "partition"sv) {
                 skip_statement();
             } else if (w == "select"sv || w == "as"sv || w == "ignore"sv || w == "replace"sv) {
-                fail(t, "CREATE TABLE ... SELECT is not understood; give the columns only");
+                fail(at, "CREATE TABLE ... SELECT is not understood; give the columns only");
             }
         }
     }
 
-    std::vector<Token> t_;
+    ddl::Lexer& lexer_;
     const std::string& file_;
     const int text_bytes_;
-    std::size_t i_ = 0;
+    const bool statements_;
+    std::vector<std::unique_ptr<Token[]>> blocks_;  // those before forgotten_ are gone
+    std::unique_ptr<Token[]> spare_;                 // a block to use again
+    std::size_t forgotten_ = 0;
+    std::size_t taken_ = 0;  // tokens taken from the lexer
+    std::size_t i_ = 0;      // the number of the current token in the statement
+    bool ended_ = false;     // the statement's last token is taken
     Model model_;
     std::set<std::string> table_names_;
 };
@@ -621,10 +721,10 @@ Model read_ddl(const std::string& text, const std::string& file_name, const std:
     if (text_bytes == 0) throw std::invalid_argument(text_charset + " is no character set of a connection");
     if (listener != nullptr) {
         ddl::Lexer lexer(text, file_name);
-        Parser parser({}, file_name, text_bytes);
+        Parser parser(lexer, file_name, text_bytes);
         parser.listener = listener;
         try {
-            return parser.read_model(lexer);
+            return parser.read_model();
         } catch (const StartOver&) {
             // Read again below, without the listener.
         } catch (...) {
@@ -634,7 +734,7 @@ Model read_ddl(const std::string& text, const std::string& file_name, const std:
         }
     }
     ddl::Lexer lexer(text, file_name);
-    return Parser({}, file_name, text_bytes).read_model(lexer);
+    return Parser(lexer, file_name, text_bytes).read_model();
 }
 
 Model read_ddl_file(const std::string& path, const std::string& text_charset, ModelListener* listener) {
@@ -643,11 +743,9 @@ Model read_ddl_file(const std::string& path, const std::string& text_charset, Mo
 
 SqlType parse_column_type(const std::string& text) {
     static const std::string file = "column type";
-    std::vector<Token> tokens = ddl::tokenize(text, file);
-    for (Token& t : tokens)
-        if (t.kind == Token::Delimiter) t.kind = Token::Punct;
-    // Sizes no text.
-    Parser parser(std::move(tokens), file, 0);
+    ddl::Lexer lexer(text, file);
+    // Sizes no text; a delimiter is no end.
+    Parser parser(lexer, file, 0, false);
     return parser.column_type_only();
 }
 

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,11 +20,33 @@ namespace {
 
 using nlohmann::json;
 
+// What a "columns" array gave before its table is read: the columns, and
+// the first element that is no column (kept to be read again with the
+// table's name, which its message carries and which may come after it),
+// after which the array gives nothing more.
+struct ColumnsRead {
+    std::vector<Column> columns;
+    bool failed = false;
+    bool too_many = false;  // more than most_columns: nothing is bad
+    json bad;
+    std::size_t bad_index = 0;
+};
+
+// What a "tables" array gave: the tables, and the error of the first
+// element that is no table, after which it gives nothing more.
+struct TablesRead {
+    Tables tables;
+    std::unique_ptr<ReadError> fault;
+};
+
+// The checks of the model, a table and a column, each on its JSON object.
+// An array of tables or columns is read from the object, or comes read
+// already (TablesRead, ColumnsRead) where the reading goes with the parser.
 class JsonReader {
 public:
     explicit JsonReader(const std::string& file) : file_(file) {}
 
-    Model read(const json& document) {
+    Model read(const json& document, TablesRead* tables = nullptr) {
         Model model;
         if (!document.is_object()) fail("", "the model must be a JSON object");
         for (const auto& item : document.items()) {
@@ -32,10 +57,15 @@ public:
                     fail("", "key \"language\" must be \"English\" or \"Chinese\"");
             } else if (key == "tables") {
                 if (!item.value().is_array()) fail("", "key \"tables\" must be an array");
-                std::size_t index = 0;
-                for (const json& t : item.value()) model.tables.push_back(table(t, ++index));
+                if (tables != nullptr) {
+                    if (tables->fault) throw *tables->fault;
+                    model.tables = std::move(tables->tables);
+                } else {
+                    std::size_t index = 0;
+                    for (const json& t : item.value()) model.tables.push_back(table(t, ++index));
+                }
             } else {
-                fail("", "unknown key \"" + key + "\"");
+                fail("", "unknown key \"" + cut_name(key) + "\"");
             }
         }
         std::set<std::pair<std::string, std::string>> seen;
@@ -45,50 +75,7 @@ public:
         return model;
     }
 
-private:
-    [[noreturn]] void fail(const std::string& where, const std::string& message) {
-        throw ReadError(file_, 0, 0, where.empty() ? message : where + ": " + message);
-    }
-
-    static std::string label(const char* what, const std::string& name, std::size_t index) {
-        if (name.empty()) return std::string(what) + " " + std::to_string(index);
-        return std::string(what) + " \"" + name + "\"";
-    }
-
-    // The name comes first in messages, wherever it stands in the object.
-    std::string name_of(const json& object, const char* what, std::size_t index, const std::string& outer) {
-        const std::string where = outer.empty() ? label(what, "", index) : outer + ": " + label(what, "", index);
-        if (!object.is_object()) fail(where, std::string("a ") + what + " must be a JSON object");
-        const auto found = object.find("name");
-        if (found == object.end()) fail(where, "key \"name\" is missing");
-        const std::string n = text(*found, where, "name");
-        if (n.empty()) fail(where, "key \"name\" must not be empty");
-        return n;
-    }
-
-    std::string text(const json& value, const std::string& where, const std::string& key) {
-        if (!value.is_string()) fail(where, "key \"" + key + "\" must be a string");
-        return value.get<std::string>();
-    }
-
-    bool flag(const json& value, const std::string& where, const std::string& key) {
-        if (!value.is_boolean()) fail(where, "key \"" + key + "\" must be true or false");
-        return value.get<bool>();
-    }
-
-    int integer(const json& value, const std::string& where, const std::string& key) {
-        if (value.is_number_unsigned()) {
-            if (value.get<std::uint64_t>() <= INT32_MAX) return static_cast<int>(value.get<std::uint64_t>());
-        } else if (value.is_number_integer()) {
-            const std::int64_t n = value.get<std::int64_t>();
-            if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
-        } else {
-            fail(where, "key \"" + key + "\" must be a whole number");
-        }
-        fail(where, "key \"" + key + "\" is out of range");
-    }
-
-    Table table(const json& object, std::size_t index) {
+    Table table(const json& object, std::size_t index, ColumnsRead* columns = nullptr) {
         Table t;
         t.name = name_of(object, "table", index, "");
         const std::string where = label("table", t.name, index);
@@ -101,10 +88,20 @@ private:
                 t.folder = text(item.value(), where, key);
             } else if (key == "columns") {
                 if (!item.value().is_array()) fail(where, "key \"columns\" must be an array");
-                std::size_t n = 0;
-                for (const json& c : item.value()) t.columns.push_back(column(c, ++n, where));
+                if (columns != nullptr) {
+                    t.columns = std::move(columns->columns);
+                    if (columns->too_many) too_many_columns(where);
+                    // Read again under the table's name, it fails as before.
+                    if (columns->failed) column(columns->bad, columns->bad_index, where);
+                } else {
+                    std::size_t n = 0;
+                    for (const json& c : item.value()) {
+                        if (n == most_columns) too_many_columns(where);
+                        t.columns.push_back(column(c, ++n, where));
+                    }
+                }
             } else {
-                fail(where, "unknown key \"" + key + "\"");
+                fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
         }
         std::set<std::string> seen;
@@ -145,11 +142,58 @@ private:
             } else if (key == "has_default") {
                 c.has_default = flag(v, where, key);
             } else {
-                fail(where, "unknown key \"" + key + "\"");
+                fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
         }
         if (!has_type) fail(where, "key \"type\" is missing");
         return c;
+    }
+
+    [[noreturn]] void too_many_columns(const std::string& where) {
+        fail(where, "more than " + std::to_string(most_columns) + " columns, the most a server takes");
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& where, const std::string& message) {
+        throw ReadError(file_, 0, 0, where.empty() ? message : where + ": " + message);
+    }
+
+    static std::string label(const char* what, const std::string& name, std::size_t index) {
+        if (name.empty()) return std::string(what) + " " + std::to_string(index);
+        return std::string(what) + " \"" + cut_name(name) + "\"";
+    }
+
+    // The name comes first in messages, wherever it stands in the object.
+    std::string name_of(const json& object, const char* what, std::size_t index, const std::string& outer) {
+        const std::string where = outer.empty() ? label(what, "", index) : outer + ": " + label(what, "", index);
+        if (!object.is_object()) fail(where, std::string("a ") + what + " must be a JSON object");
+        const auto found = object.find("name");
+        if (found == object.end()) fail(where, "key \"name\" is missing");
+        const std::string n = text(*found, where, "name");
+        if (n.empty()) fail(where, "key \"name\" must not be empty");
+        return n;
+    }
+
+    std::string text(const json& value, const std::string& where, const std::string& key) {
+        if (!value.is_string()) fail(where, "key \"" + key + "\" must be a string");
+        return value.get<std::string>();
+    }
+
+    bool flag(const json& value, const std::string& where, const std::string& key) {
+        if (!value.is_boolean()) fail(where, "key \"" + key + "\" must be true or false");
+        return value.get<bool>();
+    }
+
+    int integer(const json& value, const std::string& where, const std::string& key) {
+        if (value.is_number_unsigned()) {
+            if (value.get<std::uint64_t>() <= INT32_MAX) return static_cast<int>(value.get<std::uint64_t>());
+        } else if (value.is_number_integer()) {
+            const std::int64_t n = value.get<std::int64_t>();
+            if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
+        } else {
+            fail(where, "key \"" + key + "\" must be a whole number");
+        }
+        fail(where, "key \"" + key + "\" is out of range");
     }
 
     const std::string& file_;
@@ -178,22 +222,297 @@ std::string reason(const json::parse_error& e) {
     return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
-}  // namespace
+// nlohmann-json's lexer keeps every byte it reads from one string or
+// number to the next, for the message of an error, which shows them again
+// (a line feed as "<U+000A>", eight bytes): a stretch of blanks, brackets,
+// commas and literals longer than this, which no model holds, is refused
+// rather than read.
+constexpr std::size_t longest_stretch = std::size_t(1) << 20;
 
-Model parse_json_document(const std::string& text, const std::string& file_name) {
-    json document;
+// Where nlohmann-json is to stop reading `text`, and why: at a zero byte
+// outside a string, which it would take for the end of the input, or where
+// a stretch without a string or a number grows longer than
+// longest_stretch; text.size() and no reason when it may read it all.  The
+// strings are found as the lexer finds them, up to the first fault.
+std::size_t where_to_stop(const std::string& text, std::size_t& stretch_start, const char*& why) {
+    const std::size_t n = text.size();
+    std::size_t since = 0;  // the start of the stretch
+    why = nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            since = i + 1;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (i + 1 < n && std::strchr("0123456789.eE+-", text[i + 1]) != nullptr && text[i + 1] != '\0') ++i;
+            since = i + 1;
+        } else if (c == '\0') {
+            why = "a zero byte, which is no JSON";
+            stretch_start = i;
+            return i;
+        } else if (i - since >= longest_stretch) {
+            why = "more than 1 MiB without a string or a number, which no model holds";
+            stretch_start = since;
+            return i;
+        }
+    }
+    return n;
+}
+
+// Has nlohmann-json parse `text` with `parse` (on a range of it), its
+// syntax errors turned into ReadErrors.  Where it is to stop early
+// (where_to_stop), a fault before is told as usual, else the reason to stop.
+template <typename Parse>
+void parse_text(const std::string& text, const std::string& file_name, Parse parse) {
+    std::size_t start = 0;
+    const char* why = nullptr;
+    const std::size_t stop = where_to_stop(text, start, why);
     try {
-        document = json::parse(text);
+        parse(text.data(), text.data() + stop);
     } catch (const json::parse_error& e) {
-        int line = 0, column = 0;
-        position(text, e.byte, line, column);
-        throw ReadError(file_name, line, column, reason(e));
+        // Counted from 1: beyond `stop` is the end of what was read.
+        if (why == nullptr || e.byte <= stop) {
+            int line = 0, column = 0;
+            position(text, e.byte, line, column);
+            throw ReadError(file_name, line, column, reason(e));
+        }
     } catch (const json::exception& e) {
         // A number beyond the range of a double (1e999) has no position.
         const std::string what = e.what();  // "[json.exception.out_of_range.406] number overflow ..."
         const std::size_t end = what.find("] ");
         throw ReadError(file_name, 0, 0, end == std::string::npos ? what : what.substr(end + 2));
     }
+    if (why != nullptr) {
+        int line = 0, column = 0;
+        position(text, start + 1, line, column);
+        throw ReadError(file_name, line, column, why);
+    }
+}
+
+// Reads a document with JsonReader as the parser goes, without ever holding
+// it whole: a column is read as soon as it ends, a table too, with the
+// columns read before; of the rest only what JsonReader looks at is kept:
+// the value of every key it knows, of the keys it does not know only the
+// first in the order of their names (the one it names), and of an array or
+// object where a model has none only its kind (it is kept empty).  After
+// the first element of an array of tables or columns that cannot be read,
+// the rest of the array is passed over: the first fault is the one told.
+// The same model or the same ReadError as JsonReader on the whole document,
+// in about the memory of the model, whatever the document holds and however
+// deep it nests.
+class DocumentReader {
+public:
+    explicit DocumentReader(JsonReader& reader) : reader_(reader) {}
+
+    // After the parser has taken the whole text.
+    Model model() { return reader_.read(root_, &tables_done_); }
+
+    bool null() { return deliver(json(nullptr)); }
+    bool boolean(bool value) { return deliver(json(value)); }
+    bool number_integer(std::int64_t value) { return deliver(json(value)); }
+    bool number_unsigned(std::uint64_t value) { return deliver(json(value)); }
+    bool number_float(double value, const std::string&) { return deliver(json(value)); }
+    bool string(std::string& value) { return deliver(json(std::move(value))); }
+    bool binary(json::binary_t&) { return deliver(json(nullptr)); }  // not in a JSON text
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& name) {
+        if (dropped_ > 0) return true;
+        Frame& f = frames_.back();
+        if (f.place == Place::other) return true;
+        const bool known = is_known(f.place, name);
+        f.keep = known || !f.has_unknown || name <= f.least_unknown;
+        f.unknown = !known;
+        if (!known && f.keep && name != f.least_unknown) {
+            if (f.has_unknown) f.value.erase(f.least_unknown);
+            f.least_unknown = name;
+            f.has_unknown = true;
+        }
+        f.key = std::move(name);
+        return true;
+    }
+
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+private:
+    // Where an open array or object stands in a model; `other` for any
+    // place where a model has none.
+    enum class Place { model, tables, table, columns, column, other };
+
+    struct Frame {
+        Place place = Place::other;
+        json value;                // as far as it is kept
+        std::string key;           // of the value that comes next, in an object
+        bool keep = true;          // whether that value is kept
+        bool unknown = false;      // and whether it is of a key JsonReader does not know
+        bool has_unknown = false;  // the one unknown key kept
+        std::string least_unknown;
+        std::size_t count = 0;     // elements of an array so far
+        bool failed = false;       // an element of the array could not be read
+    };
+
+    static bool is_known(Place place, const std::string& name) {
+        static const std::set<std::string> model{"language", "tables"};
+        static const std::set<std::string> table{"name", "comment", "folder", "columns"};
+        static const std::set<std::string> column{"name",         "comment",           "type_name",
+                                                  "type",         "length",            "is_key",
+                                                  "is_auto_increment", "is_generated", "is_unsigned",
+                                                  "is_nullable",  "has_default"};
+        const std::set<std::string>& known = place == Place::model ? model : place == Place::table ? table : column;
+        return known.count(name) != 0;
+    }
+
+    // Whether the open container keeps the value that comes next.
+    bool keeps_next() const {
+        const Frame& f = frames_.back();
+        switch (f.place) {
+            case Place::other: return false;
+            case Place::tables:
+            case Place::columns: return !f.failed;
+            default: return f.keep;
+        }
+    }
+
+    bool open(bool object) {
+        if (dropped_ > 0 || (!frames_.empty() && !keeps_next())) {
+            ++dropped_;
+            return true;
+        }
+        Place place = Place::other;
+        if (frames_.empty()) {
+            if (object) place = Place::model;
+        } else {
+            const Frame& parent = frames_.back();
+            if (parent.place == Place::model && !object && parent.key == "tables") place = Place::tables;
+            else if (parent.place == Place::tables && object) place = Place::table;
+            else if (parent.place == Place::table && !object && parent.key == "columns") place = Place::columns;
+            else if (parent.place == Place::columns && object) place = Place::column;
+        }
+        if (place == Place::tables) tables_open_ = TablesRead();
+        if (place == Place::table) columns_done_ = ColumnsRead();
+        if (place == Place::columns) columns_open_ = ColumnsRead();
+        frames_.emplace_back();
+        frames_.back().place = place;
+        frames_.back().value = object ? json::object() : json::array();
+        return true;
+    }
+
+    bool close() {
+        if (dropped_ > 0) {
+            --dropped_;
+            return true;
+        }
+        Frame f = std::move(frames_.back());
+        frames_.pop_back();
+        switch (f.place) {
+            case Place::table: {
+                Frame& tables = frames_.back();
+                ++tables.count;
+                try {
+                    tables_open_.tables.push_back(reader_.table(f.value, tables.count, &columns_done_));
+                } catch (const ReadError& e) {
+                    tables_open_.fault.reset(new ReadError(e));
+                    tables.failed = true;
+                }
+                return true;
+            }
+            case Place::column: {
+                Frame& columns = frames_.back();
+                if (++columns.count > most_columns) {
+                    columns_open_.failed = columns_open_.too_many = true;
+                    columns_open_.bad = std::move(f.value);
+                    columns_open_.bad_index = columns.count;
+                    columns.failed = true;
+                    return true;
+                }
+                try {
+                    columns_open_.columns.push_back(reader_.column(f.value, columns.count, ""));
+                } catch (const ReadError&) {
+                    columns_open_.failed = true;
+                    columns_open_.bad = std::move(f.value);
+                    columns_open_.bad_index = columns.count;
+                    columns.failed = true;
+                }
+                return true;
+            }
+            case Place::tables:
+                tables_done_ = std::move(tables_open_);
+                return deliver(json::array());
+            case Place::columns:
+                columns_done_ = std::move(columns_open_);
+                return deliver(json::array());
+            default:
+                return deliver(std::move(f.value));
+        }
+    }
+
+    // A value, whole, for the open container (a scalar, or a container at
+    // its end, empty but for the model itself).
+    bool deliver(json value) {
+        if (dropped_ > 0) return true;
+        if (frames_.empty()) {
+            root_ = std::move(value);
+            return true;
+        }
+        Frame& f = frames_.back();
+        switch (f.place) {
+            case Place::other:
+                break;
+            case Place::tables:
+                // No table object: the element fails.
+                if (f.failed) break;
+                try {
+                    reader_.table(value, ++f.count);
+                } catch (const ReadError& e) {
+                    tables_open_.fault.reset(new ReadError(e));
+                }
+                f.failed = true;
+                break;
+            case Place::columns:
+                if (f.failed) break;
+                columns_open_.failed = true;
+                columns_open_.too_many = ++f.count > most_columns;
+                columns_open_.bad = std::move(value);
+                columns_open_.bad_index = f.count;
+                f.failed = true;
+                break;
+            default:
+                // JsonReader names an unknown key and looks no further.
+                if (f.keep) f.value[f.key] = f.unknown ? json(nullptr) : std::move(value);
+                break;
+        }
+        return true;
+    }
+
+    JsonReader& reader_;
+    json root_;
+    std::vector<Frame> frames_;  // the arrays and objects open and kept, at most six
+    std::size_t dropped_ = 0;    // arrays and objects open inside one whose content is passed over
+    TablesRead tables_open_, tables_done_;  // of the "tables" array open, and of the last one closed
+    ColumnsRead columns_open_, columns_done_;  // of the "columns" array open, and of the open table's last one
+};
+
+// The reading as the parser goes (DocumentReader), for a text that the
+// quick reading declined.
+Model explain_json(const std::string& text, const std::string& file_name) {
+    JsonReader reader(file_name);
+    DocumentReader document(reader);
+    parse_text(text, file_name, [&](const char* first, const char* last) { json::sax_parse(first, last, &document); });
+    return document.model();
+}
+
+}  // namespace
+
+Model parse_json_document(const std::string& text, const std::string& file_name) {
+    json document;
+    parse_text(text, file_name, [&](const char* first, const char* last) { document = json::parse(first, last); });
     return JsonReader(file_name).read(document);
 }
 
@@ -261,6 +580,7 @@ public:
             level_ = in_table;
             seen_ &= ~(bits(table_name, columns) | bits(column_name, has_default));
         } else {
+            if (table().columns.size() == most_columns) return false;
             table().columns.emplace_back();
             level_ = in_column;
             seen_ &= ~bits(column_name, has_default);
@@ -422,12 +742,15 @@ bool scan_model(JsonSource& source, Model& model, ModelListener* listener = null
 }
 
 // What the scanner declines: nlohmann-json's SAX parser takes what is
-// well-formed after all (a \u escape, a fraction); the rest is read as a
-// document, which tells what is wrong and where.
+// well-formed after all (a \u escape, a fraction); the rest is read again,
+// which tells what is wrong and where.
 Model read_declined(const std::string& text, const std::string& file_name) {
     ModelBuilder builder;
-    if (json::sax_parse(text, &builder)) return std::move(builder.model);
-    return parse_json_document(text, file_name);
+    std::size_t start = 0;
+    const char* why = nullptr;
+    if (where_to_stop(text, start, why) == text.size() && json::sax_parse(text, &builder))
+        return std::move(builder.model);
+    return explain_json(text, file_name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -21,24 +22,34 @@ namespace {
 // MariaDB Connector/C, loaded when a live server is read rather than when
 // corvenda-gen starts: a run on a file neither needs it nor pays for it
 // (with the TLS libraries it brings, about 2 MiB and 2 ms at every start).
+// The connection and the queries go through its non-blocking calls, so that
+// corvenda-gen itself waits on the socket, up to a deadline for each.
 struct Client {
     decltype(&::mysql_init) init;
     decltype(&::mysql_options) options;
-    decltype(&::mysql_real_connect) real_connect;
+    decltype(&::mysql_real_connect_start) real_connect_start;
+    decltype(&::mysql_real_connect_cont) real_connect_cont;
     decltype(&::mysql_error) error;
-    decltype(&::mysql_query) query;
-    decltype(&::mysql_store_result) store_result;
+    decltype(&::mysql_real_query_start) real_query_start;
+    decltype(&::mysql_real_query_cont) real_query_cont;
+    decltype(&::mysql_store_result_start) store_result_start;
+    decltype(&::mysql_store_result_cont) store_result_cont;
+    decltype(&::mysql_get_socket) get_socket;
+    decltype(&::mysql_get_timeout_value_ms) get_timeout_value_ms;
     decltype(&::mysql_num_fields) num_fields;
     decltype(&::mysql_fetch_row) fetch_row;
     decltype(&::mysql_fetch_lengths) fetch_lengths;
     decltype(&::mysql_free_result) free_result;
+    decltype(&::mariadb_cancel) cancel;
     decltype(&::mysql_close) close;
     decltype(&::mysql_stmt_init) stmt_init;
-    decltype(&::mysql_stmt_prepare) stmt_prepare;
+    decltype(&::mysql_stmt_prepare_start) stmt_prepare_start;
+    decltype(&::mysql_stmt_prepare_cont) stmt_prepare_cont;
     decltype(&::mysql_stmt_param_count) stmt_param_count;
     decltype(&::mysql_stmt_result_metadata) stmt_result_metadata;
     decltype(&::mysql_stmt_error) stmt_error;
-    decltype(&::mysql_stmt_close) stmt_close;
+    decltype(&::mysql_stmt_close_start) stmt_close_start;
+    decltype(&::mysql_stmt_close_cont) stmt_close_cont;
     decltype(&::mysql_fetch_fields) fetch_fields;
 };
 
@@ -64,35 +75,92 @@ const Client& client() {
     Client c;
     find(library, "mysql_init", c.init);
     find(library, "mysql_options", c.options);
-    find(library, "mysql_real_connect", c.real_connect);
+    find(library, "mysql_real_connect_start", c.real_connect_start);
+    find(library, "mysql_real_connect_cont", c.real_connect_cont);
     find(library, "mysql_error", c.error);
-    find(library, "mysql_query", c.query);
-    find(library, "mysql_store_result", c.store_result);
+    find(library, "mysql_real_query_start", c.real_query_start);
+    find(library, "mysql_real_query_cont", c.real_query_cont);
+    find(library, "mysql_store_result_start", c.store_result_start);
+    find(library, "mysql_store_result_cont", c.store_result_cont);
+    find(library, "mysql_get_socket", c.get_socket);
+    find(library, "mysql_get_timeout_value_ms", c.get_timeout_value_ms);
     find(library, "mysql_num_fields", c.num_fields);
     find(library, "mysql_fetch_row", c.fetch_row);
     find(library, "mysql_fetch_lengths", c.fetch_lengths);
     find(library, "mysql_free_result", c.free_result);
+    find(library, "mariadb_cancel", c.cancel);
     find(library, "mysql_close", c.close);
     find(library, "mysql_stmt_init", c.stmt_init);
-    find(library, "mysql_stmt_prepare", c.stmt_prepare);
+    find(library, "mysql_stmt_prepare_start", c.stmt_prepare_start);
+    find(library, "mysql_stmt_prepare_cont", c.stmt_prepare_cont);
     find(library, "mysql_stmt_param_count", c.stmt_param_count);
     find(library, "mysql_stmt_result_metadata", c.stmt_result_metadata);
     find(library, "mysql_stmt_error", c.stmt_error);
-    find(library, "mysql_stmt_close", c.stmt_close);
+    find(library, "mysql_stmt_close_start", c.stmt_close_start);
+    find(library, "mysql_stmt_close_cont", c.stmt_close_cont);
     find(library, "mysql_fetch_fields", c.fetch_fields);
     loaded = c;
     done = true;
     return loaded;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Runs a non-blocking operation of the client library to its end: `start`
+// begins it and `resume` goes on with the events that came; both return
+// what the library waits for, 0 when it is done.  False when it is not
+// done within `seconds` as a whole, however the server dribbles its bytes.
+template <typename Start, typename Resume>
+bool within(MYSQL* mysql, unsigned seconds, Start start, Resume resume) {
+    const Client& my = client();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    int status = start();
+    while (status != 0) {
+        const long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        int wait = static_cast<int>(left);
+        // The library's own timeouts, each shorter.
+        bool own = false;
+        if ((status & MYSQL_WAIT_TIMEOUT) != 0 && my.get_timeout_value_ms(mysql) < static_cast<unsigned>(wait)) {
+            wait = static_cast<int>(my.get_timeout_value_ms(mysql));
+            own = true;
+        }
+        const int events = ((status & MYSQL_WAIT_READ) != 0 ? platform::socket_readable : 0) |
+                           ((status & MYSQL_WAIT_WRITE) != 0 ? platform::socket_writable : 0) |
+                           ((status & MYSQL_WAIT_EXCEPT) != 0 ? platform::socket_urgent : 0);
+        const int came = platform::wait_for_socket(static_cast<std::uintptr_t>(my.get_socket(mysql)), events, wait);
+        if (came == 0 && !own) continue;  // the deadline: told above
+        status = resume(came == 0 ? MYSQL_WAIT_TIMEOUT
+                                  : ((came & platform::socket_readable) != 0 ? MYSQL_WAIT_READ : 0) |
+                                        ((came & platform::socket_writable) != 0 ? MYSQL_WAIT_WRITE : 0) |
+                                        ((came & platform::socket_urgent) != 0 ? MYSQL_WAIT_EXCEPT : 0));
+    }
+    return true;
+}
+
 std::string field(MYSQL_ROW row, unsigned long* lengths, unsigned i) {
     return row[i] != nullptr ? std::string(row[i], lengths[i]) : std::string();
 }
 
-std::vector<std::vector<std::string>> query(MYSQL* mysql, const char* sql) {
+// The rows of the statement `sql`, which is to be answered in whole within
+// `seconds`.
+std::vector<std::vector<std::string>> query(MYSQL* mysql, const char* sql, unsigned seconds) {
     const Client& my = client();
-    if (my.query(mysql, sql) != 0) throw ServerError(std::string("the server refused a query: ") + my.error(mysql));
-    MYSQL_RES* result = my.store_result(mysql);
+    const auto late = [seconds] {
+        return ServerError("the server did not answer a query within " + std::to_string(seconds) +
+                           " seconds (--timeout)");
+    };
+    int failed = 0;
+    const unsigned long length = static_cast<unsigned long>(std::strlen(sql));
+    if (!within(mysql, seconds, [&] { return my.real_query_start(&failed, mysql, sql, length); },
+                [&](int events) { return my.real_query_cont(&failed, mysql, events); }))
+        throw late();
+    if (failed != 0) throw ServerError(std::string("the server refused a query: ") + my.error(mysql));
+    MYSQL_RES* result = nullptr;
+    if (!within(mysql, seconds, [&] { return my.store_result_start(&result, mysql); },
+                [&](int events) { return my.store_result_cont(&result, mysql, events); }))
+        throw late();
     if (result == nullptr) throw ServerError(std::string("the server sent no result: ") + my.error(mysql));
     std::vector<std::vector<std::string>> rows;
     const unsigned fields = my.num_fields(result);
@@ -172,8 +240,8 @@ PreparedColumn prepared_column(const MYSQL_FIELD& f, int text_bytes) {
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL: {
             // The length counts the digits, the point and the sign.
-            const long long precision = static_cast<long long>(f.length) - (f.decimals > 0 ? 1 : 0) -
-                                        (c.is_unsigned ? 0 : 1);
+            const long long precision =
+                static_cast<long long>(f.length) - (f.decimals > 0 ? 1 : 0) - (c.is_unsigned ? 0 : 1);
             declared = "decimal(" + std::to_string(std::max(precision, 1LL)) + "," + std::to_string(f.decimals) + ")";
             break;
         }
@@ -218,8 +286,13 @@ PreparedColumn prepared_column(const MYSQL_FIELD& f, int text_bytes) {
 
 struct ServerSession::Connection {
     MYSQL* mysql = nullptr;
+    unsigned timeout = 30;
     ~Connection() {
-        if (mysql != nullptr) client().close(mysql);
+        if (mysql == nullptr) return;
+        // An operation given up on may be under way: the connection is cut
+        // first, so that closing it waits for nothing.
+        client().cancel(mysql);
+        client().close(mysql);
     }
 };
 
@@ -243,8 +316,13 @@ ServerSession::ServerSession(ServerOptions& o) : text_bytes_(connection_char_byt
         throw ServerError("the client library could not start");
     }
     MYSQL* mysql = connection_->mysql;
-    // A server that stops answering ends the run instead of holding it.
+    // A server that stops answering, or answers a byte at a time, ends the
+    // run instead of holding it: connecting and each statement are given
+    // o.timeout seconds as a whole (within()), and every read and write
+    // that long by the library too.
     const unsigned timeout = o.timeout;
+    connection_->timeout = timeout;
+    my.options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     my.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
@@ -254,11 +332,20 @@ ServerSession::ServerSession(ServerOptions& o) : text_bytes_(connection_char_byt
     if (!o.defaults_file.empty()) my.options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
     my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
     const auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-    MYSQL* connected = my.real_connect(mysql, given(o.host), given(o.user),
-                                          o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
-                                          given(o.socket), 0);
+    MYSQL* connected = nullptr;
+    const bool in_time = within(
+        mysql, timeout,
+        [&] {
+            return my.real_connect_start(&connected, mysql, given(o.host), given(o.user),
+                                         o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
+                                         given(o.socket), 0);
+        },
+        [&](int events) { return my.real_connect_cont(&connected, mysql, events); });
     wipe(o.password);
     if (mysql->passwd != nullptr) platform::wipe(mysql->passwd, std::strlen(mysql->passwd));
+    if (!in_time)
+        throw ServerError("cannot connect to the server: no connection within " + std::to_string(timeout) +
+                          " seconds (--timeout)");
     if (connected == nullptr) throw ServerError(std::string("cannot connect to the server: ") + my.error(mysql));
 }
 
@@ -267,14 +354,31 @@ ServerSession::~ServerSession() = default;
 bool ServerSession::prepare(const std::string& sql, unsigned& markers, std::vector<PreparedColumn>& columns,
                             std::string& message) {
     const Client& my = client();
+    MYSQL* mysql = connection_->mysql;
+    const unsigned timeout = connection_->timeout;
     markers = 0;
     columns.clear();
-    MYSQL_STMT* stmt = my.stmt_init(connection_->mysql);
-    if (stmt == nullptr) throw ServerError(std::string("the client library could not start a statement: ") +
-                                           my.error(connection_->mysql));
-    if (my.stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+    MYSQL_STMT* stmt = my.stmt_init(mysql);
+    if (stmt == nullptr)
+        throw ServerError(std::string("the client library could not start a statement: ") + my.error(mysql));
+    const auto late = [timeout] {
+        return ServerError("the server did not answer a query within " + std::to_string(timeout) +
+                           " seconds (--timeout)");
+    };
+    // Closed in time, or left to the connection's end, which cuts it.
+    const auto close = [&] {
+        my_bool ignored = 0;
+        return within(mysql, timeout, [&] { return my.stmt_close_start(&ignored, stmt); },
+                      [&](int events) { return my.stmt_close_cont(&ignored, stmt, events); });
+    };
+    int failed = 0;
+    const unsigned long length = static_cast<unsigned long>(sql.size());
+    if (!within(mysql, timeout, [&] { return my.stmt_prepare_start(&failed, stmt, sql.data(), length); },
+                [&](int events) { return my.stmt_prepare_cont(&failed, stmt, events); }))
+        throw late();
+    if (failed != 0) {
         message = my.stmt_error(stmt);
-        my.stmt_close(stmt);
+        if (!close()) throw late();
         return false;
     }
     markers = static_cast<unsigned>(my.stmt_param_count(stmt));
@@ -284,7 +388,7 @@ bool ServerSession::prepare(const std::string& sql, unsigned& markers, std::vect
         for (unsigned i = 0; i < count; ++i) columns.push_back(prepared_column(fields[i], text_bytes_));
         my.free_result(result);
     }
-    my.stmt_close(stmt);
+    if (!close()) throw late();
     return true;
 }
 
@@ -295,13 +399,15 @@ Model read_server(ServerOptions& o) {
 
 Model ServerSession::read_model() {
     MYSQL* mysql = connection_->mysql;
+    const unsigned timeout = connection_->timeout;
     const int text_bytes = text_bytes_;
     Model model;
     std::map<std::string, std::size_t> index;
     for (const auto& row : query(mysql,
                                  "SELECT TABLE_NAME, TABLE_COMMENT FROM information_schema.TABLES"
                                  " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE IN ('BASE TABLE', 'SYSTEM VERSIONED')"
-                                 " ORDER BY TABLE_NAME")) {
+                                 " ORDER BY TABLE_NAME",
+                                 timeout)) {
         Table t;
         t.name = row[0];
         t.comment = row[1];
@@ -311,16 +417,17 @@ Model ServerSession::read_model() {
     std::set<std::pair<std::string, std::string>> keys;
     for (const auto& row : query(mysql,
                                  "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.STATISTICS"
-                                 " WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'PRIMARY'"))
+                                 " WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'PRIMARY'",
+                                 timeout))
         keys.emplace(row[0], row[1]);
-    for (const auto& row :
-         query(mysql,
-               "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH,"
-               " EXTRA, CHARACTER_SET_NAME, IS_NULLABLE,"
-               // MariaDB shows DEFAULT NULL as the text NULL, no default as NULL
-               " COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL'"
-               " FROM information_schema.COLUMNS"
-               " WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION")) {
+    for (const auto& row : query(mysql,
+                                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_COMMENT, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH,"
+                                 " EXTRA, CHARACTER_SET_NAME, IS_NULLABLE,"
+                                 // MariaDB shows DEFAULT NULL as the text NULL, no default as NULL
+                                 " COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL'"
+                                 " FROM information_schema.COLUMNS"
+                                 " WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+                                 timeout)) {
         const auto found = index.find(row[0]);
         if (found == index.end()) continue;  // a view
         Table& table = model.tables[found->second];

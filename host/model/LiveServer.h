@@ -19,7 +19,7 @@ struct ServerOptions {
     std::string defaults_file;  // read instead of the usual option files
     std::string database;
     unsigned port = 0;
-    unsigned timeout = 30;      // seconds for connecting, and for every read and write
+    unsigned timeout = 30;      // seconds for connecting, and for each statement, as a whole
     bool has_password = false;
     std::string password;       // wiped by read_server once it has connected
     // The connection character set of the generated program, which sizes its

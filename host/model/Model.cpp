@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace corvenda {
 
@@ -48,5 +49,15 @@ std::string read_file(const std::string& path) {
     if (in.bad()) throw ReadError(path, 0, 0, "cannot be read");
     return text;
 }
+
+std::string cut_shown(std::string shown, std::size_t bytes) {
+    if (shown.size() <= 80) return shown;
+    std::size_t end = 64;
+    while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+    shown.resize(end);
+    return shown + "... (" + std::to_string(bytes) + " bytes)";
+}
+
+std::string cut_name(const std::string& name) { return name.size() <= 80 ? name : cut_shown(name, name.size()); }
 
 }  // namespace corvenda

@@ -43,6 +43,11 @@ struct Table {
     bool operator!=(const Table& other) const { return !(*this == other); }
 };
 
+// The most columns a table of MySQL or MariaDB has: a reader refuses a
+// table with more as soon as it reads one more, so that no input that
+// cannot be a model takes the memory of one.
+constexpr std::size_t most_columns = 4096;
+
 // A table keeps its address while more are added, so that a table can be
 // generated as soon as it is read.
 using Tables = std::deque<Table>;
@@ -86,6 +91,13 @@ private:
     int column_;
     std::string message_;
 };
+
+// `name` for a message, cut when it is long, so that no name fills a
+// message: of more than 80 bytes the first 64 are shown (to the start of a
+// UTF-8 character) and "... (<n> bytes)".
+std::string cut_name(const std::string& name);
+// The same cut of `shown`, a text that shows a name of `bytes` bytes.
+std::string cut_shown(std::string shown, std::size_t bytes);
 
 // The whole content of a file; ReadError when it cannot be read.
 std::string read_file(const std::string& path);

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "NameChecks.h"
 #include "Platform.h"
 #include "interface/FileNames.h"
 
@@ -44,11 +45,6 @@ std::string same_file_key(const std::string& relative) {
     return relative;
 #endif
 }
-
-// The file that marks a staging directory made to become an output root,
-// so that, in the root's parent, an abandoned one is told from a directory
-// of the user's whose name begins like ours.  Removed before the move.
-const char* const root_mark = ".corvenda-root";
 
 // The longest file name most file systems take (NAME_MAX, and the 255
 // characters of NTFS), less room for the ".partial" that --keep-partial adds.
@@ -92,18 +88,43 @@ std::string placement_problem(const Table& table) {
     return "";
 }
 
+std::string Collisions::add(const Table& table, const std::string& relative, std::size_t number) {
+    const auto both = [&](const std::pair<const Table*, std::size_t>& other) {
+        return "tables " + printable_name(other.first->name) + " (number " + std::to_string(other.second + 1) +
+               ") and " + printable_name(table.name) + " (number " + std::to_string(number + 1) + ")";
+    };
+    const std::string stem = relative.substr(0, relative.size() - 2);
+    std::vector<std::string> files, folders;
+    for (const std::string& suffix : suffixes_) files.push_back(stem + suffix);
+    for (std::size_t k = 0; k < stem.size(); ++k)
+        if (is_separator(stem[k])) folders.push_back(stem.substr(0, k));
+    for (const std::string& file : files) {
+        const std::string key = same_file_key(file);
+        const auto same = files_.find(key);
+        if (same != files_.end()) return both(same->second) + " would both be written to " + output_ + file;
+        const auto folder = folders_.find(key);
+        if (folder != folders_.end())
+            return both(folder->second) + " would make " + output_ + file + " both a file and a folder";
+    }
+    for (const std::string& folder : folders) {
+        const auto file = files_.find(same_file_key(folder));
+        if (file != files_.end())
+            return both(file->second) + " would make " + output_ + folder + " both a file and a folder";
+    }
+    for (const std::string& file : files) files_.emplace(same_file_key(file), std::make_pair(&table, number));
+    for (const std::string& folder : folders) folders_.emplace(same_file_key(folder), std::make_pair(&table, number));
+    return "";
+}
+
 std::vector<std::string> find_collisions(const std::vector<const Table*>& tables, const std::vector<std::string>& relative,
-                                         const std::vector<bool>& left_out, const std::string& output) {
+                                         const std::vector<bool>& left_out, const std::string& output,
+                                         const std::vector<std::string>& suffixes) {
+    Collisions collisions(output, suffixes);
     std::vector<std::string> messages;
-    std::map<std::string, std::size_t> first;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (left_out[i]) continue;
-        const auto found = first.emplace(same_file_key(relative[i]), i);
-        if (found.second) continue;
-        const std::size_t j = found.first->second;
-        messages.push_back("tables " + tables[j]->name + " (number " + std::to_string(j + 1) + ") and " +
-                           tables[i]->name + " (number " + std::to_string(i + 1) + ") would both be written to " +
-                           output + relative[i]);
+        const std::string message = collisions.add(*tables[i], relative[i], i);
+        if (!message.empty()) messages.push_back(message);
     }
     return messages;
 }
@@ -134,23 +155,11 @@ bool split_root(const std::string& output, std::string& root, std::string& paren
     return true;
 }
 
-void remove_abandoned_staging(const std::string& directory, bool beside_root) {
-    const std::string listed = directory.empty() ? "." : directory.substr(0, directory.size() - 1);
-    for (const std::string& name : files::list_directory(listed)) {
-        if (!starts_with(name, staging_prefix)) continue;
-        const std::string left = listed + platform::path_separator() + name;
-        if (files::kind_of(left) != files::Kind::directory) continue;
-        if (beside_root && files::kind_of(left + platform::path_separator() + root_mark) != files::Kind::regular)
-            continue;
-        files::StagingLock abandoned;
-        if (!abandoned.take_over_abandoned(left)) continue;
-        files::remove_tree(left);
-        abandoned.release();
-        files::remove_tree(left);
-    }
+void remove_abandoned_staging(const std::string& directory) {
+    files::remove_abandoned(directory.empty() ? "" : directory.substr(0, directory.size() - 1), staging_prefix);
 }
 
-StagingRoot::StagingRoot(const std::string& parent, bool beside_root) {
+StagingRoot::StagingRoot(const std::string& parent) {
     // The parent and the directories above it, as the user named them.
     std::string why;
     // "\\server\share" is no directory to make: begin after it.
@@ -165,36 +174,36 @@ StagingRoot::StagingRoot(const std::string& parent, bool beside_root) {
         if (kind == files::Kind::directory || kind == files::Kind::link) continue;
         if (!files::make_directory(prefix, why)) throw OutputError("cannot create the directory " + prefix + ": " + why);
     }
-    remove_abandoned_staging(parent, beside_root);
+    remove_abandoned_staging(parent);
     const std::string directory = parent.empty() ? "." : parent.substr(0, parent.size() - 1);
     const std::string made = lock_.create(parent, staging_prefix, why);
     if (made.empty()) throw OutputError("cannot create a staging directory in " + directory + ": " + why);
     path_ = made + platform::path_separator();
-    if (beside_root && !files::create_new_file(path_ + root_mark, why)) {
-        files::remove_tree(made);
-        throw OutputError("cannot create a staging directory in " + directory + ": " + why);
-    }
 }
 
 StagingRoot::~StagingRoot() {
-    if (moved_) return;
-    const std::string directory = path_.substr(0, path_.size() - 1);
-    files::remove_tree(directory);
-    lock_.release();
-    files::remove_tree(directory);
+    if (!moved_) lock_.remove();
+}
+
+void StagingRoot::hold_tree(const std::string& root) {
+    std::string why;
+    if (!tree_.hold(root, why)) throw OutputError("cannot lock the output directory " + root + ": " + why);
 }
 
 bool StagingRoot::become_root(const std::string& root) {
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
         files::remove_empty_directory(path_ + *folder);
     std::string why;
-    files::remove_file(path_ + root_mark);
+    lock_.unmark();
     const std::string directory = path_.substr(0, path_.size() - 1);
     moved_ = files::give_plain_directory_mode(directory, why) && files::move_to_new(directory, root, why);
+    if (moved_) return true;
     // Marked again, in case the run is killed while it places the files one
-    // by one.
-    if (!moved_) files::create_new_file(path_ + root_mark, why);
-    return moved_;
+    // by one; they go in under the lock of the root another run has made.
+    // Without a root (the move failed otherwise) they fail as they go.
+    lock_.mark();
+    tree_.hold(root, why);
+    return false;
 }
 
 bool StagingRoot::make_folders(const std::vector<std::string>& relative_files, std::string& why) {

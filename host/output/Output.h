@@ -13,8 +13,10 @@
 // the end.
 #pragma once
 
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files.h"
@@ -42,13 +44,38 @@ std::string relative_file(const Table& table, const std::string& extension = ".c
 // empty when it can.
 std::string placement_problem(const Table& table);
 
-// One message for every two tables, of those not `left_out`, whose files
-// (`relative`, as relative_file gives them, one for each of `tables`) would
-// be the same file (compared without regard to case on Windows), e.g.
-// "tables t (number 1) and t (number 3) would both be written to out/x/t.c",
-// numbered in the order of `tables`.
+// Finds, table by table, the files that cannot be written beside those of
+// the tables before (see find_collisions); for a generation that begins
+// before all tables are known.
+class Collisions {
+public:
+    Collisions(std::string output, std::vector<std::string> suffixes)
+        : output_(std::move(output)), suffixes_(std::move(suffixes)) {}
+
+    // The message for `table`, number `number` (from 0), whose file is
+    // `relative`; empty when its files can be written, and then they are
+    // kept for the tables that come after.
+    std::string add(const Table& table, const std::string& relative, std::size_t number);
+
+private:
+    std::string output_;
+    std::vector<std::string> suffixes_;
+    // The table and its number, of every file and of every folder so far.
+    std::map<std::string, std::pair<const Table*, std::size_t>> files_, folders_;
+};
+
+// One message for every table, of those not `left_out`, whose files
+// (`relative`, as relative_file gives them, one for each of `tables`, and
+// the same with each other of `suffixes`) cannot be written beside those of
+// the tables before it: a file that would be the same file as one of
+// theirs (compared without regard to case on Windows), e.g. "tables t
+// (number 1) and t (number 3) would both be written to out/x/t.c", or one
+// that would be in a folder that is a file of theirs, or the other way
+// round, e.g. "tables a (number 1) and b (number 2) would make out/a.c both
+// a file and a folder"; numbered in the order of `tables`.
 std::vector<std::string> find_collisions(const std::vector<const Table*>& tables, const std::vector<std::string>& relative,
-                                         const std::vector<bool>& left_out, const std::string& output);
+                                         const std::vector<bool>& left_out, const std::string& output,
+                                         const std::vector<std::string>& suffixes = {".c"});
 
 // True when two texts of a generated file are the same apart from the
 // creation-date line of the banner.
@@ -62,20 +89,19 @@ bool split_root(const std::string& output, std::string& root, std::string& paren
 
 // Removes the staging directories that runs killed on the way left in
 // `directory` (ending with a separator, or empty for the current
-// directory); one that a living run holds is never touched.  With
-// `beside_root`, the directory is the parent of an output root, where other
-// names may begin like ours: only those made to become an output root go.
-void remove_abandoned_staging(const std::string& directory, bool beside_root);
+// directory): only directories that a run made and marked, and no living
+// run holds (files::remove_abandoned); a directory of the user's whose name
+// begins like ours is left alone.
+void remove_abandoned_staging(const std::string& directory);
 
 // The staging directory of this run.
 class StagingRoot {
 public:
     // Creates the staging directory in `parent` (which is created when
     // missing; it ends with a separator), after removing those that earlier
-    // runs left behind.  With `beside_root` it is made to become an output
-    // root in `parent` (see become_root).  OutputError when it cannot be
-    // made.
-    explicit StagingRoot(const std::string& parent, bool beside_root = false);
+    // runs left behind.  It may become an output root in `parent` (see
+    // become_root).  OutputError when it cannot be made.
+    explicit StagingRoot(const std::string& parent);
     // Removes the staging directory with whatever is left in it.
     ~StagingRoot();
     StagingRoot(const StagingRoot&) = delete;
@@ -90,15 +116,24 @@ public:
     // race to make one.  False, with `why`, when one cannot be made.
     bool make_folders(const std::vector<std::string>& relative_files, std::string& why);
 
+    // Locks the output tree `root` (which exists) against the placing of
+    // other runs until the staging directory goes, so that the files this
+    // run places are one run's as a whole, however many runs place at once:
+    // take it before the first file is compared with the tree.  OutputError
+    // when it cannot be locked.
+    void hold_tree(const std::string& root);
+
     // Moves the staging directory into place as the output root `root` (no
     // separator at the end), when nothing is there: the folders made for
     // tables whose files were not kept are removed first, and the root
     // gets the permissions of a plain new directory.  False when it cannot
-    // be moved; the files can then still be placed one by one.
+    // be moved; the files can then still be placed one by one, with the
+    // tree locked (hold_tree) when the root is there.
     bool become_root(const std::string& root);
 
 private:
     files::StagingLock lock_;
+    files::TreeLock tree_;
     std::string path_;
     std::vector<std::string> folders_;  // made by make_folders, in order
     bool moved_ = false;

@@ -1,9 +1,13 @@
 // POSIX forms of corvenda-gen's platform calls.
 #include <dlfcn.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "../Platform.h"
@@ -89,6 +93,79 @@ bool read_password(const char* prompt, std::string& password) {
 void wipe(void* memory, std::size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(memory);
     while (size-- > 0) *p++ = 0;
+}
+
+namespace {
+
+std::mutex warnings_lock;
+std::string written_prefix, shown_prefix;
+
+// The plug-in's warning, as its show_warning prints it.
+const char warning_start[] = "Message: Create ";
+
+// What the standard error stream writes, to file descriptor 2: a warning of
+// the plug-in with its path shown under shown_prefix.  The stream is
+// unbuffered, so that every fprintf comes whole, and at once.
+ssize_t write_standard_error(void*, const char* data, std::size_t size) {
+    std::string text(data, size);
+    {
+        const std::size_t start = sizeof(warning_start) - 1;
+        std::lock_guard<std::mutex> hold(warnings_lock);
+        if (!written_prefix.empty() && text.compare(0, start, warning_start) == 0 &&
+            text.compare(start, written_prefix.size(), written_prefix) == 0)
+            text.replace(start, written_prefix.size(), shown_prefix);
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(2, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+void show_warnings_under(const std::string& written, const std::string& shown) {
+    {
+        std::lock_guard<std::mutex> hold(warnings_lock);
+        written_prefix = written;
+        shown_prefix = shown;
+    }
+    // The plug-in prints through the C library's standard error stream,
+    // which glibc lets a program replace: by one of our own, once, before
+    // any generator runs.
+    static const bool replaced = [] {
+        cookie_io_functions_t io{};
+        io.write = write_standard_error;
+        std::FILE* mapped = fopencookie(nullptr, "w", io);
+        if (mapped == nullptr) return false;
+        std::setvbuf(mapped, nullptr, _IONBF, 0);
+        std::fflush(stderr);
+        stderr = mapped;
+        return true;
+    }();
+    static_cast<void>(replaced);
+}
+
+int wait_for_socket(std::uintptr_t socket, int events, int milliseconds) {
+    pollfd watched{};
+    watched.fd = static_cast<int>(socket);
+    watched.events = static_cast<short>(((events & socket_readable) != 0 ? POLLIN : 0) |
+                                        ((events & socket_writable) != 0 ? POLLOUT : 0) |
+                                        ((events & socket_urgent) != 0 ? POLLPRI : 0));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        const int n = poll(&watched, 1, left > 0 ? left : 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        // A socket closed or in error counts as readable: the read tells.
+        return ((watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? socket_readable : 0) |
+               ((watched.revents & POLLOUT) != 0 ? socket_writable : 0) |
+               ((watched.revents & POLLPRI) != 0 ? socket_urgent : 0);
+    }
 }
 
 }  // namespace platform

@@ -1,12 +1,17 @@
 // Windows forms of corvenda-gen's platform calls.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <io.h>
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "../Platform.h"
+#include "WindowsImports.h"
 
 namespace corvenda {
 namespace platform {
@@ -40,9 +45,60 @@ std::string last_error_text() {
 
 }  // namespace
 
+namespace {
+
+std::mutex warnings_lock;
+std::string written_prefix, shown_prefix;
+bool warnings_mapped = false;
+std::vector<HMODULE> loaded_libraries;  // by load_library, the plug-in among them
+
+using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+MessageBoxFunction real_message_box = nullptr;
+
+// The plug-in's warning box, with its path shown under shown_prefix.
+int WINAPI show_mapped_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    std::string shown = text != nullptr ? text : "";
+    {
+        static const std::string start = "Create ";
+        std::lock_guard<std::mutex> hold(warnings_lock);
+        if (!written_prefix.empty() && shown.compare(0, start.size(), start) == 0 &&
+            shown.compare(start.size(), written_prefix.size(), written_prefix) == 0)
+            shown.replace(start.size(), written_prefix.size(), shown_prefix);
+    }
+    return real_message_box(owner, shown.c_str(), caption, type);
+}
+
+// Points the module's import of MessageBoxA at show_mapped_box.
+void map_boxes_of(HMODULE module) {
+    replace_import(module, "user32.dll", "MessageBoxA", reinterpret_cast<void*>(&show_mapped_box));
+}
+
+}  // namespace
+
+void show_warnings_under(const std::string& written, const std::string& shown) {
+    std::lock_guard<std::mutex> hold(warnings_lock);
+    written_prefix = written;
+    shown_prefix = shown;
+    if (warnings_mapped) return;
+    warnings_mapped = true;
+    FARPROC entry = GetProcAddress(GetModuleHandleA("user32.dll"), "MessageBoxA");
+    static_assert(sizeof(real_message_box) == sizeof(entry), "function pointers differ in size");
+    std::memcpy(&real_message_box, &entry, sizeof(real_message_box));
+    if (real_message_box == nullptr) return;
+    // The program itself, for the extended form built in, and the plug-in.
+    map_boxes_of(GetModuleHandleA(nullptr));
+    for (HMODULE library : loaded_libraries) map_boxes_of(library);
+}
+
 void* load_library(const std::string& path, std::string& error) {
     HMODULE library = LoadLibraryA(path.c_str());
-    if (library == nullptr) error = last_error_text();
+    if (library == nullptr) {
+        error = last_error_text();
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(warnings_lock);
+    loaded_libraries.push_back(library);
+    if (warnings_mapped && real_message_box != nullptr) map_boxes_of(library);
     return reinterpret_cast<void*>(library);
 }
 
@@ -86,6 +142,28 @@ bool read_password(const char* prompt, std::string& password) {
 }
 
 void wipe(void* memory, std::size_t size) { SecureZeroMemory(memory, size); }
+
+int wait_for_socket(std::uintptr_t socket, int events, int milliseconds) {
+    // WSAPoll from ws2_32.dll, loaded when a live server is read (as
+    // Connector/C is), so that corvenda-gen needs it for nothing else.
+    using Poll = int(WINAPI*)(WSAPOLLFD*, ULONG, INT);
+    static Poll poll = [] {
+        Poll found = nullptr;
+        HMODULE winsock = LoadLibraryA("ws2_32.dll");
+        FARPROC entry = winsock != nullptr ? GetProcAddress(winsock, "WSAPoll") : nullptr;
+        static_assert(sizeof(found) == sizeof(entry), "function pointers differ in size");
+        std::memcpy(&found, &entry, sizeof(found));
+        return found;
+    }();
+    if (poll == nullptr) return 0;
+    WSAPOLLFD watched{};
+    watched.fd = static_cast<SOCKET>(socket);
+    watched.events = static_cast<SHORT>(((events & socket_readable) != 0 ? POLLRDNORM : 0) |
+                                        ((events & socket_writable) != 0 ? POLLWRNORM : 0));
+    if (poll(&watched, 1, milliseconds) <= 0) return 0;
+    return ((watched.revents & (POLLRDNORM | POLLHUP | POLLERR)) != 0 ? socket_readable : 0) |
+           ((watched.revents & POLLWRNORM) != 0 ? socket_writable : 0);
+}
 
 }  // namespace platform
 }  // namespace corvenda

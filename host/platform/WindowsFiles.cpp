@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,16 +104,6 @@ bool move_to_new(const std::string& from, const std::string& to, std::string& wh
 // CreateDirectory: nothing to change.
 bool give_plain_directory_mode(const std::string&, std::string&) { return true; }
 
-bool create_new_file(const std::string& path, std::string& why) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        why = last_reason();
-        return false;
-    }
-    CloseHandle(file);
-    return true;
-}
-
 bool remove_empty_directory(const std::string& path) {
     return RemoveDirectoryA(path.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
@@ -121,29 +112,142 @@ bool remove_file(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-void remove_tree(const std::string& path) {
-    if (kind_of(path) == Kind::directory) {
-        for (const std::string& name : list_directory(path)) remove_tree(path + "\\" + name);
-        RemoveDirectoryA(path.c_str());
-    } else if (kind_of(path) == Kind::link) {
-        // A link to a directory is removed as a directory, without entering it.
-        if (RemoveDirectoryA(path.c_str()) == 0) DeleteFileA(path.c_str());
-    } else {
-        DeleteFileA(path.c_str());
+namespace {
+
+// The file that marks a directory as a staging directory of corvenda-gen,
+// and its text: a directory of a user's that is named like one holds no such
+// file by accident.
+const char* const mark_name = "\\.corvenda-staging";
+const char mark_text[] = "corvenda-gen staging directory, removed by a later run once no run holds it\n";
+// The lock file inside a staging directory.
+const char* const lock_name = "\\.lock";
+
+// The names in the directory that `directory` is a handle on, "." and ".."
+// left out, read through the handle itself; names that the code page of
+// the ANSI calls cannot carry are left out too (no path could open them).
+std::vector<std::string> names_in(HANDLE directory) {
+    std::vector<std::string> names;
+    std::vector<unsigned long long> buffer(8192);  // 64 KiB, aligned for the records
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(directory, kind, buffer.data(),
+                                        static_cast<DWORD>(buffer.size() * sizeof(buffer[0]))) != 0) {
+        kind = FileIdBothDirectoryInfo;
+        const char* record = reinterpret_cast<const char*>(buffer.data());
+        for (;;) {
+            const FILE_ID_BOTH_DIR_INFO* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(record);
+            const int length = static_cast<int>(info->FileNameLength / sizeof(WCHAR));
+            char name[MAX_PATH * 2];
+            BOOL lossy = FALSE;
+            const int n = WideCharToMultiByte(CP_ACP, 0, info->FileName, length, name, sizeof(name), nullptr, &lossy);
+            const std::string narrow(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+            if (n > 0 && !lossy && narrow != "." && narrow != "..") names.push_back(narrow);
+            if (info->NextEntryOffset == 0) break;
+            record += info->NextEntryOffset;
+        }
     }
+    return names;
 }
 
-std::vector<std::string> list_directory(const std::string& path) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found) != 0);
-    FindClose(search);
-    return names;
+// A handle on what is at `path` itself, to list (a directory) and delete:
+// a junction or symbolic link is opened as the link, not as what it names.
+// Shared for reading and writing but not for deleting, so that while it is
+// held nothing can be renamed into the place of `path`, nor of a directory
+// above it.
+HANDLE open_itself(const std::string& path) {
+    return CreateFileA(path.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Whether the handle is on a real directory, no reparse point.
+bool is_plain_directory(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(handle, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// Deletes what the handle is on (a directory only when empty) once it is
+// closed.
+void delete_by_handle(HANDLE handle) {
+    // Its one member is named like the macro DeleteFile.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
+// Removes what is in the directory at `path`, whose handle `held`
+// (open_itself) the caller holds; with `staging`, but the lock file and the
+// mark.
+void remove_contents(const std::string& path, HANDLE held, bool staging = false) {
+    for (const std::string& name : names_in(held))
+        if (!staging || (name != lock_name + 1 && name != mark_name + 1)) remove_tree(path + "\\" + name);
+}
+
+// Whether the directory at `path`, held open, holds the mark of a staging
+// directory.
+bool is_marked_staging(const std::string& path) {
+    HANDLE mark = CreateFileA((path + mark_name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (mark == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    char text[sizeof(mark_text)] = {0};
+    DWORD got = 0;
+    const bool marked = GetFileInformationByHandle(mark, &info) != 0 &&
+                        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                        ReadFile(mark, text, sizeof(text), &got, nullptr) != 0 && got == sizeof(mark_text) - 1 &&
+                        std::memcmp(text, mark_text, sizeof(mark_text) - 1) == 0;
+    CloseHandle(mark);
+    return marked;
+}
+
+// The lock of a staging directory: a file inside it, open without sharing
+// and deleted when it is closed.  Null when another process holds it.
+HANDLE create_lock(const std::string& directory) {
+    HANDLE lock = CreateFileA((directory + lock_name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    return lock == INVALID_HANDLE_VALUE ? nullptr : lock;
+}
+
+}  // namespace
+
+void remove_tree(const std::string& path) {
+    HANDLE held = open_itself(path);
+    if (held == INVALID_HANDLE_VALUE) return;
+    // A link or junction goes itself, without being entered.
+    if (is_plain_directory(held)) remove_contents(path, held);
+    delete_by_handle(held);
+    CloseHandle(held);
+}
+
+void remove_abandoned(const std::string& directory, const std::string& prefix) {
+    const std::string listed = directory.empty() ? "." : directory;
+    HANDLE at = CreateFileA(listed.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (at == INVALID_HANDLE_VALUE) return;
+    const std::vector<std::string> names = names_in(at);
+    CloseHandle(at);
+    for (const std::string& name : names) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string path = listed + "\\" + name;
+        HANDLE held = open_itself(path);
+        if (held == INVALID_HANDLE_VALUE) continue;
+        if (is_plain_directory(held) && is_marked_staging(path)) {
+            // A living run holds its lock file open, so that it cannot be
+            // deleted.
+            const std::string lock = path + lock_name;
+            HANDLE taken = DeleteFileA(lock.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND ? create_lock(path)
+                                                                                                     : nullptr;
+            if (taken != nullptr) {
+                // The mark goes last: what a removal cut short leaves, the
+                // next run removes.
+                remove_contents(path, held, true);
+                if (names_in(held).size() == 2) DeleteFileA((path + mark_name).c_str());
+                CloseHandle(taken);
+                delete_by_handle(held);
+            }
+        }
+        CloseHandle(held);
+    }
 }
 
 bool read_regular_file(const std::string& path, std::string& bytes, std::string& why) {
@@ -178,6 +282,7 @@ StagingLock::~StagingLock() { release(); }
 void StagingLock::release() {
     if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;
+    path_.clear();
 }
 
 std::string StagingLock::create(const std::string& parent, const std::string& prefix, std::string& why) {
@@ -192,27 +297,95 @@ std::string StagingLock::create(const std::string& parent, const std::string& pr
             why = last_reason();
             return "";
         }
-        HANDLE lock = CreateFileA((path + "\\.lock").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        // Another run may have taken the fresh directory for an abandoned
-        // one and removed it before the lock was made: then start again.
-        if (lock == INVALID_HANDLE_VALUE) continue;
+        HANDLE lock = create_lock(path);
+        // A directory without its mark is never taken for an abandoned one;
+        // the lock is there before the mark all the same.
+        if (lock == nullptr) continue;
         release();
         handle_ = lock;
+        path_ = path;
+        mark();
         return path;
     }
     why = "no staging directory could be made";
     return "";
 }
 
-bool StagingLock::take_over_abandoned(const std::string& path) {
-    const std::string lock = path + "\\.lock";
-    if (DeleteFileA(lock.c_str()) == 0 && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    HANDLE held = CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (held == INVALID_HANDLE_VALUE) return false;
+bool StagingLock::mark() {
+    if (handle_ == nullptr) return false;
+    HANDLE mark = CreateFileA((path_ + mark_name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
+                              nullptr);
+    if (mark == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool done = WriteFile(mark, mark_text, sizeof(mark_text) - 1, &written, nullptr) != 0 &&
+                      written == sizeof(mark_text) - 1;
+    CloseHandle(mark);
+    if (!done) DeleteFileA((path_ + mark_name).c_str());
+    return done;
+}
+
+void StagingLock::unmark() {
+    if (handle_ != nullptr) DeleteFileA((path_ + mark_name).c_str());
+}
+
+void StagingLock::remove() {
+    if (handle_ == nullptr) return;
+    const std::string path = path_;
+    HANDLE held = open_itself(path);
+    if (held != INVALID_HANDLE_VALUE && is_plain_directory(held)) {
+        remove_contents(path, held, true);
+        DeleteFileA((path + mark_name).c_str());
+    }
+    // The lock file goes when it is closed; then the directory is empty.
     release();
-    handle_ = held;
+    if (held != INVALID_HANDLE_VALUE) {
+        delete_by_handle(held);
+        CloseHandle(held);
+    }
+}
+
+TreeLock::~TreeLock() {
+    if (handle_ == nullptr) return;
+    ReleaseMutex(static_cast<HANDLE>(handle_));
+    CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+bool TreeLock::hold(const std::string& root, std::string& why) {
+    char full[2 * MAX_PATH];
+    const DWORD n = GetFullPathNameA(root.c_str(), sizeof(full), full, nullptr);
+    if (n == 0 || n >= sizeof(full)) {
+        why = n == 0 ? last_reason() : "the path is too long";
+        return false;
+    }
+    // The mutex is named by a hash of the full path, without regard to case
+    // or to the separators at its end.
+    std::string key(full, n);
+    while (key.size() > 3 && (key.back() == '\\' || key.back() == '/')) key.pop_back();
+    unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '/') c = '\\';
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof(name), "Local\\corvenda-output-%016llx", hash);
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) {
+        why = last_reason();
+        return false;
+    }
+    // A run that died holding it has left it abandoned: taken all the same.
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        why = last_reason();
+        CloseHandle(mutex);
+        return false;
+    }
+    if (handle_ != nullptr) {
+        ReleaseMutex(static_cast<HANDLE>(handle_));
+        CloseHandle(static_cast<HANDLE>(handle_));
+    }
+    handle_ = mutex;
     return true;
 }
 

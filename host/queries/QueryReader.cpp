@@ -269,7 +269,12 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
     std::vector<Token> tokens;
     try {
         do {
-            lexer.next_statement(tokens);
+            // The tokens of the next statement, up to its delimiter.
+            tokens.clear();
+            do {
+                tokens.emplace_back();
+                lexer.next(tokens.back());
+            } while (tokens.back().kind != Token::Delimiter && tokens.back().kind != Token::End);
             // The comments before the statement: the "-- name:" line, then
             // what the query does.
             const Token* header = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -425,6 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A text that cannot be cut is the fault told, wherever it stands.
         ErrorCase{"CREATE TABLE t (b FROB);\nCREATE TABLE u (a INT COMMENT 'x);", 2, 31, "unterminated string"},
         ErrorCase{"/* never closed\nCREATE TABLE t (a INT);", 1, 1, "unterminated comment"},
+        ErrorCase{"SET x = 1;\n/*!40101 CREATE TABLE t (a INT);", 2, 1, "unterminated comment"},
         ErrorCase{"CREATE TABLE t (a INT NOT 5)", 1, 27, "expected NULL, found '5'"},
         ErrorCase{"CREATE TABLE t (a INT, b INT) ; CREATE TABLE t (c INT);", 1, 46, "table t is defined twice"},
         ErrorCase{"CREATE TABLE t (a INT, A INT)", 1, 24, "column A is defined twice"},
@@ -446,6 +448,58 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CREATE TABLE t (a INT DEFAULT (1 + (2)", 1, 39,
                   "expected ')' to close the '(' of line 1, found the end of the file"},
         ErrorCase{"DELIMITER\nCREATE TABLE t (a INT);", 1, 1, "DELIMITER needs a delimiter"}));
+
+// A byte order mark before the text is no part of it, nor of the columns
+// counted in messages.
+TEST(DdlReader, PassesOverAByteOrderMark) {
+    const Model m = corvenda::read_ddl("\xEF\xBB\xBF" "CREATE TABLE t (a INT);", "bom.sql");
+    ASSERT_EQ(m.tables.size(), 1u);
+    EXPECT_EQ(m.tables[0].name, "t");
+    try {
+        corvenda::read_ddl("\xEF\xBB\xBF" "CREATE TABLE t (a FROB);", "bom.sql");
+        FAIL() << "FROB read";
+    } catch (const ReadError& e) {
+        EXPECT_EQ(std::string(e.what()), "bom.sql:1:19: unknown column type FROB");
+    }
+}
+
+// What no server takes is refused as soon as the reader comes to it, so that
+// an input that cannot be a model takes no memory of one: a table of more
+// than 4096 columns, an ENUM of more than 65535 values, a SET of more than
+// 64, and a key of more columns than a table has.
+TEST(DdlReader, RefusesWhatNoServerTakes) {
+    // "<start><item>0, <item>1, ... <item>n-1<end>"
+    const auto list = [](const char* start, int n, const char* item, const char* after, const char* end) {
+        std::string text = start;
+        for (int i = 0; i < n; ++i) text += (i == 0 ? "" : ", ") + (item + std::to_string(i)) + after;
+        return text + end;
+    };
+    EXPECT_EQ(corvenda::read_ddl(list("CREATE TABLE t (", 4096, "c", " INT", ");"), "t.sql").tables[0].columns.size(),
+              4096u);
+    EXPECT_EQ(corvenda::read_ddl(list("CREATE TABLE t (a SET(", 64, "'v", "'", "));"), "t.sql").tables.size(), 1u);
+    // text | message | where it points: the first item too many
+    const struct {
+        std::string text;
+        const char* message;
+        const char* at;
+    } cases[] = {
+        {list("CREATE TABLE t (", 4097, "c", " INT", ");"), "table t has more than 4096 columns, the most a server takes",
+         "c4096 INT"},
+        {list("CREATE TABLE t (a ENUM(", 65536, "'v", "'", "));"), "ENUM takes at most 65535 values", "'v65535'"},
+        {list("CREATE TABLE t (a SET(", 65, "'v", "'", "));"), "SET takes at most 64 values", "'v64'"},
+        {list("CREATE TABLE t (a INT, PRIMARY KEY (", 4097, "a", "", "));"),
+         "the PRIMARY KEY names more than 4096 columns", "a4096)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            corvenda::read_ddl(c.text, "t.sql");
+            ADD_FAILURE() << "no error for " << c.text.substr(0, 40);
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.message(), c.message) << e.what();
+            EXPECT_EQ(c.text.compare(static_cast<std::size_t>(e.column() - 1), std::strlen(c.at), c.at), 0) << e.what();
+        }
+    }
+}
 
 struct JsonErrorCase {
     const char* text;
@@ -540,6 +594,69 @@ TEST(JsonModel, KeyGivenTwiceKeepsTheLast) {
     ASSERT_EQ(m.tables[0].columns.size(), 1u);
     EXPECT_EQ(m.tables[0].columns[0].type, 11);
     EXPECT_TRUE(m.tables[0].columns[0].is_key);
+}
+
+// A model that the quick reading declines is read again as the parser goes,
+// keeping no document: of an array or object where a model has none only
+// its kind, of the keys a model does not have only the first by name, and
+// each table and column once it has ended.  That gives the model or the
+// message of the reading of the whole document, also where it cuts short:
+// keys twice, a table's name after a faulty column, the first faulty table
+// of several.  What cannot be a model ends the reading where it begins: more
+// columns than a server takes, a zero byte (which nlohmann-json takes for
+// the end of the text), and a stretch of more than 1 MiB without a string or
+// a number (which nlohmann-json would keep and copy into its message).
+TEST(JsonModel, ReadingAsItGoesAgreesWithTheWholeDocument) {
+    std::string many = "{\"tables\": [{\"name\": \"t\", \"columns\": [";
+    for (int i = 0; i < 4097; ++i) many += (i == 0 ? "" : ", ") + ("{\"name\": \"c" + std::to_string(i)) + "\", \"type\": 11}";
+    const std::string stretch(std::size_t(1) << 21, '[');
+    // text | the message, empty for a model
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"tables\": [{\"columns\": [{\"type\": 1}], \"name\": \"t\"}]}",
+         "m.json: table \"t\": column 1: key \"name\" is missing"},
+        {"{\"tables\": [{\"name\": \"t\", \"zz\": 1, \"aa\": {\"x\": [1, {\"y\": 2}]}, \"ab\": 3}]}",
+         "m.json: table \"t\": unknown key \"aa\""},
+        {"{\"tables\": [{\"name\": \"t\", \"columns\": [[1]]}], \"language\": [[\"English\"]]}",
+         "m.json: key \"language\" must be a string"},
+        {"{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 1}, 5, {\"bad\": 1}]}]}",
+         "m.json: table \"t\": column 2: a column must be a JSON object"},
+        {"{\"tables\": [{\"name\": \"t\", \"comment\": {\"a\": [[[]]]}}, {\"name\": 5}]}",
+         "m.json: table \"t\": key \"comment\" must be a string"},
+        {"{\"tables\": [{\"name\": \"t\"}, [], {\"name\": 5}]}", "m.json: table 2: a table must be a JSON object"},
+        {"{\"tables\": [{\"name\": 1}], \"tables\": [{\"name\": \"u\", \"columns\": [{\"name\": 1}], "
+         "\"columns\": [{\"name\": \"c\", \"type\": 11, \"type\": 7}]}]}",
+         ""},
+        {"{\"tables\": [{\"name\": \"t\"}], \"tables\": {\"name\": \"t\"}}", "m.json: key \"tables\" must be an array"},
+        {"[{\"tables\": []}]", "m.json: the model must be a JSON object"},
+        {"{\"a\": {\"tables\": [{\"name\": 1}]}, \"tables\": []}", "m.json: unknown key \"a\""},
+        {"{\"tables\": [{\"name\": \"caf\\u00e9\", \"columns\": [{\"name\": \"c\", \"type\": 11}]}]}", ""},
+        {many + "]}]}", "m.json: table \"t\": more than 4096 columns, the most a server takes"},
+        {std::string("{\"tables\": []}\0{", 16), "m.json:1:15: a zero byte, which is no JSON"},
+        {"{\"tables\": [" + stretch + "]}", "m.json:1:10: more than 1 MiB without a string or a number, which no model holds"},
+        {"{\"tables\": 5 x" + stretch, "m.json:1:14: syntax error while parsing object - invalid literal; last read: '5 x'; "
+                                       "expected '}'"},
+    };
+    for (const auto& c : cases) {
+        std::string error, document_error;
+        Model model, document;
+        try {
+            model = corvenda::parse_json_model(c.first, "m.json");
+        } catch (const ReadError& e) {
+            error = e.what();
+        }
+        try {
+            document = corvenda::parse_json_document(c.first, "m.json");
+        } catch (const ReadError& e) {
+            document_error = e.what();
+        }
+        const std::string shown = c.first.substr(0, 80);
+        EXPECT_EQ(error, c.second) << shown;
+        EXPECT_EQ(document_error, c.second) << shown;
+        EXPECT_TRUE(model.tables == document.tables) << shown;
+        if (c.second.empty()) {
+            EXPECT_EQ(model.tables.size(), 1u) << shown;
+        }
+    }
 }
 
 // Every cut of the example files either reads or gives a ReadError: no

@@ -209,6 +209,8 @@ bad-input)
     printf 'CREATE TABLE cat_link (f INT, t VARBINARY(8), n INT, PRIMARY KEY (f, t));\n' >binary-key.sql
     printf 'CREATE TABLE t (a INT);\n' >model.txt
     printf -- '-- nothing but comments\n' >empty.sql
+    printf '/*!40101 CREATE TABLE t (a INT);\n' >conditional.sql
+    printf '{"tables": [{"name": "t", "columns": [{"name": "a", "type": 11}]}]}\0garbage' >zero.json
     echo 'int corvenda_nothing(void) { return 0; }' >nothing.c
     cc -shared -fPIC -o nothing.so nothing.c
     # status | arguments | message on standard error
@@ -227,6 +229,8 @@ bad-input)
 2|no-such-file.sql|error: no-such-file.sql: cannot be read: No such file or directory
 2|model.txt|error: model.txt: INPUT must be a JSON model (*.json) or a DDL file (*.sql)
 2|empty.sql|error: empty.sql: no tables
+2|conditional.sql|error: conditional.sql:1:1: unterminated comment
+2|zero.json|error: zero.json:1:68: a zero byte, which is no JSON
 2||error: no INPUT given
 2|--frobnicate shop.sql|error: The following argument was not expected: --frobnicate
 2|blob.sql --outptu x|--outptu: did you mean --output?
@@ -247,6 +251,19 @@ bad-input)
 EOF
     run 2 --frobnicate shop.sql
     lacks err.txt "did you mean"
+    # A dump that begins with a byte order mark.
+    printf '\357\273\277CREATE TABLE t (id INT PRIMARY KEY);\n' >bom.sql
+    run 0 bom.sql -o bom
+    compile_all bom 1
+    # A name of a megabyte is cut in the messages that name it.
+    python3 -c 'import sys; n = "x" * 1000000; open(sys.argv[1], "w").write(
+        "CREATE TABLE %s (id INT);\nCREATE TABLE t (%s INT, %s INT);\n" % (n, n, n))' long.sql
+    run 2 long.sql -o none
+    has err.txt "column xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1000000 bytes) is defined twice"
+    sed -i '2d' long.sql
+    run 1 long.sql -o none
+    has err.txt "error: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (1000000 bytes): the name is too long"
+    [ "$(wc -L <err.txt)" -lt 200 ] || fail "a line of $(wc -L <err.txt) characters"
     # A column whose name is not plain ASCII has no member: told, not dropped
     # without a word.  The others are generated as usual.
     printf 'CREATE TABLE t (id INT PRIMARY KEY, `gr\xc3\xb6\xc3\x9fe` INT, name VARCHAR(10), `\xc3\xa9t\xc3\xa9` INT NOT NULL);\n' >non-ascii.sql
@@ -650,6 +667,29 @@ hostile)
       {"name": "t", "folder": "b", "columns": [{"name": "x", "type": 11}]}]}' >two.json
     run 2 two.json --folder same -o none
     has err.txt "would both be written to none/same/t.c"
+    # A file and a folder of one name: found with the others, in either
+    # order, also while the model is still being read, and in the extended
+    # form for its headers.
+    for order in ab ba; do
+        a='{"name": "a", "columns": [{"name": "x", "type": 11}]}'
+        b='{"name": "b", "folder": "a.c", "columns": [{"name": "x", "type": 11}]}'
+        if [ $order = ab ]; then tables="$a, $b"; else tables="$b, $a"; fi
+        echo "{\"language\": \"English\", \"tables\": [$tables]}" >file-folder.json
+        for root in none existing; do
+            [ $root = existing ] && mkdir -p existing
+            run 2 file-folder.json -o $root -j 1
+            has err.txt "would make $root/a.c both a file and a folder"
+            lacks err.txt "Message:"
+            if [ $root = none ]; then [ ! -e none ] || fail "files written despite a file and a folder of one name"; fi
+            [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+        done
+        [ -z "$(ls -A existing)" ] || fail "files written into the root despite a file and a folder of one name"
+    done
+    sed 's/"a.c"/"a.h"/' file-folder.json >header-folder.json
+    run 2 --extended header-folder.json -o none
+    has err.txt "would make none/a.h both a file and a folder"
+    run 0 header-folder.json -o plain
+    [ -f plain/a.c ] && [ -f plain/a.h/b.c ] || fail "a folder a.h beside a.c refused without --extended"
     # Names that would not make compiling C are refused, with the reason;
     # UTF-8 letters are kept.
     nbsp=$(printf 'a\302\240b') rlo=$(printf 'a\342\200\256b') gbk=$(printf '\277\315\273\247')
@@ -721,6 +761,61 @@ fresh-root)
     done
     [ "$(cat .corvenda-mine/file)" = mine ] || fail "a directory of the user's was removed"
     ;;
+cleanup)
+    # The staging directory that a killed run left is removed by the next
+    # run without following a link at any level, while a hostile user swaps
+    # its directories for links to a victim's directory and back: every file
+    # of the victim stays, in the root, beside a new root and in TMPDIR under
+    # --check.  (Through paths looked up again, about 500 of the victim's 500
+    # files went in every trial.)  Only directories that a run made and
+    # marked go: a directory of the user's named like one stays in all three
+    # places.
+    cc -std=gnu99 -Wall -Wextra -Werror "$src/tests/host/swap-links.c" -o swap-links || fail "swap-links.c does not compile"
+    mkdir -p victim/docs tmp root
+    for i in $(seq 500); do echo "$i" >"victim/docs/f$i"; done
+    for place in . root tmp; do
+        mkdir "$place/.corvenda-notes"
+        echo mine >"$place/.corvenda-notes/file"
+    done
+    # mode | where the killed run leaves its staging directory | arguments of both runs
+    while IFS='|' read -r mode where args; do
+        for trial in $(seq 10); do
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp CORVENDA_TEST_KILL_AT=customers "$gen" "$src/examples/shop.sql" $args -j 1 \
+                >out.txt 2>err.txt && fail "$mode: not killed"
+            left=$(find "$where" -maxdepth 1 -name '.corvenda-*' ! -name .corvenda-notes)
+            [ "$(echo "$left" | wc -w)" -eq 1 ] || fail "$mode: no staging directory left by the killed run"
+            # Directories that hold what the victim's directory holds.
+            for d in $(seq 0 7); do
+                mkdir -p "$left/d$d/docs"
+                (cd "$left/d$d/docs" && touch $(seq -f 'f%g' 500))
+            done
+            rm -f stop
+            ./swap-links "$left" 8 "$work/victim" 20 stop &
+            swapper=$!
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp "$gen" "$src/examples/shop.sql" $args >out.txt 2>err.txt || [ $? -eq 1 ] ||
+                { cat out.txt err.txt >&2; fail "$mode: the run after the killed one failed"; }
+            : >stop
+            wait "$swapper"
+            kept=$(find victim/docs -type f | wc -l)
+            [ "$kept" -eq 500 ] || fail "$mode, trial $trial: $((500 - kept)) of the victim's 500 files removed"
+            # Once nothing is swapped any more, what the race left goes too.
+            # shellcheck disable=SC2086
+            TMPDIR=$work/tmp "$gen" "$src/examples/shop.sql" $args >out.txt 2>err.txt || [ $? -eq 1 ] ||
+                { cat out.txt err.txt >&2; fail "$mode: a later run failed"; }
+            [ ! -e "$left" ] || fail "$mode: the abandoned staging directory is still there"
+            if [ "$mode" = beside ]; then rm -rf fresh; fi
+        done
+    done <<EOF
+check|tmp|-o root --check
+root|root|-o root
+beside|.|-o fresh
+EOF
+    for place in . root tmp; do
+        [ "$(cat "$place/.corvenda-notes/file")" = mine ] || fail "the user's $place/.corvenda-notes was removed"
+    done
+    ;;
 concurrent)
     # Runs at once into one root interleave whole files, never bytes: every
     # file compiles and is the file of one run or the other, whether the
@@ -754,6 +849,45 @@ concurrent)
     done
     [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
     ;;
+concurrent-extended)
+    # Runs at once into one root each place their files as a whole: four
+    # runs of the extended form of 300 tables, each with a column of its own
+    # in every table, leave every table's header and source from one run,
+    # and every source compiles with its header.
+    for i in $(seq 60); do
+        sed -e "s/CREATE TABLE /CREATE TABLE r${i}_/" -e "s/REFERENCES /REFERENCES r${i}_/" "$src/examples/shop.sql"
+    done >base.sql
+    for k in 1 2 3 4; do
+        sed "s/^CREATE TABLE \([a-z0-9_]*\) (/&\n    run_$k INT,/" base.sql >"run$k.sql"
+        run 0 --extended "run$k.sql" -o "ref$k"
+    done
+    run 0 --extended run1.sql -o out
+    for round in 1 2 3; do
+        pids=()
+        for k in 1 2 3 4; do
+            "$gen" --extended "run$k.sql" -o out -j $((k == 4 ? 1 : 4)) >"$k.txt" 2>&1 &
+            pids+=($!)
+        done
+        for pid in "${pids[@]}"; do wait "$pid" || { cat ./?.txt >&2; fail "a concurrent run failed"; }; done
+        mixed=0
+        for h in ref1/*.h; do
+            t=$(basename "$h" .h)
+            from=0
+            for k in 1 2 3 4; do
+                if cmp -s "ref$k/$t.h" "out/$t.h" && cmp -s "ref$k/$t.c" "out/$t.c"; then from=$k; fi
+            done
+            [ "$from" -ne 0 ] || mixed=$((mixed + 1))
+        done
+        [ "$mixed" -eq 0 ] || fail "round $round: $mixed of 300 tables have a header and a source of different runs"
+    done
+    mkdir objects
+    [ "$(find out -name '*.c' | wc -l)" -eq 300 ] || fail "not 300 sources"
+    # shellcheck disable=SC2016,SC2046
+    find "$work/out" -name '*.c' -print0 | (cd objects &&
+        xargs -0 -n 30 -P 8 sh -c 'cc -std=c99 -Wall -Wextra -Werror $0 -c "$@"' "$(mariadb_config --cflags)") ||
+        fail "a source does not compile with its header"
+    [ -z "$(find . -name '.corvenda-*')" ] || fail "a staging directory is left"
+    ;;
 full-disk)
     # On a full file system a failed table keeps the last run's file and
     # leaves no partial one; the message says why.
@@ -784,6 +918,10 @@ full-disk)
     lacks listing.txt .corvenda-
     [ "$(cat status3.txt)" -eq 1 ] || fail "the run without inodes did not fail"
     has err3.txt "error: orders: cannot create disk/out/orders.c: No space left on device"
+    # The plug-in's own warning names the file where it would go, not where
+    # it was staged.
+    has err3.txt "Message: Create disk/out/orders.c fail!"
+    lacks err3.txt ".corvenda-"
     lacks err3.txt "orders: disk/out/orders.c was not generated completely"
     ;;
 jobs)
@@ -823,7 +961,9 @@ early)
     { cat many.sql; echo "DROP TABLE m0_products;"; } >dropped.sql
     for model in many.json escaped.json many.sql dropped.sql; do
         for j in 1 8; do
-            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none -j "$j")
+            # A folder name of more than a byte, so that ThreadSanitizer sees
+            # its copies (scripts/test-tsan).
+            options=("$model" --skip-unsupported --exclude 'm1?_*' --exclude none --folder shop_tables -j "$j")
             mkdir "usual-$model-$j"
             run 1 "${options[@]}" -o "usual-$model-$j"
             sed "s/usual-$model-$j/OUT/" out.txt >usual.out
@@ -869,6 +1009,11 @@ input-limits)
     # Inputs that are too large or no regular file are refused before they are read.
     run 2 "$src/examples/shop.sql" --max-input-size 1KiB -o out
     has err.txt "bytes, more than the 1024 of --max-input-size"
+    # A sign or a number beyond 64 bits is no size, not a size without a limit.
+    for size in -1 -5 99999999999999999999; do
+        run 2 "$src/examples/shop.sql" --max-input-size "$size" -o out
+        has err.txt "error: --max-input-size: $size is"
+    done
     ln -s /dev/zero zero.sql
     run 2 zero.sql -o out
     has err.txt "error: zero.sql: cannot be read: is not a regular file"
@@ -877,6 +1022,38 @@ input-limits)
     has err.txt "error: fifo.json: cannot be read: is not a regular file"
     [ ! -e out ] || fail "files written"
     run 0 "$src/examples/shop.sql" --max-input-size 1MiB -o out
+    ;;
+memory)
+    # Inputs that cannot be a model take memory of the order of their size,
+    # whatever they hold: the peak resident memory of a run stays below ten
+    # times the input's 16 MiB (bench/run shows the figures).  Not under the
+    # sanitizers, which have memory of their own.
+    command -v python3 >/dev/null || { echo "skipped: no python3 (scripts/install-deps)"; exit 77; }
+    if nm -D "$gen" 2>/dev/null | grep -q __asan_init || ldd "$gen" 2>/dev/null | grep -q -e libasan -e libtsan; then
+        echo "skipped: a sanitizer build"
+        exit 77
+    fi
+    size=$((16 << 20))
+    python3 - "$size" <<'EOF'
+import sys
+size = int(sys.argv[1])
+def write(name, head, unit):
+    open(name, 'wb').write(head + (unit * (size // len(unit) + 1))[:size - len(head)])
+write('brackets.json', b'', b'[')
+write('lines.json', b'{"tables": [', b'\n')
+write('columns.json', b'{"tables": [{"name": "t", "columns": [', b'{"name": "c", "type": 11}, ')
+write('zeros.sql', b'', b'\0')
+write('words.sql', b'', b'x ')
+write('options.sql', b'CREATE TABLE t (a INT) ', b'x ')
+write('attributes.sql', b'CREATE TABLE t (a INT ', b'NULL ')
+EOF
+    for input in brackets.json lines.json columns.json zeros.sql words.sql options.sql attributes.sql; do
+        # ru_maxrss is in KiB.
+        peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$gen" "$input" -o out)
+        [ "$peak" -lt $((10 * size / 1024)) ] || fail "$input: $peak KiB at the peak, for $((size / 1024)) KiB of input"
+    done
     ;;
 timeout)
     # A server that takes the connection and never answers ends the run
@@ -895,6 +1072,26 @@ time.sleep(30)' "$work/silent.sock" &
     kill "$listener" 2>/dev/null || true
     [ $(( $(date +%s) - start )) -lt 20 ] || fail "--timeout was not kept"
     has err.txt "error: cannot connect to the server:"
+    # --timeout bounds the connection as a whole: a server that sends its
+    # greeting one byte every 2 seconds, each read answered in time, is
+    # given up on after the 3 seconds.
+    python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(1)
+c, _ = s.accept()
+greeting = b"\x4a\x00\x00\x00\x0a" + b"10.11.0-fake\x00" + bytes(60)
+for b in greeting:
+    c.send(bytes([b]))
+    time.sleep(2)' "$work/dribble.sock" &
+    listener=$!
+    for _ in $(seq 50); do [ -S "$work/dribble.sock" ] && break; sleep 0.1; done
+    start=$(date +%s%N)
+    run 2 --server -S "$work/dribble.sock" -u u -pp -D d --timeout 3 -o out
+    took=$((($(date +%s%N) - start) / 1000000))
+    kill "$listener" 2>/dev/null || true
+    [ "$took" -lt 6000 ] || fail "--timeout 3 held the connection for $took ms"
+    has err.txt "error: cannot connect to the server: no connection within 3 seconds (--timeout)"
     ;;
 *)
     fail "unknown case $case"

@@ -6,9 +6,10 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "host/platform/WindowsImports.h"
 
 namespace corvenda_test {
 
@@ -45,34 +46,8 @@ private:
         return IDOK;  // as if the user had clicked OK
     }
 
-    // Writes `replacement` into the import address table slot of
-    // dll!function in `module`; returns what was there, or null.
     static void* replace_import(HMODULE module, const char* dll, const char* function, void* replacement) {
-        unsigned char* const base = reinterpret_cast<unsigned char*>(module);
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        if (imports.VirtualAddress == 0) return nullptr;
-        for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             entry->Name != 0; ++entry) {
-            if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) continue;
-            const DWORD lookup = entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk;
-            auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + lookup);
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-                const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), function) != 0) continue;
-                DWORD protection = 0;
-                if (!VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection))
-                    return nullptr;
-                void* const was = reinterpret_cast<void*>(slots->u1.Function);
-                slots->u1.Function = reinterpret_cast<decltype(slots->u1.Function)>(replacement);
-                VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
-                return was;
-            }
-        }
-        return nullptr;
+        return corvenda::platform::replace_import(module, dll, function, replacement);
     }
 
     HMODULE module_;

@@ -115,6 +115,19 @@ fi
 compare english-again "$work/english" "$drive_c/corvenda-e2e/english"
 if ls -a "$drive_c/corvenda-e2e/english" | grep -q '^\.corvenda-'; then fail "a staging directory is left"; fi
 
+# A staging directory that a killed run left, with folders in it, goes with
+# the next run; a directory of the user's that is named like one stays.  (A
+# killed run is made by hand here: wine kills no run at a table.)
+english=$drive_c/corvenda-e2e/english
+mkdir -p "$english/.corvenda-left/db1/inner" "$english/.corvenda-notes"
+printf 'corvenda-gen staging directory, removed by a later run once no run holds it\n' \
+    >"$english/.corvenda-left/.corvenda-staging"
+echo left >"$english/.corvenda-left/db1/inner/t.c"
+echo mine >"$english/.corvenda-notes/notes.txt"
+windows_run "$schema" -o 'C:\corvenda-e2e\english\' || { fail "the run after a killed one failed"; cat "$work/run.log" >&2; }
+[ ! -e "$english/.corvenda-left" ] || fail "the staging directory a killed run left is still there"
+[ "$(cat "$english/.corvenda-notes/notes.txt" 2>/dev/null)" = mine ] || fail "a directory of the user's was removed"
+
 # Device names are refused before generating; names that differ only in
 # case are one file.
 printf '{"tables": [{"name": "nul", "columns": [{"name": "id", "type": 11, "is_key": true}]},
