@@ -254,7 +254,9 @@ PreparedColumn prepared_column(const MYSQL_FIELD& f, int text_bytes) {
         case MYSQL_TYPE_BLOB:
         case MYSQL_TYPE_MEDIUM_BLOB:
         case MYSQL_TYPE_LONG_BLOB: {
-            const long long bytes = binary ? characters : characters * 4;
+            // The TEXT types are told apart by their bytes in their own set:
+            // the length, in the connection's, counts those characters.
+            const long long bytes = characters;
             declared = bytes <= 255 ? "tiny" : bytes <= 65535 ? "" : bytes <= 16777215 ? "medium" : "long";
             declared += binary ? "blob" : "text";
             break;
