@@ -1,6 +1,7 @@
 // Arbitrary bytes as one table (names of any bytes, comments and type texts
 // of any bytes or of the pieces of comment marks and line splices, any type
-// code and length, any flags, a walk that fails at any column), generated
+// code, extended code and length, any flags, a walk that fails at any
+// column), generated
 // through the plug-in's export, or in the extended form of corvenda-gen
 // --extended, into a scratch directory.  After every input: generate
 // returned 0 or -1, and nothing was written outside the output root.
@@ -221,6 +222,16 @@ int type_code(FuzzedDataProvider& data) {
     }
 }
 
+// The code of a column in the extended form beyond its type: mostly one of
+// the extended form's own (TEXT held whole, bytes, BIT), now and then any.
+int extended_type(FuzzedDataProvider& data) {
+    switch (data.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0: return data.ConsumeIntegral<int>();
+        case 1: return data.ConsumeIntegralInRange<int>(-2, 40);
+        default: return data.ConsumeIntegralInRange<int>(tavrin::type_code::whole_text, tavrin::type_code::bits);
+    }
+}
+
 int length(FuzzedDataProvider& data) {
     switch (data.ConsumeIntegralInRange<int>(0, 3)) {
         case 0: return data.ConsumeIntegral<int>();
@@ -267,6 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         column.unsigned_ = (flags & 8) != 0;
         column.nullable_ = (flags & 16) != 0;
         column.default_ = (flags & 32) != 0;
+        if ((flags & 64) != 0) column.extended_ = extended_type(data);
         table.columns.push_back(column);
     }
     if (data.ConsumeBool()) {

@@ -159,8 +159,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                              corvenda::platform::plugin_file_name() +
                                              " beside corvenda-gen, else in ../lib/corvenda/ from there)");
     app.add_flag("--skip-unsupported", g.skip_unsupported,
-                 "Leave out columns of types without a C form (BLOB, BIT, ...) instead of failing their table; "
-                 "never a key column");
+                 "Leave out columns of types without a C form (BINARY, BLOB, BIT, ...; with --extended only "
+                 "the spatial types and VECTOR) instead of failing their table; never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
     auto* extended = app.add_flag("--extended", g.extended,
                                   "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "

@@ -4,11 +4,49 @@
 // are written by the emitters in Write*.cpp beside this file.
 #include "TavrinExtended.h"
 
+#include "../../interface/TypeCodes.h"
 #include "../Escape.h"
 
 namespace tavrin {
 
 namespace {
+
+// A column as the emitters of the extended form see it: type() is its code
+// in the extended form, the rest is the column's.
+class ExtendedView final : public IExtendedColumn {
+public:
+    explicit ExtendedView(IExtendedColumn* column)
+        : column_(column), code_(extended_code(column->type(), column->extended_type())) {}
+
+    std::string name() override { return column_->name(); }
+    std::string comment() override { return column_->comment(); }
+    std::string type_name() override { return column_->type_name(); }
+    int type() override { return code_; }
+    int length() override { return column_->length(); }
+    bool is_key() override { return column_->is_key(); }
+    bool is_auto_increment() override { return column_->is_auto_increment(); }
+    bool is_generated() override { return column_->is_generated(); }
+    bool is_unsigned() override { return column_->is_unsigned(); }
+    bool is_nullable() override { return column_->is_nullable(); }
+    bool has_default() override { return column_->has_default(); }
+    int extended_type() override { return 0; }
+
+private:
+    IExtendedColumn* column_;
+    int code_;
+};
+
+// The visitor of a walk of the extended form: the emitter's visitor, called
+// with the column's view.
+struct ExtendedWalk {
+    TavrinExtended* generator;
+    int (TavrinExtended::*visitor)(IColumn*);
+
+    int visit(IColumn* column) {
+        ExtendedView view(static_cast<IExtendedColumn*>(column));
+        return (generator->*visitor)(&view);
+    }
+};
 
 // The table name stands in `#include "<name>.h"`, where no escape exists.
 // Why it cannot stand there, or null: a quote, a backslash or a control
@@ -36,7 +74,7 @@ int TavrinExtended::generate_files(ITable* table) {
         host->report_error(problem, name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    listed = inserted = set_columns = keys = texts = 0;
+    listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
     insert_text_size = update_text_size = 0;
     select_text.clear();
     where_text.clear();
@@ -74,6 +112,7 @@ void TavrinExtended::describe_functions() {
     describe_update();
     describe_select_and_delete();
     describe_query();
+    describe_free();
     for (Function& function : functions) function.signature = signature_of(function);
 }
 
@@ -92,6 +131,7 @@ void TavrinExtended::make_names(ITable* table) {
     names.query = function_name("query", "");
     names.query_next = function_name("query", "_Next");
     names.query_close = function_name("query", "_Close");
+    names.free_record = function_name("free", "");
 }
 
 std::string TavrinExtended::function_name(const char* verb, const char* suffix) const {
@@ -169,6 +209,51 @@ std::string TavrinExtended::signature_of(const Function& function) const {
 }
 
 // ---------------------------------------------------------------------------
+// Columns
+
+int TavrinExtended::walk(ITable* table, int (TavrinExtended::*visitor)(IColumn*)) {
+    ExtendedWalk extended{this, visitor};
+    return TavrinCode::walk(table, ColumnVisitor(&extended, &ExtendedWalk::visit));
+}
+
+TavrinExtended::Holding TavrinExtended::holding(IColumn* column) {
+    const int code = column->type();
+    switch (code) {
+        case type_code::whole_text: return Holding::whole_text;
+        case type_code::whole_bytes: return Holding::whole_bytes;
+        case type_code::bits: return Holding::bits;
+        case type_code::fixed_bytes:
+        case type_code::varying_bytes: {
+            const int length = column->length();
+            if (length <= 0) return Holding::none;
+            return code == type_code::varying_bytes && length > whole_above ? Holding::whole_bytes
+                                                                           : Holding::fixed_bytes;
+        }
+        default:
+            if (is_unsupported_type(column)) return Holding::none;
+            if (is_declared_text_code(code) && column->length() > whole_above) return Holding::whole_text;
+            return Holding::plugin;
+    }
+}
+
+bool TavrinExtended::is_whole(IColumn* column) {
+    const Holding held = holding(column);
+    return held == Holding::whole_text || held == Holding::whole_bytes;
+}
+
+bool TavrinExtended::is_left_out(IColumn* column) {
+    return holding(column) == Holding::none || has_non_ascii_name(column);
+}
+
+bool TavrinExtended::has_non_ascii_name(IColumn* column) {
+    for (const char c : column->name())
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+std::string TavrinExtended::length_name(IColumn* column) { return member_name(column->name()) + "Length"; }
+
+// ---------------------------------------------------------------------------
 // Column flags
 
 bool TavrinExtended::is_flagged(IColumn* column) {
@@ -191,7 +276,13 @@ int TavrinExtended::count_column(IColumn* column) {
     const int length = static_cast<int>(name.size());
     select_text += "    \"" + c_literal((listed == 0 ? " " : ", ") + name) + "\"\n";
     ++listed;
-    if (string_buffer_size(column) > 0) ++texts;
+    switch (holding(column)) {
+        case Holding::whole_text: case Holding::whole_bytes: ++wholes; break;
+        case Holding::fixed_bytes: ++byte_arrays; break;
+        case Holding::bits: ++bit_columns; break;
+        default: if (string_buffer_size(column) > 0) ++texts; break;
+    }
+    if (!is_whole(column)) ++fixed;
     if (is_key_column(column)) {
         where_text += (keys == 0 ? " Where " : " And ") + name + " = ?";
         ++keys;

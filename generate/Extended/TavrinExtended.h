@@ -1,12 +1,15 @@
 // The extended form of the generated code: per table a header <table>.h
 // (result codes, the error record, the record with its NULL flags, the
 // cursor of the paged query, the prototypes) and a source <table>.c (insert,
-// update, select and delete by key, the paged query).
+// update, select and delete by key, the paged query, the release of the
+// values held whole).
 //
 // It is a second generator built on the plug-in's TavrinCode: the same file
 // placement, identifiers, type table, escaping, bind blocks and banner, with
 // emitters of its own for what the plug-in's form does not have.  Its columns
-// are IExtendedColumn (nullable, has a default).
+// are IExtendedColumn (nullable, has a default, the code of the extended
+// form), and every walk sees them with that code as their type (holding()
+// tells how the record holds each).
 //
 // Every generated function is one Function: its name, its signature and who
 // writes its comment in the header and its body in the source.  The header's
@@ -51,6 +54,7 @@ public:
         std::string query;          // query_UserInfo
         std::string query_next;     // query_UserInfo_Next
         std::string query_close;    // query_UserInfo_Close
+        std::string free_record;    // free_UserInfo
     };
     void make_names(ITable* table);
     // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
@@ -117,6 +121,35 @@ public:
     // -----------------------------------------------------------------------
     // Columns (TavrinExtended.cpp)
 
+    // A column walk of the extended form: the visitor sees each column with
+    // its code in the extended form as its type (an IExtendedColumn whose
+    // type() is extended_code), so that the plug-in's emitters write a type
+    // the plug-in has no code for (INET6) as the member it has here.
+    int walk(ITable* table, int (TavrinExtended::*visitor)(IColumn*));
+
+    // How the record holds the values of a column (seen through walk).
+    enum class Holding {
+        none,         // no C form: left out of the record and the statements
+        plugin,       // the plug-in's member: a number, a date or time, a text array
+        whole_text,   // char *X and unsigned long XLength, a value of any length
+        whole_bytes,  // unsigned char *X and unsigned long XLength, a value of any length
+        fixed_bytes,  // unsigned char X[n] and unsigned long XLength
+        bits,         // unsigned long long X
+    };
+    Holding holding(IColumn* column);
+    bool is_whole(IColumn* column);
+    // A declared text or VARBINARY of more bytes than this is held whole:
+    // a fixed member of more would make every record, and the page of
+    // PAGE_SIZE records of query_<T>_Next, that much larger.
+    static constexpr int whole_above = 4096;
+    // A column the record has no member for: no C form, or a name with a
+    // byte of 0x80 or above.  (It hides the plug-in's, which knows only the
+    // plug-in's codes.)
+    bool is_left_out(IColumn* column);
+    static bool has_non_ascii_name(IColumn* column);
+    // <Member>Length
+    std::string length_name(IColumn* column);
+
     // What the flags of a column say.  A flagged column has a member
     // <Member>IsNull after its own: it is nullable, has a default or is
     // auto-increment.  The server fills a column in when it has a default or
@@ -139,7 +172,11 @@ public:
     int inserted = 0;     // insert columns
     int set_columns = 0;  // SET columns of the update
     int keys = 0;         // key columns
-    int texts = 0;        // text columns among the listed ones
+    int texts = 0;        // text arrays among the listed ones
+    int wholes = 0;       // columns held whole
+    int byte_arrays = 0;  // columns of fixed bytes
+    int bit_columns = 0;  // BIT columns
+    int fixed = 0;        // listed columns not held whole
     // Byte lengths of the longest column pieces of the statements built at
     // run time.
     int insert_text_size = 0;
@@ -173,7 +210,9 @@ public:
     int write_header_opening(ITable* table);
     void write_shared_declarations();
     int write_record(ITable* table);
+    void write_ownership();
     int write_record_member(IColumn* column);
+    int write_held_member(IColumn* column, Holding held);
     void write_cursor(ITable* table);
     void write_header_closing();
 
@@ -183,6 +222,12 @@ public:
     void write_helpers();
     int write_record_helpers(ITable* table);
     int record_param_bind(IColumn* column);
+    void write_held_helpers();
+    int result_bind_item(IColumn* column);
+    int truncation_check(IColumn* column);
+    int room_item(IColumn* column);
+    int whole_rooms = 0;  // the items room_item wrote
+    int whole_item(IColumn* column);
     int finish_result_item(IColumn* column);
 
     // insert_<T> (WriteInsert.cpp)
@@ -213,6 +258,12 @@ public:
     int write_query_next_body(ITable* table, const Function& function);
     void write_query_close_contract(ITable* table, const Function& function);
     int write_query_close_body(ITable* table, const Function& function);
+
+    // free_<T> (WriteFree.cpp): only a table with columns held whole
+    void describe_free();
+    void write_free_contract(ITable* table, const Function& function);
+    int write_free_body(ITable* table, const Function& function);
+    int free_item(IColumn* column);
 };
 
 // The generator object corvenda-gen holds for --extended.

@@ -84,6 +84,15 @@ typedef struct {
 //     /* Identifier */
 //     unsigned int Id;
 //     char IdIsNull;
+//     /* Photo */
+//     unsigned char *Photo;
+//     unsigned long PhotoLength;
+//     char PhotoIsNull;
+//     /* The block of the values held whole that select_UserInfo_ByKey read
+//      * into the record, or NULL, and its check; only free_UserInfo and the
+//      * reads touch them */
+//     void *held;
+//     size_t held_check;
 // }ST_UserInfo;
 int TavrinExtended::write_record(ITable* table) {
     format("/* Record of %s */\n", comment_text(table->comment()).c_str());
@@ -92,16 +101,71 @@ int TavrinExtended::write_record(ITable* table) {
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
  * auto-increment key) where it has one, and makes it NULL otherwise. */
-typedef struct {
 )c");
+    if (wholes + byte_arrays != 0) {
+        write_lines(R"c(
+/* <Member>Length follows the member of every column of bytes and of every
+ * value held whole: the number of bytes it holds.  Bytes are sent with that
+ * length; read, a BINARY keeps the 0x00 bytes that pad it. */
+)c");
+    }
+    if (wholes != 0) write_ownership();
+    write("typedef struct {\n");
     members.clear();
     if (walk(table, &TavrinExtended::write_record_member) != 0) return -1;
+    if (wholes != 0) {
+        // No member of a column begins with a small letter.
+        members.insert("held");
+        members.insert("held_check");
+        format(R"c(    /* The block of the values held whole that %s read
+     * into the record, or NULL, and its check; only %s and the
+     * reads touch them */
+    void *held;
+    size_t held_check;
+)c",
+               names.select_by_key.c_str(), names.free_record.c_str());
+    }
     format("}%s;\n\n", names.record.c_str());
     return 0;
 }
 
+// Who owns the values held whole: said once, over the record.
+void TavrinExtended::write_ownership() {
+    format(R"c(/* A value held whole (TEXT, JSON, a BLOB, a VARCHAR or VARBINARY of more
+ * than %d bytes) is a pointer and its length in bytes.  Read, it is
+ * followed by a 0 byte that the length does not count; a NULL column gives
+ * NULL and 0.  Who owns what:
+ * - Written (insert, update, a key), the pointer is the caller's: a string
+ *   literal or a buffer of the caller's is sent as it is, never copied,
+ *   kept or freed.  NULL with the length 0 is the empty value.
+ * - %s reads the values into one block, which the
+ *   member held owns, and then frees the block the record held before:
+ *   read into twice, a record holds the second values, and nothing is
+ *   lost.  The member held_check beside it tells a block of a read from
+ *   whatever an uninitialised record holds, which is never freed: a record
+ *   need not start zeroed (though %s r = {0}; is a good habit).
+ * - %s frees that block and sets held and every value held
+ *   whole to NULL and 0 (a pointer the caller set is forgotten, never
+ *   freed); again, it frees nothing.  A copy of a record shares its block:
+ *   free one of the two.
+ * - %s reads the values of a page into blocks that the
+ *   cursor owns, freed by the next call or by %s: the
+ *   records of a page hold NULL in held and need no free, and a value kept
+ *   beyond its page is copied first (or its row read by key). */
+)c",
+           whole_above, names.select_by_key.c_str(), names.record.c_str(), names.free_record.c_str(),
+           names.query_next.c_str(), names.query_close.c_str());
+}
+
 int TavrinExtended::write_record_member(IColumn* column) {
-    if (write_struct_member(column) != 0) return -1;
+    const Holding held = holding(column);
+    // The plug-in's member, or the plug-in's refusal of the column: a key
+    // whose name no member can carry, a type without C form.
+    if (held == Holding::plugin || held == Holding::none || has_non_ascii_name(column)) {
+        if (write_struct_member(column) != 0) return -1;
+    } else if (write_held_member(column, held) != 0) {
+        return -1;
+    }
     if (is_left_out(column) || !is_flagged(column)) return 0;
     const std::string flag = flag_name(column);
     if (!members.insert(flag).second) {
@@ -112,6 +176,27 @@ int TavrinExtended::write_record_member(IColumn* column) {
     return 0;
 }
 
+//     /* Photo */
+//     unsigned char *Photo;
+//     unsigned long PhotoLength;
+int TavrinExtended::write_held_member(IColumn* column, Holding held) {
+    const std::string member = member_name(column->name());
+    const std::string length = length_name(column);
+    if (!members.insert(member).second || (held != Holding::bits && !members.insert(length).second)) {
+        host->report_error("Duplicate member name", column->name().c_str(), __FILE__, __LINE__);
+        return -1;
+    }
+    format("    /* %s */\n", comment_text(column->comment()).c_str());
+    switch (held) {
+        case Holding::whole_text: format("    char *%s;\n", member.c_str()); break;
+        case Holding::whole_bytes: format("    unsigned char *%s;\n", member.c_str()); break;
+        case Holding::fixed_bytes: format("    unsigned char %s[%d];\n", member.c_str(), column->length()); break;
+        default: format("    unsigned long long %s;\n", member.c_str()); return 0;  // bits: no length
+    }
+    format("    unsigned long %s;\n", length.c_str());
+    return 0;
+}
+
 void TavrinExtended::write_cursor(ITable* table) {
     format("/* A paged query of %s, open from %s to %s */\n", comment_text(table->name()).c_str(),
            names.query.c_str(), names.query_close.c_str());
@@ -119,6 +204,7 @@ void TavrinExtended::write_cursor(ITable* table) {
 typedef struct {
     MYSQL_STMT *stmt;
 )c");
+    if (wholes != 0) write("    void *held;  /* the blocks of the values held whole of the page read last */\n");
     format("} %s;\n\n", names.cursor.c_str());
 }
 

@@ -1,7 +1,10 @@
 // The opening of <table>.c: the includes, the fixed helpers every source
 // has (error records, statement texts built at run time, the run of a
-// statement) and those its table needs, then the select list and the
-// helpers that bind and finish the table's record.  The definitions of the
+// statement) and those its table needs (bytes, bits, values held whole),
+// then the select list and the record helpers: the one place that binds a
+// record's members as parameters, binds a row of the result to them, and
+// finishes a row fetched (the check of every value against its member, the
+// values held whole read into their block).  The definitions of the
 // functions follow.
 //
 // #include "stdio.h"
@@ -15,10 +18,13 @@
 // /* Every column of user_info */
 // static const char select_text[] = "Select"
 // ...
-// static void finish_result_row(ST_UserInfo *par, const my_bool *is_null)
+// static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_UserInfo *par, void **held,
+//                              DbError *err)
 // {
-//     if (is_null[0]) par->Id = 0;
-//     par->IdIsNull = is_null[0] != 0;
+//     ...
+//     if (row->error[0]) return truncated(err, "id");
+//     ...
+//     par->Photo = (unsigned char *)whole_value(stmt, 2, row->is_null[2], row->length[2], block, &used, &failed);
 // ...
 #include "../Escape.h"
 #include "TavrinExtended.h"
@@ -99,12 +105,32 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
 )c");
     }
     write_lines(R"c(
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
+/* Prepares sql and binds its n parameters.  The statement, or NULL after a
+ * failure, which is kept in err. */
+static MYSQL_STMT *prepare_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                     unsigned int n, DbError *err)
 {
-    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
+    MYSQL_STMT *stmt;
+)c");
+    if (wholes + byte_arrays != 0) {
+        // bind_bytes and bind_whole mark a member that cannot be sent.
+        write_lines(R"c(
+    unsigned int i;
+    char message[96];
+
+    for (i = 0; i < n; i++) {
+        if (params[i].buffer == NULL && params[i].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Parameter %u has a length beyond its member, or no pointer", i + 1);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return NULL;
+        }
+    }
+)c");
+    } else {
+        write("\n");
+    }
+    write_lines(R"c(
+    stmt = mysql_stmt_init(hMysql);
     if (stmt == NULL) {
         keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
         return NULL;
@@ -118,7 +144,20 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, 
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if ((n != 0 && mysql_stmt_bind_param(stmt, params) != 0) || mysql_stmt_execute(stmt) != 0) {
+    if (n != 0 && mysql_stmt_bind_param(stmt, params) != 0) {
+        close_failed(stmt, err);
+        return NULL;
+    }
+    return stmt;
+}
+
+/* Prepares and executes sql with its n parameters.  The statement, or NULL
+ * after a failure, which is kept in err. */
+static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                 unsigned int n, DbError *err)
+{
+    MYSQL_STMT *stmt = prepare_statement(hMysql, sql, length, params, n, err);
+    if (stmt != NULL && mysql_stmt_execute(stmt) != 0) {
         close_failed(stmt, err);
         return NULL;
     }
@@ -150,6 +189,129 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
 
 )c");
     }
+    if (fixed != 0) {
+        write_lines(R"c(
+/* A value read that does not fit its member (a column altered since the
+ * code was generated, a length given by hand) fails the read: no value is
+ * ever cut */
+static int truncated(DbError *err, const char *column)
+{
+    if (err != NULL) {
+        keep_error(err, FUNC_FAIL, 0, "01004", "");
+        snprintf(err->message, sizeof(err->message), "The value of column %s does not fit its member", column);
+    }
+    return FUNC_FAIL;
+}
+
+)c");
+    }
+    write_held_helpers();
+}
+
+// The helpers of the columns of bytes, of bits and of the values held
+// whole, for the tables that have them.
+void TavrinExtended::write_held_helpers() {
+    if (byte_arrays != 0) {
+        write_lines(R"c(
+/* Binds the first `length` bytes of an array of `size` as a parameter; a
+ * length beyond the array leaves the buffer NULL, which prepare_statement
+ * refuses */
+static void bind_bytes(MYSQL_BIND *bind, unsigned char *bytes, size_t size, unsigned long length)
+{
+    bind->buffer_type = MYSQL_TYPE_BLOB;
+    bind->buffer = length <= size ? bytes : NULL;
+    bind->buffer_length = length;
+}
+
+)c");
+    }
+    if (bit_columns != 0) {
+        write_lines(R"c(
+/* The value of a BIT read as its bytes, the most significant first */
+static unsigned long long bits_value(const unsigned char *bytes, unsigned long length)
+{
+    unsigned long long value = 0;
+    unsigned long i;
+    for (i = 0; i < length && i < sizeof(value); i++) value = (value << 8) | bytes[i];
+    return value;
+}
+
+)c");
+    }
+    if (wholes == 0) return;
+    write_lines(R"c(
+/* Binds a value held whole as a parameter: the caller's pointer as it is.
+ * NULL with the length 0 is the empty value; with a length, the buffer stays
+ * NULL, which prepare_statement refuses. */
+static void bind_whole(MYSQL_BIND *bind, enum enum_field_types type, const void *value, unsigned long length)
+{
+    bind->buffer_type = type;
+    bind->buffer = value != NULL ? (void *)value : length == 0 ? (void *)"" : NULL;
+    bind->buffer_length = length;
+}
+
+/* Adds the room of a value held whole, and of the 0 byte after it, to
+ * *size; 0 when it does not fit a size_t */
+static int whole_room(size_t *size, my_bool is_null, unsigned long length)
+{
+    if (is_null) return 1;
+    if (length >= (size_t)-1 - *size) return 0;
+    *size += (size_t)length + 1;
+    return 1;
+}
+
+/* Value number `column` of the row fetched, held whole: read into block at
+ * *used, a 0 byte after it; NULL for a NULL column.  *failed is set when the
+ * client library does not hand the value over. */
+static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null, unsigned long length,
+                         char *block, size_t *used, int *failed)
+{
+    MYSQL_BIND bind;
+    char *value;
+
+    if (is_null) return NULL;
+    value = block + *used;
+    *used += (size_t)length + 1;
+    if (length != 0) {
+        memset(&bind, 0, sizeof(bind));
+        bind.buffer_type = MYSQL_TYPE_BLOB;
+        bind.buffer = value;
+        bind.buffer_length = length;
+        if (mysql_stmt_fetch_column(stmt, &bind, column, 0) != 0) *failed = 1;
+    }
+    value[length] = '\0';
+    return value;
+}
+
+/* Frees a chain of blocks of values held whole; each block begins with the
+ * address of the next */
+static void release_held(void **held)
+{
+    void *next;
+    while (*held != NULL) {
+        next = *(void **)*held;
+        free(*held);
+        *held = next;
+    }
+}
+
+/* The check that a record's held is a block of the record's own: its
+ * address mixed with a mark, which a read sets beside it and which an
+ * uninitialised record holds only by a chance of one in 2^32 */
+static size_t held_check(const void *held)
+{
+    return (size_t)held ^ (size_t)0x5C3A96E1u;
+}
+
+/* Frees the block that a record holds, when it is one of its own */
+static void release_record(void **held, size_t *check)
+{
+    if (*held != NULL && *check == held_check(*held)) release_held(held);
+    *held = NULL;
+    *check = held_check(NULL);
+}
+
+)c");
 }
 
 // static const char select_text[] = "Select"
@@ -160,12 +322,17 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
 // /* Binds every member of the record par as a statement parameter */
 // static void bind_record(MYSQL_BIND *all, ST_UserInfo *par)
 // ...
-// /* Binds the result buffers of one row to the record par */
-// static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long *length,
-//                             ST_UserInfo *par)
+// /* The buffers of one row of the result */
+// typedef struct {
+//     MYSQL_BIND bind[2];
 // ...
-// /* After a fetch: texts terminated, members of NULL columns cleared, flags set */
-// static void finish_result_row(ST_UserInfo *par, const my_bool *is_null)
+// } ResultRow;
+//
+// /* Binds the buffers of one row of the result to the record par ... */
+// static void bind_result_row(ResultRow *row, ST_UserInfo *par)
+// ...
+// /* After a fetch: a value that does not fit its member fails the row ... */
+// static int finish_result_row(const ResultRow *row, ST_UserInfo *par, DbError *err)
 int TavrinExtended::write_record_helpers(ITable* table) {
     const char* record = names.record.c_str();
     format("/* Every column of %s */\n", comment_text(table->name()).c_str());
@@ -182,45 +349,210 @@ static void bind_record(MYSQL_BIND *all, %s *par)
     if (walk(table, &TavrinExtended::record_param_bind) != 0) return -1;
     format(R"c(}
 
-/* Binds the result buffers of one row to the record par */
-static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long *length,
-                            %s *par)
-{
-    memset(result, 0, sizeof(MYSQL_BIND) * %d);
-)c",
-           record, listed);
-    item_count = 0;
-    if (walk(table, &TavrinCode::select_result_bind) != 0) return -1;
-    format(R"c(}
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[%d];
+    my_bool is_null[%d];
+    unsigned long length[%d];
+    my_bool error[%d];
+} ResultRow;
 
-/* After a fetch: texts terminated, members of NULL columns cleared, flags set */
-static void finish_result_row(%s *par, const my_bool *is_null)
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: finish_result_row reads it */
+static void bind_result_row(ResultRow *row, %s *par)
+{
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
+)c",
+           listed, listed, listed, listed, record);
+    item_count = 0;
+    if (walk(table, &TavrinExtended::result_bind_item) != 0) return -1;
+    if (fixed == 0) write("    (void)par;  /* every value is held whole: no buffer */\n");
+    format(R"c(    for (i = 0; i < %d; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
+}
+
+)c",
+           listed);
+    if (wholes == 0) {
+        format(R"c(/* After a fetch: a value that does not fit its member fails the row (01004);
+ * texts terminated, members of NULL columns cleared, flags set */
+static int finish_result_row(const ResultRow *row, %s *par, DbError *err)
 {
 )c",
-           record);
+               record);
+    } else {
+        format(R"c(/* After a fetch: a value that does not fit its member fails the row (01004);
+ * the values held whole are read into one block, which goes to the front of
+ * the chain *held; texts terminated, members of NULL columns cleared, flags
+ * set */
+static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, %s *par, void **held,
+                             DbError *err)
+{
+    size_t size = sizeof(void *);
+    size_t used = sizeof(void *);
+    char *block = NULL;
+    int failed = 0;
+
+)c",
+               record);
+    }
+    item_count = 0;
+    if (walk(table, &TavrinExtended::truncation_check) != 0) return -1;
+    if (wholes != 0) {
+        write("    if (");
+        item_count = whole_rooms = 0;
+        if (walk(table, &TavrinExtended::room_item) != 0) return -1;
+        write_lines(R"c(
+)
+        return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    if (size != sizeof(void *)) {
+        block = (char *)malloc(size);
+        if (block == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    }
+)c");
+        item_count = 0;
+        if (walk(table, &TavrinExtended::whole_item) != 0) return -1;
+        write_lines(R"c(
+    if (failed) {
+        free(block);
+        return statement_error(stmt, err);
+    }
+    if (block != NULL) {
+        *(void **)block = *held;
+        *held = block;
+    }
+)c");
+    }
     item_count = 0;
     if (walk(table, &TavrinExtended::finish_result_item) != 0) return -1;
-    write("}\n\n");
+    write("    return FUNC_SUCCESS;\n}\n\n");
     return 0;
 }
 
 //     /* Login name varchar(32) */
 //     all[1].buffer_type   = MYSQL_TYPE_STRING;
 //     ...
+//     /* Photo blob */
+//     bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
 int TavrinExtended::record_param_bind(IColumn* column) {
     if (is_left_out(column)) return 0;
-    if (write_bind(column, "all", "par->", item_count, 4, BindRole::bounded_parameter) != 0) return -1;
-    ++item_count;
+    const int index = item_count++;
+    const Holding held = holding(column);
+    if (held == Holding::plugin) return write_bind(column, "all", "par->", index, 4, BindRole::bounded_parameter);
+    write_bind_comment(column, 4);
+    const std::string member = member_name(column->name());
+    const std::string length = length_name(column);
+    switch (held) {
+        case Holding::whole_text:
+        case Holding::whole_bytes:
+            format("    bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
+                   held == Holding::whole_text ? "MYSQL_TYPE_STRING" : "MYSQL_TYPE_BLOB", member.c_str(),
+                   length.c_str());
+            break;
+        case Holding::fixed_bytes:
+            format("    bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member.c_str(),
+                   member.c_str(), length.c_str());
+            break;
+        default:  // bits: the server keeps the bits of the number
+            format(R"c(    all[%d].buffer_type   = MYSQL_TYPE_LONGLONG;
+    all[%d].buffer        = &par->%s;
+    all[%d].is_unsigned   = 1;
+)c",
+                   index, index, member.c_str(), index);
+            break;
+    }
     return 0;
 }
 
-//     if (is_null[1]) par->Age = 0;
-//     par->AgeIsNull = is_null[1] != 0;
+//     /* Login name varchar(32) */
+//     row->bind[1].buffer_type   = MYSQL_TYPE_STRING;
+//     row->bind[1].buffer        = (char *)par->UserName;
+//     row->bind[1].buffer_length = 32;
+int TavrinExtended::result_bind_item(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const int index = item_count++;
+    const Holding held = holding(column);
+    if (held == Holding::plugin) return write_bind(column, "row->bind", "par->", index, 4, BindRole::result);
+    write_bind_comment(column, 4);
+    const std::string member = member_name(column->name());
+    // Bytes, bits and values held whole arrive as they are; a BIT as its
+    // bytes, which bits_value turns into the number after the fetch.
+    format("    row->bind[%d].buffer_type   = MYSQL_TYPE_BLOB;\n", index);
+    if (held == Holding::fixed_bytes || held == Holding::bits) {
+        format(R"c(    row->bind[%d].buffer        = %spar->%s;
+    row->bind[%d].buffer_length = sizeof(par->%s);
+)c",
+               index, held == Holding::bits ? "&" : "", member.c_str(), index, member.c_str());
+    }
+    return 0;
+}
+
+//     if (row->error[1]) return truncated(err, "user_name");
+int TavrinExtended::truncation_check(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const int index = item_count++;
+    if (!is_whole(column))
+        format("    if (row->error[%d]) return truncated(err, \"%s\");\n", index, c_literal(column->name()).c_str());
+    return 0;
+}
+
+//     if (!whole_room(&size, row->is_null[2], row->length[2]) ||
+//         !whole_room(&size, row->is_null[3], row->length[3]))
+int TavrinExtended::room_item(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const int index = item_count++;
+    if (!is_whole(column)) return 0;
+    if (whole_rooms++ != 0) write(" ||\n        ");
+    format("!whole_room(&size, row->is_null[%d], row->length[%d])", index, index);
+    return 0;
+}
+
+//     par->Photo = (unsigned char *)whole_value(stmt, 2, row->is_null[2], row->length[2], block, &used, &failed);
+//     par->PhotoLength = row->is_null[2] ? 0 : row->length[2];
+int TavrinExtended::whole_item(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const int index = item_count++;
+    if (!is_whole(column)) return 0;
+    const std::string member = member_name(column->name());
+    format("    par->%s = %swhole_value(stmt, %d, row->is_null[%d], row->length[%d], block, &used, &failed);\n",
+           member.c_str(), holding(column) == Holding::whole_bytes ? "(unsigned char *)" : "", index, index, index);
+    format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", length_name(column).c_str(), index, index);
+    return 0;
+}
+
+//     if (row->is_null[1]) par->UserName[0] = '\0'; else par->UserName[32] = '\0';
+//     par->AgeIsNull = row->is_null[2] != 0;
 int TavrinExtended::finish_result_item(IColumn* column) {
     if (is_left_out(column)) return 0;
-    const int index = item_count;
-    select_result_terminate(column);
-    if (is_flagged(column)) format("    par->%s = is_null[%d] != 0;\n", flag_name(column).c_str(), index);
+    const int index = item_count++;
+    const std::string member = member_name(column->name());
+    switch (holding(column)) {
+        case Holding::plugin: {
+            const int size = string_buffer_size(column);
+            if (size > 0) {
+                format(R"c(    if (row->is_null[%d]) par->%s[0] = '\0'; else par->%s[%d] = '\0';)c" "\n", index,
+                       member.c_str(), member.c_str(), size);
+            } else {
+                format("    if (row->is_null[%d]) par->%s = 0;\n", index, member.c_str());
+            }
+            break;
+        }
+        case Holding::fixed_bytes:
+            format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", length_name(column).c_str(), index, index);
+            break;
+        case Holding::bits:
+            format("    par->%s = row->is_null[%d] ? 0 : bits_value((const unsigned char *)&par->%s, row->length[%d]);\n",
+                   member.c_str(), index, member.c_str(), index);
+            break;
+        default:  // held whole: whole_item
+            break;
+    }
+    if (is_flagged(column)) format("    par->%s = row->is_null[%d] != 0;\n", flag_name(column).c_str(), index);
     return 0;
 }
 

@@ -108,7 +108,9 @@ int TavrinExtended::insert_item(IColumn* column) {
 //         par->IdIsNull = 0;
 //     }
 int TavrinExtended::insert_new_key(IColumn* column) {
-    if (is_left_out(column) || !column->is_auto_increment() || string_buffer_size(column) > 0) return 0;
+    if (is_left_out(column) || !column->is_auto_increment() || holding(column) != Holding::plugin ||
+        string_buffer_size(column) > 0)
+        return 0;
     const std::string member = member_name(column->name());
     const std::string flag = flag_name(column);
     format(R"c(    /* The key the server gave the new row */

@@ -1,6 +1,9 @@
 // query_<T>, query_<T>_Next and query_<T>_Close: the paged query of every
 // column.  query_<T> runs the statement once and keeps its whole result in
-// the cursor; query_<T>_Next takes PAGE_SIZE rows of it a call.
+// the cursor; query_<T>_Next takes PAGE_SIZE rows of it a call.  A table with
+// values held whole gets a cursor on the server instead, which hands over
+// PAGE_SIZE rows a call, and the cursor of the generated code holds the
+// values of the page read last.
 //
 // In <table>.h:
 //
@@ -27,7 +30,7 @@
 // /* The next page of a query of User information */
 // int query_UserInfo_Next(CUR_UserInfo *cursor, ST_UserInfo *result, unsigned int *rows, DbError *err)
 // {
-//     MYSQL_BIND bind[3];
+//     ResultRow fetched;
 //     ...
 // /* Ends a query of User information */
 // void query_UserInfo_Close(CUR_UserInfo *cursor)
@@ -77,14 +80,28 @@ int TavrinExtended::write_query_body(ITable*, const Function&) {
     size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
     char *sql = (char *)malloc(size);
+)c");
+    if (wholes != 0) {
+        write_lines(R"c(
+    unsigned long cursor_type = CURSOR_TYPE_READ_ONLY;
+    unsigned long prefetch = PAGE_SIZE;
+)c");
+    }
+    write_lines(R"c(
 
     cursor->stmt = NULL;
+)c");
+    if (wholes != 0) write("    cursor->held = NULL;\n");
+    write_lines(R"c(
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
     if (tail != NULL) {
         sql_put(sql, size, &used, " ");
         sql_put(sql, size, &used, tail);
     }
+)c");
+    if (wholes == 0) {
+        write_lines(R"c(
     cursor->stmt = run_statement(hMysql, sql, used, params, param_count, err);
     free(sql);
     if (cursor->stmt == NULL) return FUNC_FAIL;
@@ -98,6 +115,25 @@ int TavrinExtended::write_query_body(ITable*, const Function&) {
 }
 
 )c");
+    } else {
+        write_lines(R"c(
+    cursor->stmt = prepare_statement(hMysql, sql, used, params, param_count, err);
+    free(sql);
+    if (cursor->stmt == NULL) return FUNC_FAIL;
+    /* A cursor on the server: the rows come PAGE_SIZE at a time, so that
+     * the client holds the values of one page, never the whole result */
+    if (mysql_stmt_attr_set(cursor->stmt, STMT_ATTR_CURSOR_TYPE, &cursor_type) != 0 ||
+        mysql_stmt_attr_set(cursor->stmt, STMT_ATTR_PREFETCH_ROWS, &prefetch) != 0 ||
+        mysql_stmt_execute(cursor->stmt) != 0) {
+        close_failed(cursor->stmt, err);
+        cursor->stmt = NULL;
+        return FUNC_FAIL;
+    }
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
+    }
     return 0;
 }
 
@@ -105,36 +141,53 @@ int TavrinExtended::write_query_body(ITable*, const Function&) {
 // query_<T>_Next
 
 void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
-    format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
+    if (wholes == 0) {
+        format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
  * no row is left.  %s reads the result once and the client keeps it
  * between calls, so that paging through N rows costs O(N); other statements
  * may run on the connection in between. */
 )c",
-           names.query.c_str());
+               names.query.c_str());
+        return;
+    }
+    format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
+ * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
+ * no row is left.  %s keeps a cursor on the server, which hands
+ * over PAGE_SIZE rows a call: the client holds one page at a time (its rows
+ * and the values read from them), whatever the length of the result; other
+ * statements may run on the connection in between.  The values held whole
+ * of the page hold until the next call or %s. */
+)c",
+           names.query.c_str(), names.query_close.c_str());
 }
 
 int TavrinExtended::write_query_next_body(ITable*, const Function&) {
     format(R"c({
-    MYSQL_BIND bind[%d];
-    my_bool is_null[%d];
-    unsigned long length[%d];
+    ResultRow fetched;
     %s row;
     int ret;
 
 )c",
-           listed, listed, listed, names.record.c_str());
+           names.record.c_str());
     write_lines(R"c(
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
+)c");
+    if (wholes != 0) write("    release_held(&cursor->held);  /* the values of the page before */\n");
+    write_lines(R"c(
     memset(&row, 0, sizeof(row));
-    bind_result_row(bind, is_null, length, &row);
-    if (mysql_stmt_bind_result(cursor->stmt, bind) != 0) return statement_error(cursor->stmt, err);
+    bind_result_row(&fetched, &row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     while (*rows < PAGE_SIZE) {
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        finish_result_row(&row, is_null);
+)c");
+    write(wholes == 0 ? "        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;\n"
+                      : "        if (finish_result_row(cursor->stmt, &fetched, &row, &cursor->held, err) != FUNC_SUCCESS)\n"
+                        "            return FUNC_FAIL;\n");
+    write_lines(R"c(
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);
@@ -158,8 +211,9 @@ int TavrinExtended::write_query_close_body(ITable*, const Function&) {
 {
     if (cursor->stmt != NULL) mysql_stmt_close(cursor->stmt);
     cursor->stmt = NULL;
-}
 )c");
+    if (wholes != 0) write("    release_held(&cursor->held);\n");
+    write("}\n");
     return 0;
 }
 

@@ -21,7 +21,7 @@
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
 //     ...
-//     bind_result_row(result, is_null, length, par);
+//     bind_result_row(&fetched, par);
 //     ...
 //
 // /* Delete data from User information */
@@ -65,29 +65,48 @@ void TavrinExtended::write_select_contract(ITable*, const Function&) {
 int TavrinExtended::write_select_body(ITable* table, const Function&) {
     write("{\n");
     write_statement_locals("sizeof(select_text) + " + std::to_string(where_text.size()), keys);
-    format(R"c(    MYSQL_BIND result[%d];
-    my_bool is_null[%d];
-    unsigned long length[%d];
-)c",
-           listed, listed, listed);
+    write("    ResultRow fetched;\n");
+    if (wholes != 0) write("    void *held = NULL;\n");
     write("    int ret;\n");
     write_record_params();
     write("    sql_put(sql, sizeof(sql), &used, select_text);\n");
     if (write_key_params(table) != 0) return -1;
     write_run_statement();
     write_lines(R"c(
-    bind_result_row(result, is_null, length, par);
-    if (mysql_stmt_bind_result(stmt, result) != 0) return close_failed(stmt, err);
-    /* A text longer than its member is cut to it (MYSQL_DATA_TRUNCATED) */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return close_failed(stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return close_failed(stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        mysql_stmt_close(stmt);
+        return no_error(err, NOT_FOUND);
+    }
+)c");
+    if (wholes == 0) {
+        write_lines(R"c(
+    ret = finish_result_row(&fetched, par, err);
     mysql_stmt_close(stmt);
-    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
-    finish_result_row(par, is_null);
+    if (ret != FUNC_SUCCESS) return ret;
     return no_error(err, FUNC_SUCCESS);
 }
 
 )c");
+    } else {
+        // The block the record held goes only after the new values came:
+        // a key held whole may lie in it.
+        write_lines(R"c(
+    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    mysql_stmt_close(stmt);
+    if (ret != FUNC_SUCCESS) return ret;
+    /* The values of an earlier read go; the record holds the new block */
+    release_record(&par->held, &par->held_check);
+    par->held = held;
+    par->held_check = held_check(held);
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
+    }
     return 0;
 }
 

@@ -458,17 +458,20 @@ int TavrinCode::write_struct_member(IColumn* column) {
 //     params[1].buffer        = (char *)par->UserName;
 //     params[1].buffer_length = strlen(par->UserName);
 
-int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefix, int index, int indent,
-                           BindRole role) {
-    const std::string name = column->name();
+void TavrinCode::write_bind_comment(IColumn* column, int indent) {
     const std::string comment = column->comment();
     write_spaces(indent);
-    format("/* %s %s */\n", comment_text(comment.empty() ? name : comment).c_str(),
+    format("/* %s %s */\n", comment_text(comment.empty() ? column->name() : comment).c_str(),
            comment_text(column->type_name()).c_str());
+}
+
+int TavrinCode::write_bind(IColumn* column, const char* array, const char* prefix, int index, int indent,
+                           BindRole role) {
+    write_bind_comment(column, indent);
     if (is_unsupported_type(column)) return -1;
 
     const TypeRow row = type_row(column->type());
-    const std::string member = member_name(name);
+    const std::string member = member_name(column->name());
     const bool text = row.text_size >= 0;
     write_spaces(indent);
     format("%s[%d].buffer_type   = %s;\n", array, index, row.buffer_type);

@@ -50,6 +50,8 @@ public:
     // `array`, reaching the record member through `prefix`.
     int write_bind(IColumn* column, const char* array, const char* prefix, int index, int indent,
                    BindRole role);
+    // Its first line: "/* <comment, or the name> <type name> */".
+    void write_bind_comment(IColumn* column, int indent);
 
     // insert_<T>
     int write_insert(ITable* table);

@@ -77,6 +77,7 @@ public:
     bool is_unsigned() override { return c_.is_unsigned; }
     bool is_nullable() override { return c_.is_nullable; }
     bool has_default() override { return c_.has_default; }
+    int extended_type() override { return c_.extended_type; }
 
 private:
     const Column& c_;

@@ -59,12 +59,14 @@ std::string prepare(Table& table, const GenerationOptions& o, std::string& warni
             ++kept;
             continue;
         }
+        // The extended form has a C form for more types than the plug-in.
+        const int code = o.extended ? tavrin::extended_code(c.type, c.extended_type) : c.type;
         // How a message names the column's type; made only for a message.
-        const auto type_of = [&c, &shown] {
-            return c.type_name.empty() ? "of code " + std::to_string(c.type)
-                                       : shown(c.type_name) + " (code " + std::to_string(c.type) + ")";
+        const auto type_of = [&c, &shown, code] {
+            return c.type_name.empty() ? "of code " + std::to_string(code)
+                                       : shown(c.type_name) + " (code " + std::to_string(code) + ")";
         };
-        if (!tavrin::is_supported_code(c.type)) {
+        if (o.extended ? !tavrin::is_extended_supported_code(code) : !tavrin::is_supported_code(code)) {
             const std::string type = type_of();
             // Without a key column the functions by key would find every row
             // that shares the other key columns.
@@ -76,8 +78,10 @@ std::string prepare(Table& table, const GenerationOptions& o, std::string& warni
             warning(shown(table.name) + ": " + problem + "; left out" + insert_failure(table, c));
             continue;
         }
-        if (tavrin::is_declared_text_code(c.type) && c.length <= 0)
+        if (tavrin::is_declared_text_code(code) && c.length <= 0)
             return "column " + shown(c.name) + " has the text type " + type_of() + " but no positive length";
+        if (o.extended && tavrin::is_sized_extended_code(code) && c.length <= 0)
+            return "column " + shown(c.name) + " has the type " + type_of() + " but no positive length";
         if (kept != i) table.columns[kept] = std::move(c);
         ++kept;
     }

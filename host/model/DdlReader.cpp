@@ -392,12 +392,14 @@ private:
             try {
                 m = map_type(c.type, cs);
                 if (tavrin::is_declared_text_code(m.code)) c.column.length = text_capacity(m.characters, text_bytes_);
+                else if (m.bytes > 0) c.column.length = static_cast<int>(m.bytes);
             } catch (const std::invalid_argument& e) {
                 fail(c.type_token, e.what());
             }
             c.column.type = m.code;
             c.column.type_name = m.type_name;
             c.column.is_unsigned = m.is_unsigned;
+            c.column.extended_type = m.extended;
             if (c.type.name == "serial"sv) c.column.is_auto_increment = true;
             // Key and auto-increment columns are NOT NULL whatever they say.
             c.column.is_nullable = !c.not_null && !c.column.is_key && !c.column.is_auto_increment;

@@ -141,6 +141,8 @@ public:
                 c.is_nullable = flag(v, where, key);
             } else if (key == "has_default") {
                 c.has_default = flag(v, where, key);
+            } else if (key == "extended_type") {
+                c.extended_type = integer(v, where, key);
             } else {
                 fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
@@ -364,7 +366,7 @@ private:
         static const std::set<std::string> column{"name",         "comment",           "type_name",
                                                   "type",         "length",            "is_key",
                                                   "is_auto_increment", "is_generated", "is_unsigned",
-                                                  "is_nullable",  "has_default"};
+                                                  "is_nullable",  "has_default",       "extended_type"};
         const std::set<std::string>& known = place == Place::model ? model : place == Place::table ? table : column;
         return known.count(name) != 0;
     }
@@ -578,12 +580,12 @@ public:
         } else if (level_ == in_tables) {
             model.tables.emplace_back();
             level_ = in_table;
-            seen_ &= ~(bits(table_name, columns) | bits(column_name, has_default));
+            seen_ &= ~(bits(table_name, columns) | bits(column_name, extended_type));
         } else {
             if (table().columns.size() == most_columns) return false;
             table().columns.emplace_back();
             level_ = in_column;
-            seen_ &= ~bits(column_name, has_default);
+            seen_ &= ~bits(column_name, extended_type);
         }
         field_ = none;
         return true;
@@ -594,10 +596,10 @@ public:
                                             "folder",   "columns",   "name",    "comment",
                                             "type_name", "type",     "length",  "is_key",
                                             "is_auto_increment", "is_generated", "is_unsigned",
-                                            "is_nullable", "has_default"};
+                                            "is_nullable", "has_default", "extended_type"};
         if (level_ != in_model && level_ != in_table && level_ != in_column) return false;
         const Field first = level_ == in_model ? language : level_ == in_table ? table_name : column_name;
-        const Field last = level_ == in_model ? tables : level_ == in_table ? columns : has_default;
+        const Field last = level_ == in_model ? tables : level_ == in_table ? columns : extended_type;
         for (int f = first; f <= last; ++f) {
             if (name != names[f]) continue;
             const std::uint32_t bit = 1u << f;
@@ -660,7 +662,7 @@ private:
         language, tables,
         table_name, table_comment, folder, columns,
         column_name, column_comment, type_name, type, length,
-        is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default,
+        is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default, extended_type,
         none, element
     };
     enum Level { top, in_model, in_tables, in_table, in_columns, in_column, finished };
@@ -676,6 +678,8 @@ private:
             column().type = value;
         } else if (field_ == length) {
             column().length = value;
+        } else if (field_ == extended_type) {
+            column().extended_type = value;
         } else {
             return false;
         }
@@ -799,7 +803,9 @@ std::string to_json(const Model& model) {
                 ", \"length\": " + std::to_string(col.length) + ", \"is_key\": " + b(col.is_key) +
                 ", \"is_auto_increment\": " + b(col.is_auto_increment) + ", \"is_generated\": " +
                 b(col.is_generated) + ", \"is_unsigned\": " + b(col.is_unsigned) +
-                ", \"is_nullable\": " + b(col.is_nullable) + ", \"has_default\": " + b(col.has_default) + "}";
+                ", \"is_nullable\": " + b(col.is_nullable) + ", \"has_default\": " + b(col.has_default) +
+                // Only where the extended form has a code of its own: every other column reads as before.
+                (col.extended_type != 0 ? ", \"extended_type\": " + std::to_string(col.extended_type) : "") + "}";
             out += (c == 0 ? "\n        " : ",\n        ") + spaced;
         }
         out += "\n     ]}";

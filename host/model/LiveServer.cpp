@@ -192,12 +192,17 @@ Column make_column(const std::vector<std::string>& row, int text_bytes) {
         const MappedType m = map_type(parse_column_type(row[3]), lower_outside_quotes(row[6]));
         c.type = m.code;
         c.is_unsigned = m.is_unsigned;
+        c.extended_type = m.extended;
         if (tavrin::is_declared_text_code(m.code))
             c.length = text_capacity(std::strtoll(row[4].c_str(), nullptr, 10), text_bytes);
+        else if (m.bytes > 0)
+            c.length = static_cast<int>(m.bytes);
     } catch (const std::exception&) {
         // A type this reader does not know, or a text too long for a C
         // buffer, has no C form.
         c.type = 0;
+        c.extended_type = 0;
+        c.length = 0;
         c.is_unsigned = c.type_name.find(" unsigned") != std::string::npos;
     }
     const std::string extra = lower_outside_quotes(row[5]);

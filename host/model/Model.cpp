@@ -20,7 +20,7 @@ bool Column::operator==(const Column& o) const {
     return name == o.name && comment == o.comment && type_name == o.type_name && type == o.type &&
            length == o.length && is_key == o.is_key && is_auto_increment == o.is_auto_increment &&
            is_generated == o.is_generated && is_unsigned == o.is_unsigned &&
-           is_nullable == o.is_nullable && has_default == o.has_default;
+           is_nullable == o.is_nullable && has_default == o.has_default && extended_type == o.extended_type;
 }
 
 bool Table::operator==(const Table& o) const {

@@ -18,7 +18,7 @@ struct Column {
     std::string comment;
     std::string type_name;  // declared type as the server shows it, e.g. "int(10) unsigned"
     int type = 0;           // type code; 0 for a type without a C form
-    int length = 0;         // byte capacity of a declared text (interface/TypeCodes.h)
+    int length = 0;         // byte capacity of a declared text or of sized bytes (interface/TypeCodes.h)
     bool is_key = false;
     bool is_auto_increment = false;
     bool is_generated = false;
@@ -28,6 +28,10 @@ struct Column {
     // NULL; auto-increment columns are told by is_auto_increment).
     bool is_nullable = false;
     bool has_default = false;
+    // The code of the column in the extended form when it is not `type`
+    // (IExtendedColumn::extended_type): BINARY, BLOB, BIT, a TEXT held
+    // whole, INET6 as a text; 0 when `type` says it all.
+    int extended_type = 0;
 
     bool operator==(const Column& other) const;
     bool operator!=(const Column& other) const { return !(*this == other); }

@@ -73,6 +73,12 @@ struct TypeRow {
     Range first, second;
     int unsigned_width;  // Form::width: the display width of UNSIGNED when none is given
     Wide wide;
+    // The code in the extended form when the plug-in's does not tell it
+    // (IExtendedColumn::extended_type); 0: the plug-in's code says it all.
+    int extended;
+    // The bytes of a type that the extended form holds as a text of the
+    // plug-in's codes although it has none of them itself (INET6); 0: none.
+    int bytes;
 };
 
 namespace code = tavrin::type_code;
@@ -82,79 +88,85 @@ constexpr int none = type_code::no_c_form;
 constexpr long long lob = 4294967295LL;  // the most bytes of a LONGTEXT or LONGBLOB
 
 // The column types of MariaDB and MySQL, each on two lines: what it
-// is, then the numbers it takes.
+// is, then the numbers it takes and its code in the extended form.
 constexpr TypeRow type_rows[] = {
     // names                      shown         form          code                kind         binary
-    //   most needs           first          second      unsigned_width and wide
+    //   most needs           first          second      unsigned_width and wide  extended             bytes
     {"tinyint int1",              "tinyint",    F::width,     code::tiny,         K::number,   nullptr,
-         1, nullptr,       {0, 255, 4},   {},         3,  {}},
+         1, nullptr,       {0, 255, 4},   {},         3,  {},                    0,                   0},
     {"smallint int2",             "smallint",   F::width,     code::small,        K::number,   nullptr,
-         1, nullptr,       {0, 255, 6},   {},         5,  {}},
+         1, nullptr,       {0, 255, 6},   {},         5,  {},                    0,                   0},
     {"mediumint middleint int3",  "mediumint",  F::width,     code::medium,       K::number,   nullptr,
-         1, nullptr,       {0, 255, 9},   {},         8,  {}},
+         1, nullptr,       {0, 255, 9},   {},         8,  {},                    0,                   0},
     {"int integer int4",          "int",        F::width,     code::integer,      K::number,   nullptr,
-         1, nullptr,       {0, 255, 11},  {},         10, {}},
+         1, nullptr,       {0, 255, 11},  {},         10, {},                    0,                   0},
     {"bigint int8",               "bigint",     F::width,     code::big,          K::number,   nullptr,
-         1, nullptr,       {0, 255, 20},  {},         20, {}},
+         1, nullptr,       {0, 255, 20},  {},         20, {},                    0,                   0},
     {"bool boolean",              "tinyint",    F::width,     code::tiny,         K::number,   nullptr,
-         0, nullptr,       {0, 0, 1},     {},         1,  {}},
+         0, nullptr,       {0, 0, 1},     {},         1,  {},                    0,                   0},
     {"serial",                    "bigint",     F::serial,    code::big,          K::number,   nullptr,
-         0, nullptr,       {0, 0, 20},    {},         20, {}},
+         0, nullptr,       {0, 0, 20},    {},         20, {},                    0,                   0},
     {"float float4",              "float",      F::real,      code::single,       K::number,   nullptr,
-         2, nullptr,       {1, 255, 0},   {0, 30, 0}, 0,  {24, code::real}},
+         2, nullptr,       {1, 255, 0},   {0, 30, 0}, 0,  {24, code::real},      0,                   0},
     {"double real float8",        "double",     F::real,      code::real,         K::number,   nullptr,
-         2, nullptr,       {1, 255, 0},   {0, 30, 0}, 0,  {}},
+         2, nullptr,       {1, 255, 0},   {0, 30, 0}, 0,  {},                    0,                   0},
     {"decimal dec numeric fixed", "decimal",    F::decimal,   code::decimal,      K::number,   nullptr,
-         2, nullptr,       {1, 65, 10},   {0, 38, 0}, 0,  {18, code::long_text}},
+         2, nullptr,       {1, 65, 10},   {0, 38, 0}, 0,  {18, code::long_text}, 0,                   0},
     {"bit",                       "bit",        F::length,    none,               K::bits,     nullptr,
-         1, nullptr,       {1, 64, 1},    {},         0,  {}},
+         1, nullptr,       {1, 64, 1},    {},         0,  {},                    code::bits,          0},
     {"char character nchar",      "char",       F::length,    code::fixed_text,   K::text,     "binary",
-         1, nullptr,       {0, 255, 1},   {},         0,  {}},
+         1, nullptr,       {0, 255, 1},   {},         0,  {},                    0,                   0},
     {"varchar nvarchar",          "varchar",    F::length,    code::varying_text, K::text,     "varbinary",
-         1, "a length",    {0, 65535, 0}, {},         0,  {}},
+         1, "a length",    {0, 65535, 0}, {},         0,  {},                    0,                   0},
     {"binary",                    "binary",     F::length,    none,               K::bytes,    nullptr,
-         1, nullptr,       {0, 65535, 1}, {},         0,  {}},
+         1, nullptr,       {0, 65535, 1}, {},         0,  {},                    code::fixed_bytes,   0},
     {"varbinary",                 "varbinary",  F::length,    none,               K::bytes,    nullptr,
-         1, "a length",    {0, 65535, 0}, {},         0,  {}},
+         1, "a length",    {0, 65535, 0}, {},         0,  {},                    code::varying_bytes, 0},
     {"tinytext",                  "tinytext",   F::plain,     code::long_text,    K::text,     "tinyblob",
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_text,    0},
     {"text",                      "text",       F::sized,     code::long_text,    K::text,     "blob",
-         1, nullptr,       {0, lob, 0},   {},         0,  {}},
+         1, nullptr,       {0, lob, 0},   {},         0,  {},                    code::whole_text,    0},
     {"mediumtext long",           "mediumtext", F::plain,     code::long_text,    K::text,     "mediumblob",
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_text,    0},
     {"longtext",                  "longtext",   F::plain,     code::long_text,    K::text,     "longblob",
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_text,    0},
     {"json",                      "longtext",   F::plain,     code::long_text,    K::text,     "longblob",
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_text,    0},
     {"tinyblob",                  "tinyblob",   F::plain,     none,               K::bytes,    nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_bytes,   0},
     {"blob",                      "blob",       F::sized,     none,               K::bytes,    nullptr,
-         1, nullptr,       {0, lob, 0},   {},         0,  {}},
+         1, nullptr,       {0, lob, 0},   {},         0,  {},                    code::whole_bytes,   0},
     {"mediumblob",                "mediumblob", F::plain,     none,               K::bytes,    nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_bytes,   0},
     {"longblob",                  "longblob",   F::plain,     none,               K::bytes,    nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    code::whole_bytes,   0},
     {"enum",                      "enum",       F::one_value, code::value_text,   K::text,     nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    0,                   0},
     {"set",                       "set",        F::values,    code::value_text,   K::text,     nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    0,                   0},
     {"date",                      "date",       F::plain,     code::date,         K::temporal, nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    0,                   0},
     {"time",                      "time",       F::fraction,  code::time_of_day,  K::temporal, nullptr,
-         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}},
+         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}, 0,                0},
     {"datetime",                  "datetime",   F::fraction,  code::date_time,    K::temporal, nullptr,
-         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}},
+         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}, 0,                0},
     {"timestamp",                 "timestamp",  F::fraction,  code::date_time,    K::temporal, nullptr,
-         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}},
+         1, nullptr,       {0, 6, 0},     {},         0,  {0, code::fraction_time}, 0,                0},
     {"year",                      "year",       F::length,    code::year,         K::year,     nullptr,
-         1, nullptr,       {2, 4, 4},     {},         0,  {}},
+         1, nullptr,       {2, 4, 4},     {},         0,  {},                    0,                   0},
     {"geometry point linestring polygon multipoint multilinestring multipolygon geometrycollection",
                                   nullptr,      F::plain,     none,               K::other,    nullptr,
-         0, nullptr,       {},            {},         0,  {}},
-    {"inet4 inet6 uuid",          nullptr,      F::plain,     none,               K::other,    nullptr,
-         0, nullptr,       {},            {},         0,  {}},
+         0, nullptr,       {},            {},         0,  {},                    0,                   0},
+    // MariaDB's address and UUID types: the server hands them over as texts
+    // of at most these bytes (INET6 as "ffff:...:ffff", 39 characters).
+    {"inet4",                     nullptr,      F::plain,     none,               K::other,    nullptr,
+         0, nullptr,       {},            {},         0,  {},                    code::varying_text,  15},
+    {"inet6",                     nullptr,      F::plain,     none,               K::other,    nullptr,
+         0, nullptr,       {},            {},         0,  {},                    code::varying_text,  39},
+    {"uuid",                      nullptr,      F::plain,     none,               K::other,    nullptr,
+         0, nullptr,       {},            {},         0,  {},                    code::varying_text,  36},
     {"vector",                    "vector",     F::length,    none,               K::other,    nullptr,
-         1, "a dimension", {1, 16383, 0}, {},         0,  {}},
+         1, "a dimension", {1, 16383, 0}, {},         0,  {},                    0,                   0},
 };
 
 // What the table holds together, checked when it is compiled.
@@ -190,6 +202,14 @@ constexpr bool type_table_holds_together() {
         if (row.most < 2 && (row.second.low != 0 || row.second.high != 0)) return false;
         if (row.wide.code != none && !tavrin::is_supported_code(row.wide.code)) return false;
         if (row.shown == nullptr && row.form != F::plain) return false;
+        // The extended form has a C form for the code it gives; a type it
+        // holds as a text of the plug-in's codes has a size of its own, and
+        // only such a type has one.
+        if (row.extended != 0 && (row.extended == row.code || !tavrin::is_extended_supported_code(row.extended)))
+            return false;
+        if ((row.bytes > 0) != (tavrin::is_declared_text_code(row.extended) && row.code == none)) return false;
+        // The extended form holds every type of bytes and bits.
+        if ((row.kind == K::bytes || row.kind == K::bits) && row.extended == 0) return false;
         // Under CHARACTER SET binary a text is the bytes type of the same form.
         if (row.binary != nullptr) {
             const TypeRow* bytes = row_named(row.binary);
@@ -363,6 +383,8 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
     m.code = as.code;
     m.kind = as.kind;
     m.is_unsigned = type.is_unsigned || type.zerofill;
+    m.extended = as.extended;
+    m.bytes = as.bytes;
 
     switch (row.form) {
         case F::plain:
@@ -384,6 +406,7 @@ MappedType map_type(const SqlType& type, const std::string& charset) {
             if (row.kind == K::year && n == 3) refuse("YEAR takes 2 or 4 digits");
             m.type_name = shown + "(" + std::to_string(n) + ")";
             if (as.kind == K::text) m.characters = n;
+            if (as.kind == K::bytes) m.bytes = n;
             break;
         }
         case F::real:

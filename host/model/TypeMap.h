@@ -44,6 +44,12 @@ struct MappedType {
     long long characters = 0;                 // capacity in characters of a declared text
     bool is_unsigned = false;
     ValueKind kind = ValueKind::other;
+    // What only the extended form goes by: its code when the plug-in's does
+    // not tell it (IExtendedColumn::extended_type, 0 when it does), and the
+    // byte capacity of sized bytes (BINARY(16): 16) or of a type held as a
+    // text (INET6: 39), which IColumn::length carries.
+    int extended = 0;
+    long long bytes = 0;
 };
 
 // True when `name` (lower case) is a type name that map_type understands.

@@ -88,6 +88,33 @@ TEST(ExtendedGolden, TablesWithoutUpdate) {
     EXPECT_EQ(0, generate_and_compare(link));
 }
 
+// The types beyond the plug-in's codes: a BINARY key, texts and bytes held
+// whole (TEXT, a BLOB, a VARCHAR and a VARBINARY longer than a fixed member
+// may be), short bytes, a BIT, an INET6 held as a text.
+TEST(ExtendedGolden, ValuesHeldWholeBytesAndBits) {
+    namespace code = tavrin::type_code;
+    Table table("document", "Documents",
+                {Column("id", 0, "binary(16)", "Key").key().extended(code::fixed_bytes).len(16),
+                 Column("title", 7, "varchar(100)", "Title").len(400),
+                 Column("body", 34, "mediumtext", "Text").nullable().extended(code::whole_text),
+                 Column("photo", 0, "blob").nullable().extended(code::whole_bytes),
+                 Column("tag", 0, "varbinary(8)").nullable().with_default().extended(code::varying_bytes).len(8),
+                 Column("essay", 7, "varchar(2000)").nullable().len(8000),
+                 Column("scan", 0, "varbinary(5000)").extended(code::varying_bytes).len(5000),
+                 Column("flags", 0, "bit(12)").nullable().extended(code::bits),
+                 Column("address", 0, "inet6").nullable().extended(code::varying_text).len(39)});
+    EXPECT_EQ(0, generate_and_compare(table));
+}
+
+// Every column held whole, the key a prefix of a BLOB: no member can be too
+// small for a value read.
+TEST(ExtendedGolden, KeyHeldWhole) {
+    namespace code = tavrin::type_code;
+    Table table("attachment", "", {Column("data", 0, "blob", "Bytes").key().extended(code::whole_bytes),
+                                   Column("note", 34, "text").nullable().extended(code::whole_text)});
+    EXPECT_EQ(0, generate_and_compare(table));
+}
+
 // A flag that would be a member of its own name fails the table.
 TEST(ExtendedGolden, FlagNamedLikeAColumn) {
     Table table("clash", "", {Column("id", 11, "int").key(), Column("age", 11, "int").nullable(),
@@ -100,4 +127,19 @@ TEST(ExtendedGolden, FlagNamedLikeAColumn) {
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ("Duplicate member name", host.errors.front().message);
     EXPECT_EQ("age_is_null", host.errors.front().detail);
+}
+
+// So does a length member: a BLOB photo and a column photo_length.
+TEST(ExtendedGolden, LengthNamedLikeAColumn) {
+    Table table("clash", "", {Column("id", 11, "int").key(),
+                              Column("photo", 0, "blob").extended(tavrin::type_code::whole_bytes),
+                              Column("photo_length", 11, "int")});
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    EXPECT_EQ(-1, generator.generate(&table));
+    std::filesystem::remove_all(root);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ("Duplicate member name", host.errors.front().message);
+    EXPECT_EQ("photo_length", host.errors.front().detail);
 }

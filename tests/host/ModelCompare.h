@@ -22,6 +22,7 @@ inline void expect_same_column(const corvenda::Column& a, const corvenda::Column
     EXPECT_EQ(a.is_unsigned, b.is_unsigned);
     EXPECT_EQ(a.is_nullable, b.is_nullable);
     EXPECT_EQ(a.has_default, b.has_default);
+    EXPECT_EQ(a.extended_type, b.extended_type);
 }
 
 // Tables are matched by name: a live server lists them in name order.

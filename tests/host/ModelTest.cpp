@@ -133,15 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"MEDIUMTEXT", "", "mediumtext", 34, 0, false},
         TypeCase{"LONGTEXT", "", "longtext", 34, 0, false},
         TypeCase{"JSON", "", "longtext", 34, 0, false},
-        TypeCase{"BINARY(4)", "", "binary(4)", 0, 0, false},
-        TypeCase{"VARBINARY(10)", "", "varbinary(10)", 0, 0, false},
-        TypeCase{"VARCHAR(10) CHARACTER SET binary", "", "varbinary(10)", 0, 0, false},
+        // The extended form's bytes carry their length in bytes.
+        TypeCase{"BINARY(4)", "", "binary(4)", 0, 4, false},
+        TypeCase{"VARBINARY(10)", "", "varbinary(10)", 0, 10, false},
+        TypeCase{"VARCHAR(10) CHARACTER SET binary", "", "varbinary(10)", 0, 10, false},
         TypeCase{"BLOB", "", "blob", 0, 0, false},
         TypeCase{"LONGBLOB", "", "longblob", 0, 0, false},
         TypeCase{"BIT(3)", "", "bit(3)", 0, 0, false},
         TypeCase{"GEOMETRY", "", "geometry", 0, 0, false},
         TypeCase{"POINT NOT NULL", "", "point", 0, 0, false},
-        TypeCase{"INET6", "", "inet6", 0, 0, false}),
+        TypeCase{"INET6", "", "inet6", 0, 39, false}),
     type_case_name);
 
 // Beyond the plug-in's codes, which give BINARY, BLOB, BIT and a text of
@@ -576,7 +577,30 @@ TEST(JsonModel, KeysLeftOutAreEmptyZeroAndFalse) {
     EXPECT_EQ(c.type, 7);
     EXPECT_EQ(c.length, 0);
     EXPECT_FALSE(c.is_key || c.is_auto_increment || c.is_generated || c.is_unsigned);
+    EXPECT_EQ(c.extended_type, 0);
     EXPECT_TRUE(m.tables[1].columns.empty());
+}
+
+// The extended form's code of a column is read by both readers of a JSON
+// model (the quick scanner and, for a model it declines, nlohmann-json's
+// document), and printed only where it is not 0: a model without such
+// columns prints as before.
+TEST(JsonModel, ExtendedTypeIsReadAndPrintedOnlyWhereGiven) {
+    const std::string columns = "[{\"name\": \"b\", \"type\": 0, \"extended_type\": 104}, {\"name\": \"c\", \"type\": 7}]";
+    // A key given twice is declined by the scanner.
+    for (const char* declined : {"", ", \"folder\": \"\", \"folder\": \"\""}) {
+        SCOPED_TRACE(*declined ? "read as a document" : "read by the scanner");
+        const Model m = corvenda::parse_json_model(
+            "{\"tables\": [{\"name\": \"t\"" + std::string(declined) + ", \"columns\": " + columns + "}]}", "m.json");
+        ASSERT_EQ(m.tables.size(), 1u);
+        ASSERT_EQ(m.tables[0].columns.size(), 2u);
+        EXPECT_EQ(m.tables[0].columns[0].extended_type, 104);
+        EXPECT_EQ(m.tables[0].columns[1].extended_type, 0);
+        const std::string printed = corvenda::to_json(m);
+        EXPECT_NE(printed.find("\"has_default\": false, \"extended_type\": 104}"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("extended_type"), printed.rfind("extended_type")) << printed;
+        corvenda_test::expect_same_tables(m, corvenda::parse_json_model(printed, "printed.json"));
+    }
 }
 
 // A key given twice in one object: the last one counts, a first one of the

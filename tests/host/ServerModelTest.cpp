@@ -99,6 +99,36 @@ TEST(LiveServer, LeavesOutGeneratedColumnsAndKeepsTypesWithoutCForm) {
     EXPECT_EQ(server.warnings.size(), 2u);
 }
 
+// The types beyond the plug-in's codes: the code of the extended form and
+// the bytes that a server reports agree with the DDL reader.
+TEST(LiveServer, ExtendedTypesMatchTheDdl) {
+    const std::string ddl =
+        "CREATE TABLE beyond (\n"
+        "  id BINARY(16) NOT NULL,\n"
+        "  tag VARBINARY(300),\n"
+        "  tiny TINYBLOB,\n"
+        "  data LONGBLOB,\n"
+        "  flags BIT(64),\n"
+        "  a4 INET4,\n"
+        "  a6 INET6,\n"
+        "  u UUID,\n"
+        "  bc CHAR(3) CHARACTER SET binary,\n"
+        "  bv VARCHAR(6) CHARACTER SET binary,\n"
+        "  bt TEXT CHARACTER SET binary,\n"
+        "  doc JSON,\n"
+        "  body MEDIUMTEXT,\n"
+        "  essay VARCHAR(2000),\n"
+        "  place POINT,\n"
+        "  PRIMARY KEY (id)\n"
+        ");\n";
+    load("corvenda_host_beyond", ddl);
+    const corvenda::Model server = live("corvenda_host_beyond");
+    corvenda_test::expect_same_tables(corvenda::read_ddl(ddl, "beyond.sql"), server);
+    ASSERT_EQ(server.tables.size(), 1u);
+    EXPECT_EQ(server.tables[0].columns[0].extended_type, tavrin::type_code::fixed_bytes);
+    EXPECT_EQ(server.tables[0].columns[0].length, 16);
+}
+
 // Which columns may hold NULL and which the server fills in when they are
 // left out: what information_schema says agrees with the DDL reader.
 TEST(LiveServer, NullabilityAndDefaultsMatchTheDdl) {

@@ -1,7 +1,9 @@
 // corvenda-gen and the plug-in agree on the type codes: the
 // plug-in gives a C form to exactly the codes that interface/TypeCodes.h
 // calls supported, every column that the readers describe reaches the
-// plug-in with a code and a length that it takes as the reader meant them.
+// plug-in with a code and a length that it takes as the reader meant them,
+// and the extended generator with the code of the extended form, which it
+// holds as the reader meant it.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +13,7 @@
 #include "DdlReader.h"
 #include "Host.h"
 #include "Model.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "generate/Venbrook/TavrinCode.h"
 #include "support/FakeHost.h"
 
@@ -51,53 +54,85 @@ TEST(TypeCodes, ThePluginHasACFormForTheSupportedCodesOnly) {
     }
 }
 
+// How the extended generator holds one column as the host hands it: the
+// column seen with its code in the extended form, as its walks see it.
+tavrin::TavrinExtended::Holding holding_of(const Column& column) {
+    corvenda_test::Host host;
+    tavrin::TavrinExtended extended(&host);
+    Column seen = column;
+    seen.type = tavrin::extended_code(column.type, column.extended_type);
+    seen.extended_type = 0;
+    corvenda::ColumnView view(seen);
+    return extended.holding(&view);
+}
+
 // The code of each declaration, in every character set of the table; the
-// plug-in takes the column as the code means it.
+// plug-in takes the column as the code means it, the extended form as its
+// code there means it.
 TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
     namespace code = tavrin::type_code;
+    using H = tavrin::TavrinExtended::Holding;
     struct Declared {
         const char* declaration;
         int code;
+        int extended;  // the code in the extended form, when it is another
+        H holding;     // how the extended form holds it
     };
     const Declared declarations[] = {
-        {"TINYINT", code::tiny},
-        {"BOOL", code::tiny},
-        {"SMALLINT UNSIGNED", code::small},
-        {"MEDIUMINT", code::medium},
-        {"INT", code::integer},
-        {"BIGINT", code::big},
-        {"SERIAL", code::big},
-        {"FLOAT", code::single},
-        {"FLOAT(30)", code::real},
-        {"DOUBLE", code::real},
-        {"DECIMAL(18,2)", code::decimal},
-        {"DECIMAL(30,2)", code::long_text},
-        {"CHAR(10)", code::fixed_text},
+        {"TINYINT", code::tiny, 0, H::plugin},
+        {"BOOL", code::tiny, 0, H::plugin},
+        {"SMALLINT UNSIGNED", code::small, 0, H::plugin},
+        {"MEDIUMINT", code::medium, 0, H::plugin},
+        {"INT", code::integer, 0, H::plugin},
+        {"BIGINT", code::big, 0, H::plugin},
+        {"SERIAL", code::big, 0, H::plugin},
+        {"FLOAT", code::single, 0, H::plugin},
+        {"FLOAT(30)", code::real, 0, H::plugin},
+        {"DOUBLE", code::real, 0, H::plugin},
+        {"DECIMAL(18,2)", code::decimal, 0, H::plugin},
+        // 67 characters at most: the plug-in's 400 bytes hold it.
+        {"DECIMAL(30,2)", code::long_text, 0, H::plugin},
+        {"CHAR(10)", code::fixed_text, 0, H::plugin},
         // A text of no length has no C form; corvenda-gen refuses its table
         // before the plug-in sees it.
-        {"CHAR(0)", code::fixed_text},
-        {"VARCHAR(40)", code::varying_text},
-        {"ENUM('a','bc')", code::value_text},
-        {"SET('x','y')", code::value_text},
-        {"DATE", code::date},
-        {"TIME", code::time_of_day},
-        {"TIME(3)", code::fraction_time},
-        {"DATETIME", code::date_time},
-        {"TIMESTAMP(6)", code::fraction_time},
-        {"YEAR", code::year},
-        {"TINYTEXT", code::long_text},
-        {"TEXT", code::long_text},
-        {"LONGTEXT", code::long_text},
-        {"JSON", code::long_text},
-        {"BINARY(4)", code::no_c_form},
-        {"VARBINARY(8)", code::no_c_form},
-        {"BLOB", code::no_c_form},
-        {"BIT(3)", code::no_c_form},
-        {"GEOMETRY", code::no_c_form},
-        {"INET6", code::no_c_form},
-        {"UUID", code::no_c_form},
-        {"VARCHAR(10) CHARACTER SET binary", code::no_c_form},
-        {"TEXT CHARACTER SET binary", code::no_c_form},
+        {"CHAR(0)", code::fixed_text, 0, H::none},
+        {"VARCHAR(40)", code::varying_text, 0, H::plugin},
+        // 4 x 1024 bytes in the utf8mb4 connection: the longest text of a
+        // fixed member; one character more, and it is held whole.
+        {"VARCHAR(1024)", code::varying_text, 0, H::plugin},
+        {"VARCHAR(1025)", code::varying_text, 0, H::whole_text},
+        {"ENUM('a','bc')", code::value_text, 0, H::plugin},
+        {"SET('x','y')", code::value_text, 0, H::plugin},
+        {"DATE", code::date, 0, H::plugin},
+        {"TIME", code::time_of_day, 0, H::plugin},
+        {"TIME(3)", code::fraction_time, 0, H::plugin},
+        {"DATETIME", code::date_time, 0, H::plugin},
+        {"TIMESTAMP(6)", code::fraction_time, 0, H::plugin},
+        {"YEAR", code::year, 0, H::plugin},
+        {"TINYTEXT", code::long_text, code::whole_text, H::whole_text},
+        {"TEXT", code::long_text, code::whole_text, H::whole_text},
+        {"LONGTEXT", code::long_text, code::whole_text, H::whole_text},
+        {"JSON", code::long_text, code::whole_text, H::whole_text},
+        {"BINARY(4)", code::no_c_form, code::fixed_bytes, H::fixed_bytes},
+        {"BINARY(0)", code::no_c_form, code::fixed_bytes, H::none},
+        {"VARBINARY(8)", code::no_c_form, code::varying_bytes, H::fixed_bytes},
+        {"VARBINARY(4096)", code::no_c_form, code::varying_bytes, H::fixed_bytes},
+        {"VARBINARY(4097)", code::no_c_form, code::varying_bytes, H::whole_bytes},
+        {"TINYBLOB", code::no_c_form, code::whole_bytes, H::whole_bytes},
+        {"BLOB", code::no_c_form, code::whole_bytes, H::whole_bytes},
+        {"LONGBLOB", code::no_c_form, code::whole_bytes, H::whole_bytes},
+        {"BIT(3)", code::no_c_form, code::bits, H::bits},
+        {"BIT(64)", code::no_c_form, code::bits, H::bits},
+        {"GEOMETRY", code::no_c_form, 0, H::none},
+        {"POINT", code::no_c_form, 0, H::none},
+        {"INET4", code::no_c_form, code::varying_text, H::plugin},
+        {"INET6", code::no_c_form, code::varying_text, H::plugin},
+        {"UUID", code::no_c_form, code::varying_text, H::plugin},
+        {"VECTOR(3)", code::no_c_form, 0, H::none},
+        {"CHAR(3) CHARACTER SET binary", code::no_c_form, code::fixed_bytes, H::fixed_bytes},
+        {"VARCHAR(10) CHARACTER SET binary", code::no_c_form, code::varying_bytes, H::fixed_bytes},
+        {"TEXT CHARACTER SET binary", code::no_c_form, code::whole_bytes, H::whole_bytes},
+        {"ENUM('a') CHARACTER SET binary", code::value_text, 0, H::plugin},
     };
     for (const char* charset : {"latin1", "gbk", "utf8mb4"}) {
         std::string ddl = "CREATE TABLE t (";
@@ -112,6 +147,7 @@ TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
             SCOPED_TRACE(std::string(declarations[i].declaration) + ", " + charset + ": code " +
                          std::to_string(column.type) + ", length " + std::to_string(column.length));
             EXPECT_EQ(column.type, declarations[i].code);
+            EXPECT_EQ(column.extended_type, declarations[i].extended);
             const Lookups l = lookups(column);
             if (tavrin::is_declared_text_code(column.type)) {
                 EXPECT_EQ(l.unsupported, column.length == 0);
@@ -120,8 +156,13 @@ TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
                 }
             } else {
                 EXPECT_EQ(l.unsupported, column.type == code::no_c_form);
-                EXPECT_EQ(column.length, 0);
+                // Only the sized types of the extended form have a length
+                // beside the plug-in's texts, which the plug-in never sees.
+                if (!tavrin::is_sized_extended_code(column.extended_type)) {
+                    EXPECT_EQ(column.length, 0);
+                }
             }
+            EXPECT_EQ(holding_of(column), declarations[i].holding);
         }
     }
 }

@@ -160,6 +160,17 @@ extended)
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
     run 0 --extended generated.sql -o generated
     compile_all generated 1
+    # The extended form holds the types that the plug-in has no form for,
+    # keys among them: none needs --skip-unsupported but a spatial type.
+    printf 'CREATE TABLE cat_link (f INT, t VARBINARY(8), p BLOB NOT NULL, b BIT(3), u UUID, PRIMARY KEY (f, t));\nCREATE TABLE place (id INT PRIMARY KEY, at POINT);\n' >beyond.sql
+    run 1 --extended beyond.sql -o beyond
+    has err.txt "error: place: column at has the type point (code 0), which has no C form; --skip-unsupported leaves such columns out"
+    [ -f beyond/cat_link.h ] && [ ! -e beyond/place.h ] || fail "wrong files for the types beyond the plug-in's"
+    compile_all beyond 1
+    run 0 --extended beyond.sql --skip-unsupported -o beyond
+    has err.txt "warning: place: column at has the type point (code 0), which has no C form; left out"
+    lacks err.txt "cat_link"
+    compile_all beyond 2
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out

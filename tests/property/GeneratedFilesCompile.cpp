@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NameChecks.h"
@@ -214,11 +216,23 @@ void expect_compiles(const std::string& root, const std::vector<std::string>& fi
     if (status == 0 && !::testing::Test::HasFailure()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// Columns nullable, with a default, both or neither.
+// Columns nullable, with a default, both or neither; now and then of a type
+// the extended form has beyond the plug-in's codes (TEXT held whole, bytes
+// of any length, BIT, INET6 as a text), keys among them.
 void random_flags(Table& table, Random& random) {
+    namespace code = tavrin::type_code;
     for (Column& column : table.columns) {
         column.nullable_ = !column.key_ && random.chance(50);
         column.default_ = random.chance(30);
+        if (!random.chance(30)) continue;
+        static const std::vector<std::pair<int, int>> extended = {
+            {code::long_text, code::whole_text}, {code::no_c_form, code::fixed_bytes},
+            {code::no_c_form, code::varying_bytes}, {code::no_c_form, code::whole_bytes},
+            {code::no_c_form, code::bits}, {code::no_c_form, code::varying_text}};
+        const std::pair<int, int>& pick = random.pick(extended);
+        column.type_ = pick.first;
+        column.extended_ = pick.second;
+        column.length_ = random.chance(50) ? random_length(random) : 4000 + random.below(200);
     }
 }
 
@@ -271,7 +285,8 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
 }
 
 // The extended form (corvenda-gen --extended): each source, which includes
-// its header, on its own.
+// its header, on its own; with columns of the types beyond the plug-in's
+// codes among the others.
 TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
     const std::string root = make_root();
     ASSERT_FALSE(root.empty());
@@ -283,6 +298,17 @@ TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
     source.adjust = random_flags;
     const std::vector<std::string> files = generate_tables(root + "/", generators, 1, source, {".h", ".c"});
     EXPECT_GE(static_cast<int>(files.size()), source.tables / 4) << "too few tables were generated in full";
+    // The types beyond the plug-in's codes must get through, not only the others.
+    int beyond = 0;
+    for (const std::string& file : files) {
+        std::ifstream in(root + "/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("bind_whole(&") != std::string::npos || text.find("bind_bytes(&") != std::string::npos ||
+            text.find("bits_value(") != std::string::npos)
+            ++beyond;
+    }
+    std::printf("%d of them with a column of a type beyond the plug-in's codes\n", beyond);
+    EXPECT_GE(beyond, 50);
     expect_compiles(root, files);
 }
 

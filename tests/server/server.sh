@@ -10,6 +10,8 @@
 #
 # Everything the server writes stays in DIR: data, socket, pid file, error log
 # (DIR/error.log) and temporary files.  No option file is read (--no-defaults).
+# It takes packets of up to 64 MiB (max_allowed_packet), for rows of 16 MiB
+# values.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -106,7 +108,7 @@ start_server() {
         --datadir="$dir/data" --socket="$socket" --pid-file="$pidfile" \
         --log-error="$errlog" --tmpdir="$dir/tmp" --skip-networking \
         --skip-name-resolve --innodb-buffer-pool-size=32M \
-        --innodb-log-file-size=16M --max-connections=50 \
+        --innodb-log-file-size=16M --max-connections=50 --max-allowed-packet=64M \
         </dev/null >>"$errlog" 2>&1 &
     local pid=$!
 

@@ -12,8 +12,8 @@
 
 namespace corvenda_test {
 
-// A plain IColumn for the plug-in, with the NULL and default flags of the
-// extended generator after its slots.
+// A plain IColumn for the plug-in, with the NULL and default flags and the
+// extended type code of the extended generator after its slots.
 struct Column final : tavrin::IExtendedColumn {
     std::string name_;
     std::string comment_;
@@ -26,6 +26,7 @@ struct Column final : tavrin::IExtendedColumn {
     bool unsigned_ = false;
     bool nullable_ = false;
     bool default_ = false;
+    int extended_ = 0;
     // How often the plug-in asked for the type code, the length and the
     // unsigned flag.
     int type_calls = 0;
@@ -45,6 +46,7 @@ struct Column final : tavrin::IExtendedColumn {
     Column& unsigned_flag() { unsigned_ = true; return *this; }
     Column& nullable() { nullable_ = true; return *this; }
     Column& with_default() { default_ = true; return *this; }
+    Column& extended(int code) { extended_ = code; return *this; }
 
     std::string name() override { return name_; }
     std::string comment() override { return comment_; }
@@ -57,6 +59,7 @@ struct Column final : tavrin::IExtendedColumn {
     bool is_unsigned() override { return ++unsigned_calls, unsigned_; }
     bool is_nullable() override { return nullable_; }
     bool has_default() override { return default_; }
+    int extended_type() override { return extended_; }
 };
 
 struct Table final : tavrin::ITable {

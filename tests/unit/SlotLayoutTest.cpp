@@ -93,6 +93,21 @@ TEST(SlotLayout, ColumnSlots) {
     }
 }
 
+// The extended generator's slots follow IColumn's: the NULL and default
+// flags, then the extended type code.
+TEST(SlotLayout, ExtendedColumnSlots) {
+    for (const std::size_t set : {11, 12}) {
+        Column flagged("c", 0);
+        flagged.extended(tavrin::type_code::fixed_bytes);
+        if (set == 11) flagged.nullable();
+        if (set == 12) flagged.with_default();
+        tavrin::IExtendedColumn* c = &flagged;
+        for (const std::size_t asked : {11, 12})
+            EXPECT_EQ((c->*slot<bool (tavrin::IExtendedColumn::*)()>(asked))(), asked == set) << "set " << set;
+        EXPECT_EQ((c->*slot<int (tavrin::IExtendedColumn::*)()>(13))(), tavrin::type_code::fixed_bytes);
+    }
+}
+
 TEST(SlotLayout, GenerateSlot) {
     TempDir dir;
     Host host(dir.path + "/");

@@ -79,12 +79,14 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
     sql_put(sql, size, used, item);
 }
 
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
+/* Prepares sql and binds its n parameters.  The statement, or NULL after a
+ * failure, which is kept in err. */
+static MYSQL_STMT *prepare_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                     unsigned int n, DbError *err)
 {
-    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
+    MYSQL_STMT *stmt;
+
+    stmt = mysql_stmt_init(hMysql);
     if (stmt == NULL) {
         keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
         return NULL;
@@ -98,7 +100,20 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, 
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if ((n != 0 && mysql_stmt_bind_param(stmt, params) != 0) || mysql_stmt_execute(stmt) != 0) {
+    if (n != 0 && mysql_stmt_bind_param(stmt, params) != 0) {
+        close_failed(stmt, err);
+        return NULL;
+    }
+    return stmt;
+}
+
+/* Prepares and executes sql with its n parameters.  The statement, or NULL
+ * after a failure, which is kept in err. */
+static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                 unsigned int n, DbError *err)
+{
+    MYSQL_STMT *stmt = prepare_statement(hMysql, sql, length, params, n, err);
+    if (stmt != NULL && mysql_stmt_execute(stmt) != 0) {
         close_failed(stmt, err);
         return NULL;
     }
@@ -119,6 +134,18 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
     unsigned long matched = 0;
     if (info != NULL && sscanf(info, "Rows matched: %lu", &matched) == 1) return matched;
     return mysql_stmt_affected_rows(stmt);
+}
+
+/* A value read that does not fit its member (a column altered since the
+ * code was generated, a length given by hand) fails the read: no value is
+ * ever cut */
+static int truncated(DbError *err, const char *column)
+{
+    if (err != NULL) {
+        keep_error(err, FUNC_FAIL, 0, "01004", "");
+        snprintf(err->message, sizeof(err->message), "The value of column %s does not fit its member", column);
+    }
+    return FUNC_FAIL;
 }
 
 /* Every column of account */
@@ -233,205 +260,178 @@ static void bind_record(MYSQL_BIND *all, ST_Account *par)
     all[21].buffer_length = text_length(par->Notes, sizeof(par->Notes));
 }
 
-/* Binds the result buffers of one row to the record par */
-static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long *length,
-                            ST_Account *par)
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[22];
+    my_bool is_null[22];
+    unsigned long length[22];
+    my_bool error[22];
+} ResultRow;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: finish_result_row reads it */
+static void bind_result_row(ResultRow *row, ST_Account *par)
 {
-    memset(result, 0, sizeof(MYSQL_BIND) * 22);
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
     /* Account number bigint unsigned */
-    result[0].buffer_type   = MYSQL_TYPE_LONGLONG;
-    result[0].buffer        = &par->Id;
-    result[0].is_unsigned   = 1;
-    result[0].is_null = &is_null[0];
-    result[0].length = &length[0];
-
+    row->bind[0].buffer_type   = MYSQL_TYPE_LONGLONG;
+    row->bind[0].buffer        = &par->Id;
+    row->bind[0].is_unsigned   = 1;
     /* Login varchar(64) */
-    result[1].buffer_type   = MYSQL_TYPE_STRING;
-    result[1].buffer        = (char *)par->Email;
-    result[1].buffer_length = 64;
-    result[1].is_null = &is_null[1];
-    result[1].length = &length[1];
-
+    row->bind[1].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[1].buffer        = (char *)par->Email;
+    row->bind[1].buffer_length = 64;
     /* nickname varchar(20) */
-    result[2].buffer_type   = MYSQL_TYPE_STRING;
-    result[2].buffer        = (char *)par->Nickname;
-    result[2].buffer_length = 20;
-    result[2].is_null = &is_null[2];
-    result[2].length = &length[2];
-
+    row->bind[2].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[2].buffer        = (char *)par->Nickname;
+    row->bind[2].buffer_length = 20;
     /* tiny_s tinyint */
-    result[3].buffer_type   = MYSQL_TYPE_TINY;
-    result[3].buffer        = &par->TinyS;
-    result[3].is_null = &is_null[3];
-    result[3].length = &length[3];
-
+    row->bind[3].buffer_type   = MYSQL_TYPE_TINY;
+    row->bind[3].buffer        = &par->TinyS;
     /* tiny_u tinyint unsigned */
-    result[4].buffer_type   = MYSQL_TYPE_TINY;
-    result[4].buffer        = &par->TinyU;
-    result[4].is_unsigned   = 1;
-    result[4].is_null = &is_null[4];
-    result[4].length = &length[4];
-
+    row->bind[4].buffer_type   = MYSQL_TYPE_TINY;
+    row->bind[4].buffer        = &par->TinyU;
+    row->bind[4].is_unsigned   = 1;
     /* code char(8) */
-    result[5].buffer_type   = MYSQL_TYPE_STRING;
-    result[5].buffer        = (char *)par->Code;
-    result[5].buffer_length = 8;
-    result[5].is_null = &is_null[5];
-    result[5].length = &length[5];
-
+    row->bind[5].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[5].buffer        = (char *)par->Code;
+    row->bind[5].buffer_length = 8;
     /* size enum('s','m') */
-    result[6].buffer_type   = MYSQL_TYPE_STRING;
-    result[6].buffer        = (char *)par->Size;
-    result[6].buffer_length = 1;
-    result[6].is_null = &is_null[6];
-    result[6].length = &length[6];
-
+    row->bind[6].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[6].buffer        = (char *)par->Size;
+    row->bind[6].buffer_length = 1;
     /* small_s smallint */
-    result[7].buffer_type   = MYSQL_TYPE_SHORT;
-    result[7].buffer        = &par->SmallS;
-    result[7].is_null = &is_null[7];
-    result[7].length = &length[7];
-
+    row->bind[7].buffer_type   = MYSQL_TYPE_SHORT;
+    row->bind[7].buffer        = &par->SmallS;
     /* Level mediumint */
-    result[8].buffer_type   = MYSQL_TYPE_LONG;
-    result[8].buffer        = &par->Level;
-    result[8].is_null = &is_null[8];
-    result[8].length = &length[8];
-
+    row->bind[8].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[8].buffer        = &par->Level;
     /* int_u int unsigned */
-    result[9].buffer_type   = MYSQL_TYPE_LONG;
-    result[9].buffer        = &par->IntU;
-    result[9].is_unsigned   = 1;
-    result[9].is_null = &is_null[9];
-    result[9].length = &length[9];
-
+    row->bind[9].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[9].buffer        = &par->IntU;
+    row->bind[9].is_unsigned   = 1;
     /* big_s bigint */
-    result[10].buffer_type   = MYSQL_TYPE_LONGLONG;
-    result[10].buffer        = &par->BigS;
-    result[10].is_null = &is_null[10];
-    result[10].length = &length[10];
-
+    row->bind[10].buffer_type   = MYSQL_TYPE_LONGLONG;
+    row->bind[10].buffer        = &par->BigS;
     /* big_u bigint unsigned */
-    result[11].buffer_type   = MYSQL_TYPE_LONGLONG;
-    result[11].buffer        = &par->BigU;
-    result[11].is_unsigned   = 1;
-    result[11].is_null = &is_null[11];
-    result[11].length = &length[11];
-
+    row->bind[11].buffer_type   = MYSQL_TYPE_LONGLONG;
+    row->bind[11].buffer        = &par->BigU;
+    row->bind[11].is_unsigned   = 1;
     /* ratio float */
-    result[12].buffer_type   = MYSQL_TYPE_FLOAT;
-    result[12].buffer        = &par->Ratio;
-    result[12].is_null = &is_null[12];
-    result[12].length = &length[12];
-
+    row->bind[12].buffer_type   = MYSQL_TYPE_FLOAT;
+    row->bind[12].buffer        = &par->Ratio;
     /* amount double */
-    result[13].buffer_type   = MYSQL_TYPE_DOUBLE;
-    result[13].buffer        = &par->Amount;
-    result[13].is_null = &is_null[13];
-    result[13].length = &length[13];
-
+    row->bind[13].buffer_type   = MYSQL_TYPE_DOUBLE;
+    row->bind[13].buffer        = &par->Amount;
     /* real_value double */
-    result[14].buffer_type   = MYSQL_TYPE_DOUBLE;
-    result[14].buffer        = &par->RealValue;
-    result[14].is_null = &is_null[14];
-    result[14].length = &length[14];
-
+    row->bind[14].buffer_type   = MYSQL_TYPE_DOUBLE;
+    row->bind[14].buffer        = &par->RealValue;
     /* birth_date date */
-    result[15].buffer_type   = MYSQL_TYPE_STRING;
-    result[15].buffer        = (char *)par->BirthDate;
-    result[15].buffer_length = 10;
-    result[15].is_null = &is_null[15];
-    result[15].length = &length[15];
-
+    row->bind[15].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[15].buffer        = (char *)par->BirthDate;
+    row->bind[15].buffer_length = 10;
     /* start_time time */
-    result[16].buffer_type   = MYSQL_TYPE_STRING;
-    result[16].buffer        = (char *)par->StartTime;
-    result[16].buffer_length = 10;
-    result[16].is_null = &is_null[16];
-    result[16].length = &length[16];
-
+    row->bind[16].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[16].buffer        = (char *)par->StartTime;
+    row->bind[16].buffer_length = 10;
     /* Created datetime */
-    result[17].buffer_type   = MYSQL_TYPE_STRING;
-    result[17].buffer        = (char *)par->CreatedAt;
-    result[17].buffer_length = 19;
-    result[17].is_null = &is_null[17];
-    result[17].length = &length[17];
-
+    row->bind[17].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[17].buffer        = (char *)par->CreatedAt;
+    row->bind[17].buffer_length = 19;
     /* stamp datetime(6) */
-    result[18].buffer_type   = MYSQL_TYPE_STRING;
-    result[18].buffer        = (char *)par->Stamp;
-    result[18].buffer_length = 30;
-    result[18].is_null = &is_null[18];
-    result[18].length = &length[18];
-
+    row->bind[18].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[18].buffer        = (char *)par->Stamp;
+    row->bind[18].buffer_length = 30;
     /* made_year year */
-    result[19].buffer_type   = MYSQL_TYPE_SHORT;
-    result[19].buffer        = &par->MadeYear;
-    result[19].is_null = &is_null[19];
-    result[19].length = &length[19];
-
+    row->bind[19].buffer_type   = MYSQL_TYPE_SHORT;
+    row->bind[19].buffer        = &par->MadeYear;
     /* Balance decimal(10,2) */
-    result[20].buffer_type   = MYSQL_TYPE_STRING;
-    result[20].buffer        = (char *)par->Balance;
-    result[20].buffer_length = 20;
-    result[20].is_null = &is_null[20];
-    result[20].length = &length[20];
-
+    row->bind[20].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[20].buffer        = (char *)par->Balance;
+    row->bind[20].buffer_length = 20;
     /* notes text */
-    result[21].buffer_type   = MYSQL_TYPE_STRING;
-    result[21].buffer        = (char *)par->Notes;
-    result[21].buffer_length = 400;
-    result[21].is_null = &is_null[21];
-    result[21].length = &length[21];
-
+    row->bind[21].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[21].buffer        = (char *)par->Notes;
+    row->bind[21].buffer_length = 400;
+    for (i = 0; i < 22; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
 }
 
-/* After a fetch: texts terminated, members of NULL columns cleared, flags set */
-static void finish_result_row(ST_Account *par, const my_bool *is_null)
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * texts terminated, members of NULL columns cleared, flags set */
+static int finish_result_row(const ResultRow *row, ST_Account *par, DbError *err)
 {
-    if (is_null[0]) par->Id = 0;
-    par->IdIsNull = is_null[0] != 0;
-    if (is_null[1]) par->Email[0] = '\0'; else par->Email[64] = '\0';
-    if (is_null[2]) par->Nickname[0] = '\0'; else par->Nickname[20] = '\0';
-    par->NicknameIsNull = is_null[2] != 0;
-    if (is_null[3]) par->TinyS = 0;
-    par->TinySIsNull = is_null[3] != 0;
-    if (is_null[4]) par->TinyU = 0;
-    par->TinyUIsNull = is_null[4] != 0;
-    if (is_null[5]) par->Code[0] = '\0'; else par->Code[8] = '\0';
-    par->CodeIsNull = is_null[5] != 0;
-    if (is_null[6]) par->Size[0] = '\0'; else par->Size[1] = '\0';
-    par->SizeIsNull = is_null[6] != 0;
-    if (is_null[7]) par->SmallS = 0;
-    par->SmallSIsNull = is_null[7] != 0;
-    if (is_null[8]) par->Level = 0;
-    par->LevelIsNull = is_null[8] != 0;
-    if (is_null[9]) par->IntU = 0;
-    par->IntUIsNull = is_null[9] != 0;
-    if (is_null[10]) par->BigS = 0;
-    par->BigSIsNull = is_null[10] != 0;
-    if (is_null[11]) par->BigU = 0;
-    par->BigUIsNull = is_null[11] != 0;
-    if (is_null[12]) par->Ratio = 0;
-    par->RatioIsNull = is_null[12] != 0;
-    if (is_null[13]) par->Amount = 0;
-    par->AmountIsNull = is_null[13] != 0;
-    if (is_null[14]) par->RealValue = 0;
-    par->RealValueIsNull = is_null[14] != 0;
-    if (is_null[15]) par->BirthDate[0] = '\0'; else par->BirthDate[10] = '\0';
-    par->BirthDateIsNull = is_null[15] != 0;
-    if (is_null[16]) par->StartTime[0] = '\0'; else par->StartTime[10] = '\0';
-    par->StartTimeIsNull = is_null[16] != 0;
-    if (is_null[17]) par->CreatedAt[0] = '\0'; else par->CreatedAt[19] = '\0';
-    par->CreatedAtIsNull = is_null[17] != 0;
-    if (is_null[18]) par->Stamp[0] = '\0'; else par->Stamp[30] = '\0';
-    par->StampIsNull = is_null[18] != 0;
-    if (is_null[19]) par->MadeYear = 0;
-    par->MadeYearIsNull = is_null[19] != 0;
-    if (is_null[20]) par->Balance[0] = '\0'; else par->Balance[20] = '\0';
-    par->BalanceIsNull = is_null[20] != 0;
-    if (is_null[21]) par->Notes[0] = '\0'; else par->Notes[400] = '\0';
-    par->NotesIsNull = is_null[21] != 0;
+    if (row->error[0]) return truncated(err, "id");
+    if (row->error[1]) return truncated(err, "email");
+    if (row->error[2]) return truncated(err, "nickname");
+    if (row->error[3]) return truncated(err, "tiny_s");
+    if (row->error[4]) return truncated(err, "tiny_u");
+    if (row->error[5]) return truncated(err, "code");
+    if (row->error[6]) return truncated(err, "size");
+    if (row->error[7]) return truncated(err, "small_s");
+    if (row->error[8]) return truncated(err, "level");
+    if (row->error[9]) return truncated(err, "int_u");
+    if (row->error[10]) return truncated(err, "big_s");
+    if (row->error[11]) return truncated(err, "big_u");
+    if (row->error[12]) return truncated(err, "ratio");
+    if (row->error[13]) return truncated(err, "amount");
+    if (row->error[14]) return truncated(err, "real_value");
+    if (row->error[15]) return truncated(err, "birth_date");
+    if (row->error[16]) return truncated(err, "start_time");
+    if (row->error[17]) return truncated(err, "created_at");
+    if (row->error[18]) return truncated(err, "stamp");
+    if (row->error[19]) return truncated(err, "made_year");
+    if (row->error[20]) return truncated(err, "balance");
+    if (row->error[21]) return truncated(err, "notes");
+    if (row->is_null[0]) par->Id = 0;
+    par->IdIsNull = row->is_null[0] != 0;
+    if (row->is_null[1]) par->Email[0] = '\0'; else par->Email[64] = '\0';
+    if (row->is_null[2]) par->Nickname[0] = '\0'; else par->Nickname[20] = '\0';
+    par->NicknameIsNull = row->is_null[2] != 0;
+    if (row->is_null[3]) par->TinyS = 0;
+    par->TinySIsNull = row->is_null[3] != 0;
+    if (row->is_null[4]) par->TinyU = 0;
+    par->TinyUIsNull = row->is_null[4] != 0;
+    if (row->is_null[5]) par->Code[0] = '\0'; else par->Code[8] = '\0';
+    par->CodeIsNull = row->is_null[5] != 0;
+    if (row->is_null[6]) par->Size[0] = '\0'; else par->Size[1] = '\0';
+    par->SizeIsNull = row->is_null[6] != 0;
+    if (row->is_null[7]) par->SmallS = 0;
+    par->SmallSIsNull = row->is_null[7] != 0;
+    if (row->is_null[8]) par->Level = 0;
+    par->LevelIsNull = row->is_null[8] != 0;
+    if (row->is_null[9]) par->IntU = 0;
+    par->IntUIsNull = row->is_null[9] != 0;
+    if (row->is_null[10]) par->BigS = 0;
+    par->BigSIsNull = row->is_null[10] != 0;
+    if (row->is_null[11]) par->BigU = 0;
+    par->BigUIsNull = row->is_null[11] != 0;
+    if (row->is_null[12]) par->Ratio = 0;
+    par->RatioIsNull = row->is_null[12] != 0;
+    if (row->is_null[13]) par->Amount = 0;
+    par->AmountIsNull = row->is_null[13] != 0;
+    if (row->is_null[14]) par->RealValue = 0;
+    par->RealValueIsNull = row->is_null[14] != 0;
+    if (row->is_null[15]) par->BirthDate[0] = '\0'; else par->BirthDate[10] = '\0';
+    par->BirthDateIsNull = row->is_null[15] != 0;
+    if (row->is_null[16]) par->StartTime[0] = '\0'; else par->StartTime[10] = '\0';
+    par->StartTimeIsNull = row->is_null[16] != 0;
+    if (row->is_null[17]) par->CreatedAt[0] = '\0'; else par->CreatedAt[19] = '\0';
+    par->CreatedAtIsNull = row->is_null[17] != 0;
+    if (row->is_null[18]) par->Stamp[0] = '\0'; else par->Stamp[30] = '\0';
+    par->StampIsNull = row->is_null[18] != 0;
+    if (row->is_null[19]) par->MadeYear = 0;
+    par->MadeYearIsNull = row->is_null[19] != 0;
+    if (row->is_null[20]) par->Balance[0] = '\0'; else par->Balance[20] = '\0';
+    par->BalanceIsNull = row->is_null[20] != 0;
+    if (row->is_null[21]) par->Notes[0] = '\0'; else par->Notes[400] = '\0';
+    par->NotesIsNull = row->is_null[21] != 0;
+    return FUNC_SUCCESS;
 }
 
 /* Insert data to Accounts */
@@ -705,9 +705,7 @@ int select_Account_ByKey(MYSQL *hMysql, ST_Account *par, DbError *err)
     MYSQL_BIND all[22];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
-    MYSQL_BIND result[22];
-    my_bool is_null[22];
-    unsigned long length[22];
+    ResultRow fetched;
     int ret;
 
     bind_record(all, par);
@@ -718,14 +716,17 @@ int select_Account_ByKey(MYSQL *hMysql, ST_Account *par, DbError *err)
 
     stmt = run_statement(hMysql, sql, used, params, n, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(result, is_null, length, par);
-    if (mysql_stmt_bind_result(stmt, result) != 0) return close_failed(stmt, err);
-    /* A text longer than its member is cut to it (MYSQL_DATA_TRUNCATED) */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return close_failed(stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return close_failed(stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        mysql_stmt_close(stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    ret = finish_result_row(&fetched, par, err);
     mysql_stmt_close(stmt);
-    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
-    finish_result_row(par, is_null);
+    if (ret != FUNC_SUCCESS) return ret;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -783,22 +784,20 @@ int query_Account(MYSQL *hMysql, CUR_Account *cursor, const char *tail, MYSQL_BI
 /* The next page of a query of Accounts */
 int query_Account_Next(CUR_Account *cursor, ST_Account *result, unsigned int *rows, DbError *err)
 {
-    MYSQL_BIND bind[22];
-    my_bool is_null[22];
-    unsigned long length[22];
+    ResultRow fetched;
     ST_Account row;
     int ret;
 
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
     memset(&row, 0, sizeof(row));
-    bind_result_row(bind, is_null, length, &row);
-    if (mysql_stmt_bind_result(cursor->stmt, bind) != 0) return statement_error(cursor->stmt, err);
+    bind_result_row(&fetched, &row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     while (*rows < PAGE_SIZE) {
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        finish_result_row(&row, is_null);
+        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);

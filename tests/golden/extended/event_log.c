@@ -79,12 +79,14 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
     sql_put(sql, size, used, item);
 }
 
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
+/* Prepares sql and binds its n parameters.  The statement, or NULL after a
+ * failure, which is kept in err. */
+static MYSQL_STMT *prepare_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                     unsigned int n, DbError *err)
 {
-    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
+    MYSQL_STMT *stmt;
+
+    stmt = mysql_stmt_init(hMysql);
     if (stmt == NULL) {
         keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
         return NULL;
@@ -98,7 +100,20 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, 
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if ((n != 0 && mysql_stmt_bind_param(stmt, params) != 0) || mysql_stmt_execute(stmt) != 0) {
+    if (n != 0 && mysql_stmt_bind_param(stmt, params) != 0) {
+        close_failed(stmt, err);
+        return NULL;
+    }
+    return stmt;
+}
+
+/* Prepares and executes sql with its n parameters.  The statement, or NULL
+ * after a failure, which is kept in err. */
+static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                 unsigned int n, DbError *err)
+{
+    MYSQL_STMT *stmt = prepare_statement(hMysql, sql, length, params, n, err);
+    if (stmt != NULL && mysql_stmt_execute(stmt) != 0) {
         close_failed(stmt, err);
         return NULL;
     }
@@ -110,6 +125,18 @@ static unsigned long text_length(const char *text, size_t size)
 {
     const char *end = (const char *)memchr(text, '\0', size);
     return (unsigned long)(end != NULL ? (size_t)(end - text) : size);
+}
+
+/* A value read that does not fit its member (a column altered since the
+ * code was generated, a length given by hand) fails the read: no value is
+ * ever cut */
+static int truncated(DbError *err, const char *column)
+{
+    if (err != NULL) {
+        keep_error(err, FUNC_FAIL, 0, "01004", "");
+        snprintf(err->message, sizeof(err->message), "The value of column %s does not fit its member", column);
+    }
+    return FUNC_FAIL;
 }
 
 /* Every column of event_log */
@@ -132,33 +159,46 @@ static void bind_record(MYSQL_BIND *all, ST_EventLog *par)
     all[1].buffer_length = text_length(par->Message, sizeof(par->Message));
 }
 
-/* Binds the result buffers of one row to the record par */
-static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long *length,
-                            ST_EventLog *par)
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[2];
+    my_bool is_null[2];
+    unsigned long length[2];
+    my_bool error[2];
+} ResultRow;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: finish_result_row reads it */
+static void bind_result_row(ResultRow *row, ST_EventLog *par)
 {
-    memset(result, 0, sizeof(MYSQL_BIND) * 2);
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
     /* When datetime */
-    result[0].buffer_type   = MYSQL_TYPE_STRING;
-    result[0].buffer        = (char *)par->LoggedAt;
-    result[0].buffer_length = 19;
-    result[0].is_null = &is_null[0];
-    result[0].length = &length[0];
-
+    row->bind[0].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[0].buffer        = (char *)par->LoggedAt;
+    row->bind[0].buffer_length = 19;
     /* What varchar(200) */
-    result[1].buffer_type   = MYSQL_TYPE_STRING;
-    result[1].buffer        = (char *)par->Message;
-    result[1].buffer_length = 200;
-    result[1].is_null = &is_null[1];
-    result[1].length = &length[1];
-
+    row->bind[1].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[1].buffer        = (char *)par->Message;
+    row->bind[1].buffer_length = 200;
+    for (i = 0; i < 2; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
 }
 
-/* After a fetch: texts terminated, members of NULL columns cleared, flags set */
-static void finish_result_row(ST_EventLog *par, const my_bool *is_null)
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * texts terminated, members of NULL columns cleared, flags set */
+static int finish_result_row(const ResultRow *row, ST_EventLog *par, DbError *err)
 {
-    if (is_null[0]) par->LoggedAt[0] = '\0'; else par->LoggedAt[19] = '\0';
-    par->LoggedAtIsNull = is_null[0] != 0;
-    if (is_null[1]) par->Message[0] = '\0'; else par->Message[200] = '\0';
+    if (row->error[0]) return truncated(err, "logged_at");
+    if (row->error[1]) return truncated(err, "message");
+    if (row->is_null[0]) par->LoggedAt[0] = '\0'; else par->LoggedAt[19] = '\0';
+    par->LoggedAtIsNull = row->is_null[0] != 0;
+    if (row->is_null[1]) par->Message[0] = '\0'; else par->Message[200] = '\0';
+    return FUNC_SUCCESS;
 }
 
 /* Insert data to event_log */
@@ -227,22 +267,20 @@ int query_EventLog(MYSQL *hMysql, CUR_EventLog *cursor, const char *tail, MYSQL_
 /* The next page of a query of event_log */
 int query_EventLog_Next(CUR_EventLog *cursor, ST_EventLog *result, unsigned int *rows, DbError *err)
 {
-    MYSQL_BIND bind[2];
-    my_bool is_null[2];
-    unsigned long length[2];
+    ResultRow fetched;
     ST_EventLog row;
     int ret;
 
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
     memset(&row, 0, sizeof(row));
-    bind_result_row(bind, is_null, length, &row);
-    if (mysql_stmt_bind_result(cursor->stmt, bind) != 0) return statement_error(cursor->stmt, err);
+    bind_result_row(&fetched, &row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     while (*rows < PAGE_SIZE) {
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        finish_result_row(&row, is_null);
+        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);

@@ -79,12 +79,14 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
     sql_put(sql, size, used, item);
 }
 
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
+/* Prepares sql and binds its n parameters.  The statement, or NULL after a
+ * failure, which is kept in err. */
+static MYSQL_STMT *prepare_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                     unsigned int n, DbError *err)
 {
-    MYSQL_STMT *stmt = mysql_stmt_init(hMysql);
+    MYSQL_STMT *stmt;
+
+    stmt = mysql_stmt_init(hMysql);
     if (stmt == NULL) {
         keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
         return NULL;
@@ -98,11 +100,36 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, 
         mysql_stmt_close(stmt);
         return NULL;
     }
-    if ((n != 0 && mysql_stmt_bind_param(stmt, params) != 0) || mysql_stmt_execute(stmt) != 0) {
+    if (n != 0 && mysql_stmt_bind_param(stmt, params) != 0) {
         close_failed(stmt, err);
         return NULL;
     }
     return stmt;
+}
+
+/* Prepares and executes sql with its n parameters.  The statement, or NULL
+ * after a failure, which is kept in err. */
+static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
+                                 unsigned int n, DbError *err)
+{
+    MYSQL_STMT *stmt = prepare_statement(hMysql, sql, length, params, n, err);
+    if (stmt != NULL && mysql_stmt_execute(stmt) != 0) {
+        close_failed(stmt, err);
+        return NULL;
+    }
+    return stmt;
+}
+
+/* A value read that does not fit its member (a column altered since the
+ * code was generated, a length given by hand) fails the read: no value is
+ * ever cut */
+static int truncated(DbError *err, const char *column)
+{
+    if (err != NULL) {
+        keep_error(err, FUNC_FAIL, 0, "01004", "");
+        snprintf(err->message, sizeof(err->message), "The value of column %s does not fit its member", column);
+    }
+    return FUNC_FAIL;
 }
 
 /* Every column of user_role */
@@ -123,30 +150,43 @@ static void bind_record(MYSQL_BIND *all, ST_UserRole *par)
     all[1].buffer        = &par->RoleId;
 }
 
-/* Binds the result buffers of one row to the record par */
-static void bind_result_row(MYSQL_BIND *result, my_bool *is_null, unsigned long *length,
-                            ST_UserRole *par)
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[2];
+    my_bool is_null[2];
+    unsigned long length[2];
+    my_bool error[2];
+} ResultRow;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: finish_result_row reads it */
+static void bind_result_row(ResultRow *row, ST_UserRole *par)
 {
-    memset(result, 0, sizeof(MYSQL_BIND) * 2);
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
     /* User int */
-    result[0].buffer_type   = MYSQL_TYPE_LONG;
-    result[0].buffer        = &par->UserId;
-    result[0].is_null = &is_null[0];
-    result[0].length = &length[0];
-
+    row->bind[0].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[0].buffer        = &par->UserId;
     /* Role int */
-    result[1].buffer_type   = MYSQL_TYPE_LONG;
-    result[1].buffer        = &par->RoleId;
-    result[1].is_null = &is_null[1];
-    result[1].length = &length[1];
-
+    row->bind[1].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[1].buffer        = &par->RoleId;
+    for (i = 0; i < 2; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
 }
 
-/* After a fetch: texts terminated, members of NULL columns cleared, flags set */
-static void finish_result_row(ST_UserRole *par, const my_bool *is_null)
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * texts terminated, members of NULL columns cleared, flags set */
+static int finish_result_row(const ResultRow *row, ST_UserRole *par, DbError *err)
 {
-    if (is_null[0]) par->UserId = 0;
-    if (is_null[1]) par->RoleId = 0;
+    if (row->error[0]) return truncated(err, "user_id");
+    if (row->error[1]) return truncated(err, "role_id");
+    if (row->is_null[0]) par->UserId = 0;
+    if (row->is_null[1]) par->RoleId = 0;
+    return FUNC_SUCCESS;
 }
 
 /* Insert data to Users and roles */
@@ -188,9 +228,7 @@ int select_UserRole_ByKey(MYSQL *hMysql, ST_UserRole *par, DbError *err)
     MYSQL_BIND all[2];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
-    MYSQL_BIND result[2];
-    my_bool is_null[2];
-    unsigned long length[2];
+    ResultRow fetched;
     int ret;
 
     bind_record(all, par);
@@ -202,14 +240,17 @@ int select_UserRole_ByKey(MYSQL *hMysql, ST_UserRole *par, DbError *err)
 
     stmt = run_statement(hMysql, sql, used, params, n, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(result, is_null, length, par);
-    if (mysql_stmt_bind_result(stmt, result) != 0) return close_failed(stmt, err);
-    /* A text longer than its member is cut to it (MYSQL_DATA_TRUNCATED) */
+    bind_result_row(&fetched, par);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return close_failed(stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return close_failed(stmt, err);
+    if (ret == MYSQL_NO_DATA) {
+        mysql_stmt_close(stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    ret = finish_result_row(&fetched, par, err);
     mysql_stmt_close(stmt);
-    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
-    finish_result_row(par, is_null);
+    if (ret != FUNC_SUCCESS) return ret;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -268,22 +309,20 @@ int query_UserRole(MYSQL *hMysql, CUR_UserRole *cursor, const char *tail, MYSQL_
 /* The next page of a query of Users and roles */
 int query_UserRole_Next(CUR_UserRole *cursor, ST_UserRole *result, unsigned int *rows, DbError *err)
 {
-    MYSQL_BIND bind[2];
-    my_bool is_null[2];
-    unsigned long length[2];
+    ResultRow fetched;
     ST_UserRole row;
     int ret;
 
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
     memset(&row, 0, sizeof(row));
-    bind_result_row(bind, is_null, length, &row);
-    if (mysql_stmt_bind_result(cursor->stmt, bind) != 0) return statement_error(cursor->stmt, err);
+    bind_result_row(&fetched, &row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     while (*rows < PAGE_SIZE) {
         ret = mysql_stmt_fetch(cursor->stmt);
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
-        finish_result_row(&row, is_null);
+        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;
         result[(*rows)++] = row;
     }
     return no_error(err, *rows == 0 ? NOT_FOUND : FUNC_SUCCESS);

@@ -5,7 +5,8 @@
 -- length.
 DROP TABLE IF EXISTS ext_types, ext_account, ext_note;
 
--- A nullable column of every supported type, without defaults.
+-- A nullable column of every type code of the plug-in, without defaults
+-- (the types beyond them, TEXT among them: values.sql).
 CREATE TABLE ext_types (
     id         INT UNSIGNED NOT NULL AUTO_INCREMENT,
     tiny_s     TINYINT,
@@ -28,7 +29,7 @@ CREATE TABLE ext_types (
     moment     DATETIME,
     stamp      TIMESTAMP NULL DEFAULT NULL,
     vintage    YEAR,
-    long_text  TEXT,
+    big_price  DECIMAL(30,4),
     PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 

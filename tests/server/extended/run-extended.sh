@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The server test of the extended form: generates the files of every table of
+# A server test of the extended form: generates the files of every table of
 # SCHEMA with corvenda-gen --extended, loads SCHEMA into the database
-# corvenda_extended of the test server,
+# corvenda_<name> of the test server (test_<name>.c is TEST_SOURCE),
 # compiles each generated source on its own (C99, warnings as errors, against
 # Connector/C), links them all with the test program and runs it.
 #
@@ -24,9 +24,11 @@ SOURCE_DATE_EPOCH=1798761600 "$gen" --extended "$schema" -o "$work/generated/" >
     { cat "$work/gen.txt" >&2; echo "corvenda-gen --extended $schema failed" >&2; exit 1; }
 # A database of its own: the other server tests compare corvenda_test with
 # their schema.
+database=corvenda_$(basename "$source" .c)
+database=corvenda_${database#corvenda_test_}
 client=(mariadb --no-defaults --socket="$socket" --user=corvenda --password=corvenda-test)
-"${client[@]}" -e "CREATE DATABASE IF NOT EXISTS corvenda_extended"
-"${client[@]}" corvenda_extended <"$schema"
+"${client[@]}" -e "CREATE DATABASE IF NOT EXISTS $database"
+"${client[@]}" "$database" <"$schema"
 
 objects=()
 for file in "$work"/generated/*.c; do
@@ -37,7 +39,8 @@ for file in "$work"/generated/*.c; do
     fi
     objects+=("$object")
 done
-[ "${#objects[@]}" -eq 3 ] || { echo "${#objects[@]} generated sources, expected 3" >&2; exit 1; }
+tables=$(grep -c '^CREATE TABLE' "$schema")
+[ "${#objects[@]}" -eq "$tables" ] || { echo "${#objects[@]} generated sources, expected $tables" >&2; exit 1; }
 
 program=$work/test_program
 if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -I"$here" -I"$work/generated" "$source" "${objects[@]}" \

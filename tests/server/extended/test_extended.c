@@ -68,7 +68,7 @@ static const Field type_fields[] = {
     FIELD(ST_ExtTypes, "size", TEXT, Size),              FIELD(ST_ExtTypes, "day", TEXT, Day),
     FIELD(ST_ExtTypes, "clock", TEXT, Clock),            FIELD(ST_ExtTypes, "moment", TEXT, Moment),
     FIELD(ST_ExtTypes, "stamp", TEXT, Stamp),            FIELD(ST_ExtTypes, "vintage", SIGNED, Vintage),
-    FIELD(ST_ExtTypes, "long_text", TEXT, LongText),
+    FIELD(ST_ExtTypes, "big_price", TEXT, BigPrice),
 };
 
 /* The flag of every field above, in the same order */
@@ -79,7 +79,7 @@ static const size_t type_flags[] = {
     offsetof(ST_ExtTypes, FloatVIsNull),  offsetof(ST_ExtTypes, DoubleVIsNull), offsetof(ST_ExtTypes, PriceIsNull),
     offsetof(ST_ExtTypes, CodeIsNull),    offsetof(ST_ExtTypes, LabelIsNull),  offsetof(ST_ExtTypes, SizeIsNull),
     offsetof(ST_ExtTypes, DayIsNull),     offsetof(ST_ExtTypes, ClockIsNull),  offsetof(ST_ExtTypes, MomentIsNull),
-    offsetof(ST_ExtTypes, StampIsNull),   offsetof(ST_ExtTypes, VintageIsNull), offsetof(ST_ExtTypes, LongTextIsNull),
+    offsetof(ST_ExtTypes, StampIsNull),   offsetof(ST_ExtTypes, VintageIsNull), offsetof(ST_ExtTypes, BigPriceIsNull),
 };
 
 static void set_type_flags(ST_ExtTypes *t, char value)
@@ -130,7 +130,7 @@ static ST_ExtTypes type_values(void)
     set_text(t.Moment, "2024-02-29 13:45:07");
     set_text(t.Stamp, "2030-01-02 03:04:05");
     t.Vintage = 2024;
-    set_text(t.LongText, "a longer text, stored in TEXT");
+    set_text(t.BigPrice, "12345678901234567890.1234");
     set_type_flags(&t, 0);
     t.IdIsNull = 1;
     return t;

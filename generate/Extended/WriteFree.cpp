@@ -1,0 +1,61 @@
+// free_<T>: releases the values held whole that select_<T>_ByKey read into a
+// record.  Only a table with a column held whole (TEXT, BLOB, a long
+// VARCHAR) gets it.
+//
+// In <table>.h:
+//
+// /* Frees the block of values held whole that select_UserInfo_ByKey read into
+//  * the record ...
+// void free_UserInfo(ST_UserInfo *par);
+//
+// In <table>.c:
+//
+// /* Frees the values held whole of User information */
+// void free_UserInfo(ST_UserInfo *par)
+// {
+//     release_record(&par->held, &par->held_check);
+//     par->Photo = NULL;
+//     par->PhotoLength = 0;
+// }
+#include "../Escape.h"
+#include "TavrinExtended.h"
+
+namespace tavrin {
+
+void TavrinExtended::describe_free() {
+    if (wholes == 0) return;
+    add_function("void", names.free_record, "Frees the values held whole of", &TavrinExtended::write_free_contract,
+                 &TavrinExtended::write_free_body)
+        .parameters = {{names.record + " *par"}};
+}
+
+void TavrinExtended::write_free_contract(ITable*, const Function&) {
+    format(R"c(/* Frees the block of values held whole that %s read into
+ * the record and sets held and every value held whole to NULL and 0; a
+ * pointer the caller set is forgotten, never freed.  Again, or on a record
+ * that holds no block of its own (zeroed, uninitialised, or a record of a
+ * page), it frees nothing. */
+)c",
+           names.select_by_key.c_str());
+}
+
+int TavrinExtended::write_free_body(ITable* table, const Function&) {
+    write_lines(R"c(
+{
+    release_record(&par->held, &par->held_check);
+)c");
+    if (walk(table, &TavrinExtended::free_item) != 0) return -1;
+    write("}\n\n");
+    return 0;
+}
+
+//     par->Photo = NULL;
+//     par->PhotoLength = 0;
+int TavrinExtended::free_item(IColumn* column) {
+    if (is_left_out(column) || !is_whole(column)) return 0;
+    format("    par->%s = NULL;\n    par->%s = 0;\n", member_name(column->name()).c_str(),
+           length_name(column).c_str());
+    return 0;
+}
+
+}  // namespace tavrin
