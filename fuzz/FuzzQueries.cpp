@@ -39,8 +39,9 @@ CREATE TABLE loans (id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, memb
 
 void check_value(const tavrin::QueryValue& v, const std::string& query) {
     if (v.name.empty()) fault(query + ": a value without a name");
-    if (!tavrin::is_supported_code(v.type)) fault(query + ": " + v.name + " has no C form");
-    if (tavrin::is_declared_text_code(v.type) && v.length <= 0) fault(query + ": " + v.name + " has no length");
+    const int code = tavrin::extended_code(v.type, v.extended_type);
+    if (!tavrin::is_extended_supported_code(code)) fault(query + ": " + v.name + " has no C form");
+    if (tavrin::is_sized_extended_code(code) && v.length <= 0) fault(query + ": " + v.name + " has no length");
 }
 
 }  // namespace

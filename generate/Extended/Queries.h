@@ -2,8 +2,8 @@
 // the extended form's generator takes them: plain values, made and checked
 // by corvenda-gen (host/queries/), never seen by the plug-in.  Every name,
 // type and text here has passed corvenda-gen's checks: the names are fit for
-// C identifiers, every type code has a C form, every statement text is one
-// the reader typed in full.
+// C identifiers, every type has a C form in the extended form, every
+// statement text is one the reader typed in full.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +18,9 @@ struct QueryValue {
     std::string name;       // the raw name, "member_id"; the member is member_name() of it, "MemberId"
     std::string comment;    // where the value comes from, for the comment over the member: "l.member_id"
     std::string type_name;  // the SQL type, "int(10) unsigned"
-    int type = 0;           // type code (interface/TypeCodes.h), one with a C form
-    int length = 0;         // byte capacity of a declared text
+    int type = 0;           // type code (interface/TypeCodes.h)
+    int extended_type = 0;  // the code in the extended form when `type` does not say it, as IExtendedColumn's
+    int length = 0;         // byte capacity of a declared text or of sized bytes
     bool is_unsigned = false;
     // A flag <Member>IsNull follows the member: a result column that may be
     // NULL, a parameter that may be sent as NULL.

@@ -278,12 +278,15 @@ PreparedColumn prepared_column(const MYSQL_FIELD& f, int text_bytes) {
     try {
         const MappedType m = map_type(parse_column_type(declared), binary ? "binary" : "utf8mb4");
         c.type = m.code;
+        c.extended_type = m.extended;
         c.type_name = m.type_name;
         c.is_unsigned = m.is_unsigned;
         if (tavrin::is_declared_text_code(m.code)) c.length = text_capacity(m.characters, text_bytes);
+        else if (m.bytes > 0) c.length = static_cast<int>(m.bytes);
     } catch (const std::exception&) {
         // Too long for a C buffer, or no type of the table: no C form.
         c.type = 0;
+        c.extended_type = 0;
         c.type_name = declared;
     }
     return c;

@@ -39,8 +39,9 @@ public:
 struct PreparedColumn {
     std::string name;       // as the server names it: the alias, the column, or the expression's text
     int type = 0;           // type code; 0 for a type without a C form
+    int extended_type = 0;  // the code in the extended form, as a table's column has it (Column::extended_type)
     std::string type_name;  // "varchar(64)", "decimal(32,2)", "bigint(21)"
-    int length = 0;         // byte capacity of a declared text, sized as the readers size it
+    int length = 0;         // byte capacity of a declared text or of bytes, sized as the readers size it
     bool is_unsigned = false;
     bool is_nullable = false;
     bool has_no_type = false;  // the server gives it none (MYSQL_TYPE_NULL: a bare NULL or ?)

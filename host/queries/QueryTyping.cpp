@@ -39,7 +39,8 @@ enum class Family { unknown, integer, decimal, floating, text, temporal, year, o
 struct Type {
     bool known = false;
     int code = 0;
-    int length = 0;  // byte capacity of a declared text
+    int extended_type = 0;  // Column::extended_type
+    int length = 0;         // byte capacity of a declared text or of sized bytes
     std::string type_name;
     bool is_unsigned = false;
     bool nullable = false;
@@ -93,7 +94,9 @@ Family family_of(int type_code, const std::string& type_name) {
 }
 
 void set_family(Type& t) {
-    t.family = family_of(t.code, t.type_name);
+    t.family = t.extended_type == code::whole_text ? Family::text
+               : t.extended_type != 0              ? Family::other
+                                                   : family_of(t.code, t.type_name);
     if (t.family == Family::integer) t.digits = integer_digits(t.code, t.is_unsigned);
     if (t.family == Family::decimal) decimal_digits(t.type_name, t.digits, t.scale);
 }
@@ -206,9 +209,11 @@ private:
         try {
             const MappedType m = map_type(parse_column_type(text), "utf8mb4");
             t.code = m.code;
+            t.extended_type = m.extended;
             t.type_name = m.type_name;
             t.is_unsigned = m.is_unsigned;
             if (tavrin::is_declared_text_code(m.code)) t.length = text_capacity(m.characters, options_.text_bytes);
+            else if (m.bytes > 0) t.length = static_cast<int>(m.bytes);
         } catch (const ReadError& e) {
             why = "the type " + text + " cannot be read: " + e.message();
             return t;
@@ -216,7 +221,7 @@ private:
             why = "the type " + text + " cannot be used: " + e.what();
             return t;
         }
-        if (!tavrin::is_supported_code(t.code)) {
+        if (!tavrin::is_extended_supported_code(tavrin::extended_code(t.code, t.extended_type))) {
             why = "the type " + text + " has no C form";
             return t;
         }
@@ -249,7 +254,8 @@ private:
         else if (base == "char" || base == "nchar" || base == "varchar") {
             if (!args.empty()) {
                 as = "varchar" + args;
-            } else if (from.known && from.family == Family::text && tavrin::is_declared_text_code(from.code)) {
+            } else if (from.known && from.family == Family::text && tavrin::is_declared_text_code(from.code) &&
+                       from.extended_type == 0) {
                 Type t = from;
                 t.code = code::varying_text;
                 return t;
@@ -300,6 +306,7 @@ private:
         Type t;
         t.known = true;
         t.code = c.type;
+        t.extended_type = c.extended_type;
         t.length = c.length;
         t.type_name = c.type_name;
         t.is_unsigned = c.is_unsigned;
@@ -594,7 +601,7 @@ private:
                     // A pattern holds up to every character escaped and a
                     // % on either side.
                     Type p = a;
-                    if (tavrin::is_declared_text_code(a.code) && a.length <= (1 << 29)) {
+                    if (tavrin::is_declared_text_code(a.code) && a.extended_type == 0 && a.length <= (1 << 29)) {
                         p.code = code::varying_text;
                         p.length = 2 * a.length + 2 * options_.text_bytes;
                         p.type_name = "varchar(" + std::to_string(p.length / std::max(1, options_.text_bytes)) + ")";
@@ -881,7 +888,9 @@ private:
         if (f == "concat") {
             long long bytes = 0;
             for (const Type& t : args) {
-                if (!t.known || t.family != Family::text || !tavrin::is_declared_text_code(t.code)) return Type();
+                if (!t.known || t.family != Family::text || !tavrin::is_declared_text_code(t.code) ||
+                    t.extended_type != 0)
+                    return Type();
                 bytes += t.length;
             }
             const long long characters = std::max(1LL, bytes / std::max(1, options_.text_bytes));
@@ -952,6 +961,8 @@ private:
                 Type t = declared(item.type, why);
                 if (!why.empty()) problem(item.type_at, why);
                 t.nullable = item.type_not_null ? false : item.type_nullable || !r.type.known || r.type.nullable;
+                // SELECT ? AS n /*:int*/: the marker is of the type declared.
+                expect(*item.expr, t, r.name);
                 r.type = t;
             } else if (tables_known && !r.type.known && !told) {
                 problem(item.at,
@@ -1176,6 +1187,7 @@ private:
         v.comment = origin;
         v.type_name = t.type_name;
         v.type = t.code;
+        v.extended_type = t.extended_type;
         v.length = t.length;
         v.is_unsigned = t.is_unsigned;
         v.is_nullable = t.nullable;
@@ -1302,11 +1314,12 @@ private:
             problem(at, what + " cannot be a member: " + why + "; give it another name");
             return false;
         }
-        if (!tavrin::is_supported_code(v.type)) {
+        const int code = tavrin::extended_code(v.type, v.extended_type);
+        if (!tavrin::is_extended_supported_code(code)) {
             problem(at, what + " has the type " + v.type_name + ", which has no C form");
             return false;
         }
-        if (tavrin::is_declared_text_code(v.type) && v.length <= 0) {
+        if (tavrin::is_sized_extended_code(code) && v.length <= 0) {
             problem(at, what + " has the text type " + v.type_name + " but no positive length");
             return false;
         }
@@ -1323,7 +1336,7 @@ private:
                                 results_[k].origin + " AS name");
                 continue;
             }
-            if (!results_[k].type.known && r.type == 0) continue;  // told already
+            if (!results_[k].type.known && r.type == 0 && r.extended_type == 0) continue;  // told already
             if (!supported(r, at, "the result column " + r.name)) continue;
             const std::string member = tavrin::TavrinBase::member_name(r.name);
             std::vector<std::string> names{member};
@@ -1394,6 +1407,7 @@ private:
             }
             r.type.known = true;
             r.type.code = c.type;
+            r.type.extended_type = c.extended_type;
             r.type.type_name = c.type_name;
             r.type.length = c.length;
             r.type.is_unsigned = c.is_unsigned;

@@ -15,7 +15,7 @@
 namespace {
 
 // The tables the queries are typed against: a key of each integer kind, a
-// nullable column of each kind, a column without C form.
+// nullable column of each kind, a BLOB, a column without C form.
 const char* const library_ddl = R"sql(
 CREATE TABLE members (
     id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
@@ -40,6 +40,7 @@ CREATE TABLE loans (
     returned_at DATETIME NULL
 );
 CREATE TABLE tags (book_id INT UNSIGNED NOT NULL, tag VARCHAR(20) NOT NULL, PRIMARY KEY (book_id, tag));
+CREATE TABLE places (id INT UNSIGNED NOT NULL PRIMARY KEY, spot POINT);
 )sql";
 
 const corvenda::Model& library() {
@@ -195,16 +196,20 @@ INSTANTIATE_TEST_SUITE_P(
                    ":many", "",
                    "n bigint(21), today date, now3 datetime(3), p varchar(11)?, p0 int(11), positive varchar(3), "
                    "p1 bigint(20)?, both_names varchar(104)?, half decimal(2,1)"},
-        TypingCase{"declared types of result columns, NULL and NOT NULL",
+        TypingCase{"declared types of result columns, NULL and NOT NULL; a marker of a declared column",
                    "SELECT DATE_FORMAT(joined, '%Y') AS y /*:char(4)*/, "
-                   "CONCAT_WS('/', email, name) AS label /*:varchar(120) not null*/ FROM members",
-                   ":many", "", "y char(4)?, label varchar(120)"},
+                   "CONCAT_WS('/', email, name) AS label /*:varchar(120) not null*/, ? AS tag /*:varchar(8)*/ "
+                   "FROM members",
+                   ":many", "tag varchar(8)", "y char(4)?, label varchar(120), tag varchar(8)?"},
         TypingCase{
             "UNION: the first SELECT's names, the longer text, NULL from either",
             "SELECT id, email AS label FROM members WHERE id = ? UNION ALL SELECT id, title FROM books ORDER BY id",
             ":many", "id int(10) unsigned", "id int(10) unsigned, label varchar(200)"},
         TypingCase{"JOIN ... USING names its column once", "SELECT book_id, tag FROM tags JOIN loans USING (book_id)",
                    ":many", "", "book_id int(10) unsigned, tag varchar(20)"},
+        TypingCase{"values held whole and bytes: TEXT and BLOB both ways",
+                   "SELECT summary, cover FROM books WHERE summary LIKE ? AND cover = ?", ":many",
+                   "summary text, cover blob", "summary text?, cover blob?"},
         TypingCase{"a query without parameters", "SELECT COUNT(*) AS members FROM members", ":one", "",
                    "members bigint(21)"},
         TypingCase{"backticks, db.table, comments of every kind",
@@ -276,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a declared type that is none (the marker takes the type from where it stands)",
                     "-- name: Get :many\nSELECT id FROM loans WHERE DATE(loaned_at) = ? /*:day frob*/;\n",
                     "2:48: the type frob cannot be read: unknown column type frob\n"},
-        RefusalCase{"a declared type without C form", "-- name: Get :many\nSELECT cover AS c /*:blob*/ FROM books;\n",
-                    "2:19: the type blob has no C form\n"},
+        RefusalCase{"a declared type without C form", "-- name: Get :many\nSELECT id AS c /*:point*/ FROM books;\n",
+                    "2:16: the type point has no C form\n"},
         RefusalCase{"a result column without a name", "-- name: Get :many\nSELECT COUNT(*) FROM books;\n",
                     "2:8: the result column COUNT(*) has no name; give it one: COUNT(*) AS name\n"},
         RefusalCase{"a result column of no type the reader knows",
@@ -288,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "-- name: Get :many\nSELECT b.id, l.id FROM books b JOIN loans l ON l.book_id = b.id;\n",
                     "2:14: the result columns b.id and l.id would both be the member Id; give one of them another "
                     "name: l.id AS other_name\n"},
-        RefusalCase{"a column without C form", "-- name: Get :many\nSELECT * FROM books;\n",
-                    "2:8: the result column cover has the type blob, which has no C form\n"},
+        RefusalCase{"a column without C form", "-- name: Get :many\nSELECT * FROM places;\n",
+                    "2:8: the result column spot has the type point, which has no C form\n"},
         RefusalCase{"a SELECT of an exec kind", "-- name: Get :exec\nSELECT id FROM books;\n",
                     "1:1: a SELECT gives rows: make the query :one or :many\n"},
         RefusalCase{"an UPDATE that is to give rows", "-- name: Get :one\nUPDATE books SET pages = ? WHERE id = ?;\n",
