@@ -26,6 +26,7 @@ struct GenerationOptions {
     bool check = false;
     bool keep_partial = false;
     unsigned jobs = 0;                  // -j; 0: one per CPU
+    std::vector<std::string> queries;   // --queries, in the order given
 };
 
 // The command line: where the tables are read from, and how they are

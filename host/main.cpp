@@ -9,6 +9,7 @@
 // Exit status: see Messages.h.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "Options.h"
 #include "Platform.h"
 #include "PluginLoader.h"
+#include "QueryFiles.h"
 #include "TableChecks.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -32,11 +34,20 @@
 namespace corvenda {
 namespace {
 
+// The server's connection, kept open after its tables are read when the
+// statements of query files are to be prepared on it.
+#if CORVENDA_LIVE_SERVER
+using Session = std::unique_ptr<corvenda::ServerSession>;
+#else
+using Session = std::unique_ptr<int>;
+#endif
+
 // Reads the tables from the input the options name: a live server, a JSON
 // model or a DDL file.  `source` names the input in messages.  go_on, or
 // exit_usage when the input cannot be read.  `listener` (when not null) is
-// told of a JSON model's tables as they are read.
-int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener) {
+// told of a JSON model's tables as they are read.  With --server and
+// --queries, `session` keeps the connection.
+int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener, Session& session) {
     try {
         if (o.server) {
             if (o.database.empty()) {
@@ -63,7 +74,9 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             s.has_password = o.password_given;
             s.password.swap(o.password);
             s.text_charset = o.charset;
-            model = corvenda::read_server(s);
+            session.reset(new corvenda::ServerSession(s));
+            model = session->read_model();
+            if (o.generation.queries.empty()) session.reset();
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
             error("this corvenda-gen was built without the live-server source; use a DDL file or a JSON model");
@@ -118,7 +131,25 @@ int generate_from_command_line(int argc, char** argv) {
     std::string source;
     std::unique_ptr<EarlyGeneration> early;
     if (EarlyGeneration::may_try(o)) early.reset(new EarlyGeneration(o));
-    status = read_input(o, model, source, early.get());
+    Session session;
+    status = read_input(o, model, source, early.get(), session);
+    if (status != go_on) return status;
+    // The query files, typed against the whole model (with --server,
+    // prepared there too) before the host's checks change its tables.
+    std::deque<TypedQueries> query_files;
+    PrepareStatement prepare_on_server;
+#if CORVENDA_LIVE_SERVER
+    if (session)
+        prepare_on_server = [&session](const std::string& sql, unsigned& markers, std::vector<PreparedColumn>& columns,
+                             std::string& message) { return session->prepare(sql, markers, columns, message); };
+#endif
+    try {
+        status = type_query_files(o, model, prepare_on_server, query_files);
+    } catch (const std::exception& e) {
+        error(e.what());
+        return exit_usage;
+    }
+    session.reset();
     if (status != go_on) return status;
     std::vector<Table*> chosen;
     status = choose_tables(o.generation, model, source, chosen);
@@ -157,6 +188,7 @@ int generate_from_command_line(int argc, char** argv) {
     }
     Generation generation(factory, suffixes, o.generation);
     for (std::size_t i = 0; i < chosen.size(); ++i) generation.add(*chosen[i], problems[i]);
+    for (TypedQueries& q : query_files) generation.add_queries(q.file, std::move(q.problems));
     return generation.finish(language);
 }
 

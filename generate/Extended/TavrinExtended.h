@@ -25,6 +25,7 @@
 #include "../../interface/IExtendedColumn.h"
 #include "../../interface/IGenerate.h"
 #include "../Venbrook/TavrinCode.h"
+#include "Queries.h"
 
 namespace tavrin {
 
@@ -36,6 +37,9 @@ public:
     // written in full, -1 otherwise.  Every column the table hands out must
     // be an IExtendedColumn.
     int generate_files(ITable* table);
+    // The driver of a query file: writes <name>.h, then <name>.c
+    // (WriteQueryFile.cpp).
+    int generate_query_files(const QueryFile& file);
 
     // -----------------------------------------------------------------------
     // Names and functions (TavrinExtended.cpp)
@@ -266,12 +270,14 @@ public:
     int free_item(IColumn* column);
 };
 
-// The generator object corvenda-gen holds for --extended.
-class ExtendedGenerate final : public IGenerate, TavrinExtended {
+// The generator object corvenda-gen holds for --extended: the tables, and
+// the query files.
+class ExtendedGenerate final : public IGenerate, public IQueryGenerate, TavrinExtended {
 public:
     explicit ExtendedGenerate(IHost* host) : TavrinExtended(host) {}
 
     int generate(ITable* table) override { return generate_files(table); }
+    int generate_queries(const QueryFile& file) override { return generate_query_files(file); }
 };
 
 }  // namespace tavrin

@@ -58,12 +58,15 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
     // <table>.c.
     if (o.extended) {
         suffixes = {".h", ".c"};
-        return [](corvenda::HostContext* host) -> tavrin::IGenerate* { return new tavrin::ExtendedGenerate(host); };
+        return [](corvenda::HostContext* host) {
+            tavrin::ExtendedGenerate* generator = new tavrin::ExtendedGenerate(host);
+            return Generators{generator, generator};
+        };
     }
     suffixes = {".c"};
     RegistGenerateFunction regist = load_plugin(o.plugin, problem);
     if (regist == nullptr) return nullptr;
-    return [regist](corvenda::HostContext* host) { return regist(host); };
+    return [regist](corvenda::HostContext* host) { return Generators{regist(host), nullptr}; };
 }
 
 }  // namespace corvenda
