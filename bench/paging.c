@@ -52,7 +52,7 @@ static unsigned long paged(MYSQL *db, unsigned long *calls)
     unsigned int rows;
     unsigned long total = 0;
     *calls = 0;
-    if (query_BenchPage(db, &cursor, "Order By id", NULL, 0, &err) != FUNC_SUCCESS) {
+    if (query_BenchPage(db, NULL, &cursor, "Order By id", NULL, 0, &err) != FUNC_SUCCESS) {
         fprintf(stderr, "paging: query_BenchPage: %u %s\n", err.number, err.message);
         exit(1);
     }

@@ -63,7 +63,7 @@ static void fill(MYSQL *db, int rows, unsigned long bytes)
         r.Id = i;
         r.Body = text;
         r.BodyLength = bytes;
-        if (insert_BenchText(db, &r, &err) != FUNC_SUCCESS) fail("insert_BenchText", err.message);
+        if (insert_BenchText(db, NULL, &r, &err) != FUNC_SUCCESS) fail("insert_BenchText", err.message);
     }
     free(text);
 }
@@ -76,7 +76,7 @@ static unsigned long paged(MYSQL *db, unsigned long long *bytes, unsigned long *
     DbError err;
     unsigned int rows, i;
     unsigned long total = 0;
-    if (query_BenchText(db, &cursor, "Order By id", NULL, 0, &err) != FUNC_SUCCESS)
+    if (query_BenchText(db, NULL, &cursor, "Order By id", NULL, 0, &err) != FUNC_SUCCESS)
         fail("query_BenchText", err.message);
     while (query_BenchText_Next(&cursor, page, &rows, &err) == FUNC_SUCCESS)
         for (i = 0; i < rows; ++i, ++total) {
@@ -148,11 +148,11 @@ static double limit_run(MYSQL *db, int whole, unsigned long rows)
         total = 0;
         began = now();
         if (whole) {
-            if (query_BenchWhole(db, &whole_cursor, NULL, NULL, 0, &err) != FUNC_SUCCESS) fail("query", err.message);
+            if (query_BenchWhole(db, NULL, &whole_cursor, NULL, NULL, 0, &err) != FUNC_SUCCESS) fail("query", err.message);
             while (query_BenchWhole_Next(&whole_cursor, whole_page, &n, &err) == FUNC_SUCCESS) total += n;
             query_BenchWhole_Close(&whole_cursor);
         } else {
-            if (query_BenchFixed(db, &fixed_cursor, NULL, NULL, 0, &err) != FUNC_SUCCESS) fail("query", err.message);
+            if (query_BenchFixed(db, NULL, &fixed_cursor, NULL, NULL, 0, &err) != FUNC_SUCCESS) fail("query", err.message);
             while (query_BenchFixed_Next(&fixed_cursor, fixed_page, &n, &err) == FUNC_SUCCESS) total += n;
             query_BenchFixed_Close(&fixed_cursor);
         }
@@ -179,7 +179,7 @@ static void limit(MYSQL *db, unsigned long rows)
         memcpy(f.Note, note, sizeof(note));
         w.Note = note;
         w.NoteLength = 100;
-        if (insert_BenchFixed(db, &f, &err) != FUNC_SUCCESS || insert_BenchWhole(db, &w, &err) != FUNC_SUCCESS)
+        if (insert_BenchFixed(db, NULL, &f, &err) != FUNC_SUCCESS || insert_BenchWhole(db, NULL, &w, &err) != FUNC_SUCCESS)
             fail("insert", err.message);
     }
     fixed_time = limit_run(db, 0, rows);

@@ -6,7 +6,7 @@
 #   lib/corvenda/libcorvenda.so    else here (../lib/corvenda/ from bin/)
 #   include/corvenda/*.h           the interfaces, for other hosts
 #   lib/cmake/corvenda/            find_package(corvenda)
-#   share/doc/corvenda/README.md
+#   share/doc/corvenda/README.md   and docs/*.md, the pages it points to
 #   share/man/man1/corvenda-gen.1
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -69,6 +69,7 @@ install(TARGETS corvenda EXPORT corvenda-targets
         ARCHIVE DESTINATION ${CORVENDA_PLUGIN_DIR})
 install(DIRECTORY interface/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvenda FILES_MATCHING PATTERN "*.h")
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
 if(man)
     install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

@@ -19,6 +19,7 @@ int main(int argc, char **argv)
     CUR_Customers cursor;
     MYSQL_BIND params[1];
     DbError err;
+    DbSession session;
     unsigned int rows, i;
     int min_points = 0;
 
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "connect: %s\n", mysql_error(db));
         return 1;
     }
+    db_session_init(&session, 0);   /* the statements of db, prepared once */
 
     memset(&c, 0, sizeof(c));
     strcpy(c.Email, "ada@example.org");
@@ -37,7 +39,7 @@ int main(int argc, char **argv)
     c.IsActiveIsNull = 1;           /* DEFAULT TRUE */
     c.LoyaltyPointsIsNull = 1;      /* DEFAULT 0 */
     c.CreatedAtIsNull = 1;          /* DEFAULT CURRENT_TIMESTAMP */
-    if (insert_Customers(db, &c, &err) != FUNC_SUCCESS) {
+    if (insert_Customers(db, &session, &c, &err) != FUNC_SUCCESS) {
         fprintf(stderr, "insert: error %u (%s): %s\n", err.number, err.sqlstate, err.message);
         return 1;
     }
@@ -46,7 +48,7 @@ int main(int argc, char **argv)
     memset(params, 0, sizeof(params));
     params[0].buffer_type = MYSQL_TYPE_LONG;
     params[0].buffer = &min_points;
-    if (query_Customers(db, &cursor, "Where loyalty_points >= ? Order By id", params, 1, &err) == FUNC_SUCCESS)
+    if (query_Customers(db, &session, &cursor, "Where loyalty_points >= ? Order By id", params, 1, &err) == FUNC_SUCCESS)
         while (query_Customers_Next(&cursor, page, &rows, &err) == FUNC_SUCCESS)
             for (i = 0; i < rows; i++)
                 printf("%u %s, %s, since %s\n", page[i].Id, page[i].Email,
@@ -54,7 +56,8 @@ int main(int argc, char **argv)
     query_Customers_Close(&cursor);
     if (err.number != 0) fprintf(stderr, "query: error %u: %s\n", err.number, err.message);
 
-    if (delete_Customers_ByKey(db, &c, &err) != FUNC_SUCCESS) fprintf(stderr, "delete: %s\n", err.message);
+    if (delete_Customers_ByKey(db, &session, &c, &err) != FUNC_SUCCESS) fprintf(stderr, "delete: %s\n", err.message);
+    db_session_free(&session);
     mysql_close(db);
     return 0;
 }

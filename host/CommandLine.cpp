@@ -71,7 +71,7 @@ class Usage : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string) const override {
         return "Usage: corvenda-gen [OPTIONS] INPUT [TABLE...]\n"
-               "       corvenda-gen [OPTIONS] --server -D DATABASE [TABLE...]\n";
+               "       corvenda-gen [OPTIONS] --server [-D DATABASE] [TABLE...]\n";
     }
 };
 
@@ -131,11 +131,16 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                       "Password: -pSECRET or --password=SECRET; without a value asked on "
                                       "the terminal, else read from standard input"));
     connection.push_back(app.add_option("--defaults-file", o.defaults_file,
-                                        "Option file read instead of the usual ones ([client] group)"));
-    connection.push_back(app.add_option("-D,--database", o.database, "Database whose tables are read"));
+                                        "Option file read instead of the usual ones (~/.my.cnf, ...); their "
+                                        "groups [client] and [corvenda-gen] give what the options above and "
+                                        "below do not"));
+    connection.push_back(app.add_option("-D,--database", o.database,
+                                        "Database whose tables are read (default: database= of the option "
+                                        "files)"));
     app.add_option("-o,--output", g.output, "Output directory (default generated/)");
     app.add_option("--language", g.language, "Language of the comments: English or Chinese (default: the "
-                                             "model's, else English)")
+                                             "model's, else English); a file in Chinese is GB18030, one in "
+                                             "English UTF-8")
         ->check(CLI::IsMember({"English", "Chinese"}));
     app.add_option("--charset", o.charset,
                    std::string("Character set the generated programs connect with; sizes their texts (default ") +
@@ -174,8 +179,11 @@ int parse_command_line(int argc, char** argv, Options& o) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->needs(extended);
     app.add_flag("--check", g.check,
-                 "Write nothing; list the files that would be created or would change, and the tables that "
-                 "would fail; exit 1 when there is any");
+                 "Write nothing; list the files that would be created or would change, the tables that would "
+                 "fail and the stale files; exit 1 when there is any");
+    app.add_flag("--prune", g.prune,
+                 "Remove the stale files: those that an earlier run generated from this input and that no "
+                 "table of it writes any more (as the tree's record, .corvenda.files, lists them)");
     app.add_flag("--keep-partial", g.keep_partial,
                  "Keep what was written of a failed table beside its file, as <name>.c.partial");
     app.add_option("-j,--jobs", g.jobs, "Tables generated at once (default: the number of CPUs; 1: one after "
@@ -204,8 +212,9 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                         "Seconds that connecting to the server, and each statement, may take "
                                         "at most (default 30)")
                              ->check(CLI::Range(1u, 86400u)));
-    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input or two "
-               "tables for one file.  With --check: 0 nothing would change, 1 something would.");
+    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input, two "
+               "tables for one file or an output directory that cannot be written.  With --check: 0 nothing "
+               "would change, 1 something would.");
 
     std::vector<const char*> cargs{"corvenda-gen"};
     for (const std::string& a : args) cargs.push_back(a.c_str());
@@ -225,6 +234,7 @@ int parse_command_line(int argc, char** argv, Options& o) {
         return exit_usage;
     }
     o.charset_given = app.count("--charset") > 0;
+    g.version = CORVENDA_VERSION;
     if (o.version) {
         std::printf("corvenda-gen %s\n", CORVENDA_VERSION);
         return 0;

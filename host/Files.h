@@ -69,6 +69,12 @@ bool read_regular_file(const std::string& path, std::string& bytes, std::string&
 // directory).
 bool regular_file_size(const std::string& path, std::uint64_t& size, std::string& why);
 
+// Whether the file at `path` (a link is followed) can be opened for
+// reading: asked by opening it, without reading, so that a pipe
+// (`<(...)` of the shell) keeps what it holds for whoever reads it next.
+// False, with `why`, when it cannot, or when it is a directory.
+bool can_read_file(const std::string& path, std::string& why);
+
 // The directory for temporary files, ending with a separator.
 std::string temp_directory();
 

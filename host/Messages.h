@@ -2,7 +2,8 @@
 // the error and warning lines on standard error.
 //
 // Exit status: 0 every table generated, 1 some table failed, 2 bad usage,
-// unreadable input, no plug-in or two tables for one file.  With --check:
+// unreadable input, no plug-in, two tables for one file or an output
+// directory that cannot be written.  With --check:
 // 0 when no file would change, 1 when one would.
 #pragma once
 

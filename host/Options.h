@@ -24,9 +24,18 @@ struct GenerationOptions {
     bool skip_unsupported = false;
     bool extended = false;
     bool check = false;
+    bool prune = false;
     bool keep_partial = false;
     unsigned jobs = 0;                  // -j; 0: one per CPU
     std::vector<std::string> queries;   // --queries, in the order given
+    // Not options of their own: corvenda-gen's version and what the command
+    // line tells of the input, for the banner of the extended form and the
+    // record of the output tree.
+    std::string version;        // "0.1.0"
+    std::string input_file;     // INPUT's file name without its directories; empty with --server
+    std::string database;       // with --server: the database read, and the host it is on
+    std::string server;
+    std::string text_charset;   // --charset (or its default) where it sizes the texts: not for a JSON model
 };
 
 // The command line: where the tables are read from, and how they are

@@ -42,6 +42,12 @@ bool read_password(const char* prompt, std::string& password);
 // Overwrites memory in a way the compiler keeps.
 void wipe(void* memory, std::size_t size);
 
+// `utf8` in GB18030 (code page 54936 on Windows), which holds every
+// character; false when `utf8` is not UTF-8 or the system cannot convert
+// (a Windows without code page 54936, as wine, converts with 936, GBK, and
+// cannot convert a character beyond GBK).
+bool utf8_to_gb18030(const std::string& utf8, std::string& gb18030);
+
 // Shows the warnings that the plug-in, and the extended form built in, show
 // of their own ("Create <path> fail!": on standard error as "Message: ...",
 // in a message box on Windows) with a path that begins with `written` as

@@ -50,11 +50,12 @@ using Session = std::unique_ptr<int>;
 int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener, Session& session) {
     try {
         if (o.server) {
-            if (o.database.empty()) {
-                error("--server needs -D/--database");
+            // The client library passes over an option file it cannot open.
+            std::string why;
+            if (!o.defaults_file.empty() && !corvenda::files::can_read_file(o.defaults_file, why)) {
+                error("--defaults-file " + o.defaults_file + ": cannot be read: " + why);
                 return exit_usage;
             }
-            source = "database " + o.database;
             if (o.password_flag && !o.password_given) {
                 if (!corvenda::platform::read_password("Enter password: ", o.password)) {
                     error("no password given");
@@ -77,6 +78,11 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             session.reset(new corvenda::ServerSession(s));
             model = session->read_model();
             if (o.generation.queries.empty()) session.reset();
+            o.database = s.database;
+            source = "database " + o.database;
+            o.generation.database = s.database;
+            o.generation.server = s.connected_host;
+            o.generation.text_charset = o.charset;
 #else
             corvenda::platform::wipe(&o.password[0], o.password.size());
             error("this corvenda-gen was built without the live-server source; use a DDL file or a JSON model");
@@ -89,6 +95,9 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
                 return exit_usage;
             }
             source = o.positionals[0];
+            const std::size_t directories = source.find_last_of(
+                corvenda::platform::path_separator() == '/' ? "/" : "/\\");
+            o.generation.input_file = directories == std::string::npos ? source : source.substr(directories + 1);
             std::uint64_t size = 0;
             std::string why;
             if (!corvenda::files::regular_file_size(source, size, why)) {
@@ -105,6 +114,7 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
                 if (o.charset_given)
                     warning("--charset does not change a JSON model: its text lengths are used as they are");
             } else if (ends_with(source, ".sql")) {
+                o.generation.text_charset = o.charset;
                 model = corvenda::read_ddl_file(source, o.charset, listener);
             } else {
                 error(source + ": INPUT must be a JSON model (*.json) or a DDL file (*.sql)");
@@ -158,7 +168,7 @@ int generate_from_command_line(int argc, char** argv) {
 
     if (early && early->begun() != nullptr) {
         std::fputs(early->warnings().c_str(), stderr);
-        return early->begun()->finish(language);
+        return early->begun()->finish(language, model.tables);
     }
     early.reset();
     // The tables of a generation begun while reading went into the folder as
@@ -176,7 +186,7 @@ int generate_from_command_line(int argc, char** argv) {
 
     std::vector<std::string> problems;
     std::string warnings;
-    for (Table* t : chosen) problems.push_back(prepare(*t, o.generation, warnings));
+    for (Table* t : chosen) problems.push_back(prepare(*t, o.generation, language, warnings));
     std::fputs(warnings.c_str(), stderr);
 
     std::vector<std::string> suffixes;
@@ -189,7 +199,7 @@ int generate_from_command_line(int argc, char** argv) {
     Generation generation(factory, suffixes, o.generation);
     for (std::size_t i = 0; i < chosen.size(); ++i) generation.add(*chosen[i], problems[i]);
     for (TypedQueries& q : query_files) generation.add_queries(q.file, std::move(q.problems));
-    return generation.finish(language);
+    return generation.finish(language, model.tables);
 }
 
 }  // namespace

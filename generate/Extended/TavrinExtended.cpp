@@ -78,6 +78,12 @@ int TavrinExtended::generate_files(ITable* table) {
     insert_text_size = update_text_size = 0;
     select_text.clear();
     where_text.clear();
+    insert_fields.clear();
+    set_fields.clear();
+    key_fields.clear();
+    insert_list.clear();
+    set_list.clear();
+    server_key = number_key = KeyColumn();
     if (walk(table, &TavrinExtended::count_column) != 0) return -1;
     if (listed == 0) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
@@ -88,7 +94,7 @@ int TavrinExtended::generate_files(ITable* table) {
     describe_functions();
 
     if (open_output_file(table, ".h") != 0) return -1;
-    write_banner(table);
+    write_extended_banner(table);
     const int header = write_header_opening(table);
     if (header == 0) {
         declare_functions(table);
@@ -98,7 +104,7 @@ int TavrinExtended::generate_files(ITable* table) {
     if (header != 0 || header_closed != 0) return -1;
 
     if (open_output_file(table, ".c") != 0) return -1;
-    write_banner(table);
+    write_extended_banner(table);
     const int source = write_source_opening(table) == 0 ? define_functions(table) : -1;
     const int source_closed = close_output_file();
     return source == 0 && source_closed == 0 ? 0 : -1;
@@ -111,6 +117,7 @@ void TavrinExtended::describe_functions() {
     describe_insert();
     describe_update();
     describe_select_and_delete();
+    describe_batches();
     describe_query();
     describe_free();
     for (Function& function : functions) function.signature = signature_of(function);
@@ -128,7 +135,11 @@ void TavrinExtended::make_names(ITable* table) {
     names.update_by_key = function_name("update", "_ByKey");
     names.select_by_key = function_name("select", "_ByKey");
     names.delete_by_key = function_name("delete", "_ByKey");
+    names.insert_many = function_name("insert", "_Many");
+    names.update_by_keys = function_name("update", "_ByKeys");
+    names.select_by_keys = function_name("select", "_ByKeys");
     names.query = function_name("query", "");
+    names.query_stream = function_name("query", "_Stream");
     names.query_next = function_name("query", "_Next");
     names.query_close = function_name("query", "_Close");
     names.free_record = function_name("free", "");
@@ -152,12 +163,17 @@ TavrinExtended::Function& TavrinExtended::add_function(const char* result, const
 }
 
 std::vector<TavrinExtended::Parameter> TavrinExtended::record_parameters() const {
-    return {{"MYSQL *hMysql"}, {names.record + " *par"}, {"DbError *err"}};
+    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"}, {"DbError *err"}};
+}
+
+std::vector<TavrinExtended::Parameter> TavrinExtended::batch_parameters(const char* done) const {
+    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *rows"}, {"unsigned int count"},
+            {done, true}, {"DbError *err"}};
 }
 
 // /* Inserts the record as a new row.  ...
 //  * auto-increment key of the new row comes back in the record. */
-// int insert_UserInfo(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+// int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
 void TavrinExtended::declare_functions(ITable* table) {
     for (const Function& function : functions) {
@@ -169,7 +185,7 @@ void TavrinExtended::declare_functions(ITable* table) {
 }
 
 // /* Insert data to User information */
-// int insert_UserInfo(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err)
 // {
 // ...
 //
@@ -268,14 +284,39 @@ bool TavrinExtended::is_inserted(IColumn* column) { return !column->is_generated
 
 bool TavrinExtended::is_set_column(IColumn* column) { return !is_key_column(column) && !is_left_out(column); }
 
+TavrinExtended::KeyColumn TavrinExtended::key_column(IColumn* column) {
+    KeyColumn key;
+    key.present = true;
+    key.member = member_name(column->name());
+    key.flag = flag_name(column);
+    key.c_type = c_type_name(column);
+    key.sql_name = sql_name_literal(column->name());
+    return key;
+}
+
+bool TavrinExtended::is_number_column(IColumn* column) {
+    if (holding(column) != Holding::plugin) return false;
+    switch (query_conversion(column)) {
+        case Conversion::to_int:
+        case Conversion::to_unsigned_int:
+        case Conversion::to_long_long:
+        case Conversion::to_unsigned_long_long:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The statement texts built at run time are sized for their longest form:
 // every piece of every column present, at its longest.
 int TavrinExtended::count_column(IColumn* column) {
     if (is_left_out(column)) return 0;
     const std::string name = sql_identifier(column->name());
     const int length = static_cast<int>(name.size());
+    const int index = listed;
     select_text += "    \"" + c_literal((listed == 0 ? " " : ", ") + name) + "\"\n";
     ++listed;
+    const bool number = is_number_column(column);
     switch (holding(column)) {
         case Holding::whole_text: case Holding::whole_bytes: ++wholes; break;
         case Holding::fixed_bytes: ++byte_arrays; break;
@@ -285,13 +326,20 @@ int TavrinExtended::count_column(IColumn* column) {
     if (!is_whole(column)) ++fixed;
     if (is_key_column(column)) {
         where_text += (keys == 0 ? " Where " : " And ") + name + " = ?";
+        number_key = keys == 0 && number ? key_column(column) : KeyColumn();
+        key_fields.push_back(index);
         ++keys;
     }
     if (is_inserted(column)) {
+        insert_list += "    \"" + c_literal((inserted == 0 ? "" : ", ") + name) + "\"\n";
+        insert_fields.push_back(index);
         ++inserted;
         insert_text_size += 2 + length + 3;  // ", name" and ", ?"
+        if (column->is_auto_increment() && number && !server_key.present) server_key = key_column(column);
     }
     if (is_set_column(column)) {
+        set_list += "    \"" + c_literal((set_columns == 0 ? "" : ", ") + name + " = ?") + "\"\n";
+        set_fields.push_back(index);
         ++set_columns;
         update_text_size += 2 + length + 10;  // ", name = DEFAULT"
     }
@@ -329,8 +377,17 @@ void TavrinExtended::write_record_params() {
 void TavrinExtended::write_run_statement() {
     write_lines(R"c(
 
-    stmt = run_statement(hMysql, sql, used, params, n, err);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+)c");
+}
+
+void TavrinExtended::write_end_statement() {
+    write_lines(R"c(
+    end_statement(session, stmt);
+    return no_error(err, FUNC_SUCCESS);
+}
+
 )c");
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../interface/IExtendedColumn.h"
@@ -29,9 +30,22 @@
 
 namespace tavrin {
 
+// Where the files of the extended form come from, as their banner says
+// besides the table: the program's version, the input (a file, or a
+// database on a server; never a password), and the options the code
+// depends on.  The host fills it in.
+struct Provenance {
+    std::string version;     // "0.1.0"
+    std::string input_file;  // "shop.sql", the file's name without its directories; empty for a database
+    std::string database;    // with `server`: "shop" on "localhost"
+    std::string server;
+    std::string options;     // "--extended --charset utf8mb4"
+};
+
 class TavrinExtended : public TavrinCode {
 public:
-    explicit TavrinExtended(IHost* host) : TavrinCode(host) {}
+    explicit TavrinExtended(IHost* host, Provenance provenance = Provenance())
+        : TavrinCode(host), provenance(std::move(provenance)) {}
 
     // The driver: writes <table>.h, then <table>.c.  0 when both were
     // written in full, -1 otherwise.  Every column the table hands out must
@@ -55,10 +69,14 @@ public:
         std::string update_by_key;  // update_UserInfo_ByKey
         std::string select_by_key;  // select_UserInfo_ByKey
         std::string delete_by_key;  // delete_UserInfo_ByKey
-        std::string query;          // query_UserInfo
-        std::string query_next;     // query_UserInfo_Next
-        std::string query_close;    // query_UserInfo_Close
-        std::string free_record;    // free_UserInfo
+        std::string insert_many;     // insert_UserInfo_Many
+        std::string update_by_keys;  // update_UserInfo_ByKeys
+        std::string select_by_keys;  // select_UserInfo_ByKeys
+        std::string query;           // query_UserInfo
+        std::string query_stream;    // query_UserInfo_Stream
+        std::string query_next;      // query_UserInfo_Next
+        std::string query_close;     // query_UserInfo_Close
+        std::string free_record;     // free_UserInfo
     };
     void make_names(ITable* table);
     // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
@@ -108,8 +126,12 @@ public:
     Function& add_function(const char* result, const std::string& name, const char* heading,
                            ContractWriter write_contract, BodyWriter write_body);
     // The parameters of a function on one record: the connection, the
-    // record, the error record.
+    // session, the record, the error record.
     std::vector<Parameter> record_parameters() const;
+    // The parameters of a function on an array of records: the connection,
+    // the session, the records, their count, the number done, the error
+    // record.
+    std::vector<Parameter> batch_parameters(const char* done) const;
     // The prototypes of <table>.h and the definitions of <table>.c.
     void declare_functions(ITable* table);
     int define_functions(ITable* table);
@@ -168,6 +190,9 @@ public:
     // SET list key ones; both leave out what the record has no member for.
     bool is_inserted(IColumn* column);
     bool is_set_column(IColumn* column);
+    // An integer member: the column can be a key of select_<T>_ByKeys' IN
+    // list, or take the key the server gives.
+    bool is_number_column(IColumn* column);
 
     // The counts and texts of one table, from one walk before anything is
     // written.
@@ -189,6 +214,25 @@ public:
     // and " Where k = ? And l = ?" as SQL text.
     std::string select_text;
     std::string where_text;
+    // For the batch functions: the places in bind_record's all[] of the
+    // insert columns, the SET columns and the key columns; the insert and
+    // SET lists as lines of C literals, like select_text; the auto-increment
+    // key the server gives (a number), and the key when it is one column of
+    // a number.  The columns of a walk live only as long as the walk, so
+    // their names are kept.
+    std::vector<int> insert_fields, set_fields, key_fields;
+    std::string insert_list, set_list;
+    struct KeyColumn {
+        bool present = false;
+        std::string member;    // Id
+        std::string flag;      // IdIsNull
+        std::string c_type;    // unsigned int
+        std::string sql_name;  // id, as a C literal
+    };
+    KeyColumn server_key, number_key;
+    KeyColumn key_column(IColumn* column);
+    // The flagged columns a how-function has seen (insert_how, update_how)
+    int flagged_items = 0;
 
     // -----------------------------------------------------------------------
     // Text shared by the statement functions (TavrinExtended.cpp)
@@ -202,10 +246,19 @@ public:
     void write_record_params();
     // The statement run with params[0..n), and the return on its failure.
     void write_run_statement();
+    // The end of the statement's use and the return of FUNC_SUCCESS.
+    void write_end_statement();
     // The WHERE text of the key, then params[n++] = all[i]; for every key
     // column.
     int write_key_params(ITable* table);
     int key_param(IColumn* column);
+
+    // -----------------------------------------------------------------------
+    // The banner of both files (WriteBanner.cpp): the generator, that the
+    // file is not to be edited, the creation date, the input, the options
+    // and the table.
+    void write_extended_banner(ITable* table);
+    Provenance provenance;
 
     // -----------------------------------------------------------------------
     // <table>.h: the guard, the shared declarations, the record and the
@@ -213,6 +266,7 @@ public:
     // its closing.
     int write_header_opening(ITable* table);
     void write_shared_declarations();
+    void write_session_declarations();
     int write_record(ITable* table);
     void write_ownership();
     int write_record_member(IColumn* column);
@@ -224,6 +278,9 @@ public:
     // table's record (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(ITable* table);
     void write_helpers();
+    // The statement helpers (WriteSession.cpp): the session's statements,
+    // run_statement, the statements a query takes and gives back.
+    void write_statement_helpers();
     int write_record_helpers(ITable* table);
     int record_param_bind(IColumn* column);
     void write_held_helpers();
@@ -254,10 +311,37 @@ public:
     void write_delete_contract(ITable* table, const Function& function);
     int write_delete_body(ITable* table, const Function& function);
 
-    // query_<T>, query_<T>_Next, query_<T>_Close (WriteQuery.cpp)
+    // insert_<T>_Many, update_<T>_ByKeys, select_<T>_ByKeys (WriteBatch.cpp),
+    // with their helpers: those of every table with a batch function,
+    // written after the statement helpers, and those of the table's record,
+    // after the record helpers
+    void describe_batches();
+    void write_batch_helpers();
+    int write_batch_record_helpers(ITable* table);
+    void write_field_list(const char* name, const std::vector<int>& fields);
+    int write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*));
+    int insert_how_item(IColumn* column);
+    int update_how_item(IColumn* column);
+    void write_how(IColumn* column, const char* flagged);
+    void write_insert_many_contract(ITable* table, const Function& function);
+    int write_insert_many_body(ITable* table, const Function& function);
+    void write_update_by_keys_contract(ITable* table, const Function& function);
+    int write_update_by_keys_body(ITable* table, const Function& function);
+    void write_select_by_keys_contract(ITable* table, const Function& function);
+    int write_select_by_keys_body(ITable* table, const Function& function);
+    // rows[i].Id = (unsigned int)key; and its flag cleared
+    void write_key_given(const char* indent, const char* value);
+    // rows[i].Id = 0; and its flag set again
+    void write_key_taken_back(const char* indent);
+
+    // query_<T>, query_<T>_Stream, query_<T>_Next, query_<T>_Close
+    // (WriteQuery.cpp), and open_query, the helper of the first two
     void describe_query();
+    void write_query_helper();
     void write_query_contract(ITable* table, const Function& function);
     int write_query_body(ITable* table, const Function& function);
+    void write_query_stream_contract(ITable* table, const Function& function);
+    int write_query_stream_body(ITable* table, const Function& function);
     void write_query_next_contract(ITable* table, const Function& function);
     int write_query_next_body(ITable* table, const Function& function);
     void write_query_close_contract(ITable* table, const Function& function);
@@ -274,7 +358,8 @@ public:
 // the query files.
 class ExtendedGenerate final : public IGenerate, public IQueryGenerate, TavrinExtended {
 public:
-    explicit ExtendedGenerate(IHost* host) : TavrinExtended(host) {}
+    explicit ExtendedGenerate(IHost* host, Provenance provenance = Provenance())
+        : TavrinExtended(host, std::move(provenance)) {}
 
     int generate(ITable* table) override { return generate_files(table); }
     int generate_queries(const QueryFile& file) override { return generate_query_files(file); }

@@ -16,9 +16,11 @@
 // ...
 // }ST_UserInfo;
 //
-// /* A paged query of user_info, open from query_UserInfo to query_UserInfo_Close */
+// /* A query of user_info, open from query_UserInfo or query_UserInfo_Stream
+//  * to query_UserInfo_Close.  The members are the generated code's. */
 // typedef struct {
 //     MYSQL_STMT *stmt;
+// ...
 // } CUR_UserInfo;
 //
 // (the prototypes)
@@ -37,6 +39,7 @@ int TavrinExtended::write_header_opening(ITable* table) {
     format("#ifndef %s\n#define %s\n\n", names.guard.c_str(), names.guard.c_str());
     write_lines(R"c(
 #include "mysql.h"
+#include "stdlib.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -72,6 +75,109 @@ typedef struct {
     char sqlstate[6];
     char message[512];
 } DbError;
+
+#endif
+
+)c");
+    write_session_declarations();
+}
+
+// The session, declared once for all headers like the result codes, under
+// a guard of its own.  Its two functions are inline, since no one source
+// of the tables' is the program's only one.
+void TavrinExtended::write_session_declarations() {
+    write_lines(R"c(
+/* Declared alike by every generated header */
+#ifndef CORVENDA_SESSION
+#define CORVENDA_SESSION
+
+/* The statements a session holds at most unless db_session_init is given
+ * another number.  Each is a prepared statement on the server, which holds
+ * at most max_prepared_stmt_count of them (16382 by default) for all its
+ * connections together. */
+#define DB_SESSION_STATEMENTS 64
+
+/* Paths of the batch functions a session can be kept from (the member
+ * avoid), for tests and measurements: array binding, and RETURNING. */
+#define DB_AVOID_ARRAYS 1
+#define DB_AVOID_RETURNING 2
+
+/* A statement a session holds, found again by its text and by whether it
+ * reads through a cursor on the server */
+typedef struct {
+    MYSQL_STMT *stmt;
+    char *sql;
+    unsigned long length;
+    unsigned long hash;
+    unsigned long used;
+    int cursor;
+} DbStatement;
+
+/* The prepared statements of one connection, kept between calls: each
+ * statement is prepared on its first use and executed again after.  The
+ * caller owns the session, one per connection, used by one thread at a time
+ * as the connection is: db_session_init before the first call, then every
+ * function takes it right after the connection, db_session_free after the
+ * last call.  A function given NULL instead prepares, executes and closes
+ * its statement.  Given another connection, or its own connected again (a
+ * new mysql_thread_id), the session first closes what it holds; a statement
+ * the server has forgotten (mysql_reset_connection, mysql_change_user, a
+ * reconnect) is prepared again, unnoticed.  When it holds its capacity, the
+ * statement used least recently is closed.  The caller may set avoid
+ * (DB_AVOID_*) after db_session_init; the other members are the generated
+ * code's. */
+typedef struct {
+    MYSQL *mysql;
+    unsigned long thread_id;
+    DbStatement *statements;
+    unsigned int capacity;
+    unsigned int count;
+    unsigned long clock;
+    unsigned long generation;
+    MYSQL_STMT *streaming;
+    unsigned int server;
+    unsigned long max_packet;
+    unsigned int avoid;
+} DbSession;
+
+/* An empty session that will hold at most capacity statements (0 for
+ * DB_SESSION_STATEMENTS); it allocates nothing yet. */
+static inline void db_session_init(DbSession *session, unsigned int capacity)
+{
+    session->mysql = NULL;
+    session->thread_id = 0;
+    session->statements = NULL;
+    session->capacity = capacity != 0 ? capacity : DB_SESSION_STATEMENTS;
+    session->count = 0;
+    session->clock = 0;
+    session->generation = 0;
+    session->streaming = NULL;
+    session->server = 0;
+    session->max_packet = 0;
+    session->avoid = 0;
+}
+
+/* Closes every statement the session holds and frees its memory, before or
+ * after mysql_close of its connection.  The session is then empty, as
+ * db_session_init left it, and may be used again.  Close its queries
+ * first. */
+static inline void db_session_free(DbSession *session)
+{
+    unsigned int i;
+    for (i = 0; i < session->count; i++) {
+        mysql_stmt_close(session->statements[i].stmt);
+        free(session->statements[i].sql);
+    }
+    free(session->statements);
+    session->statements = NULL;
+    session->count = 0;
+    session->mysql = NULL;
+    session->thread_id = 0;
+    session->generation++;
+    session->streaming = NULL;
+    session->server = 0;
+    session->max_packet = 0;
+}
 
 #endif
 
@@ -198,11 +304,17 @@ int TavrinExtended::write_held_member(IColumn* column, Holding held) {
 }
 
 void TavrinExtended::write_cursor(ITable* table) {
-    format("/* A paged query of %s, open from %s to %s */\n", comment_text(table->name()).c_str(),
-           names.query.c_str(), names.query_close.c_str());
+    format("/* A query of %s, open from %s or %s\n"
+           " * to %s.  The members are the generated code's. */\n",
+           comment_text(table->name()).c_str(), names.query.c_str(), names.query_stream.c_str(),
+           names.query_close.c_str());
     write_lines(R"c(
 typedef struct {
     MYSQL_STMT *stmt;
+    DbSession *session;
+    DbStatement taken;
+    unsigned long generation;
+    int streamed;
 )c");
     if (wholes != 0) write("    void *held;  /* the blocks of the values held whole of the page read last */\n");
     format("} %s;\n\n", names.cursor.c_str());

@@ -65,18 +65,14 @@ static int no_error(DbError *err, int ret)
     return keep_error(err, ret, 0, "00000", "");
 }
 
-/* A failure of a statement, kept; the statement stays open */
+/* A failure of a statement, kept; the statement stays open.  A failure
+ * while its rows come is the connection's. */
 static int statement_error(MYSQL_STMT *stmt, DbError *err)
 {
+    if (mysql_stmt_errno(stmt) == 0 && stmt->mysql != NULL)
+        return keep_error(err, FUNC_FAIL, mysql_errno(stmt->mysql), mysql_sqlstate(stmt->mysql),
+                          mysql_error(stmt->mysql));
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
-}
-
-/* A failure of a statement, kept; then the statement is closed */
-static int close_failed(MYSQL_STMT *stmt, DbError *err)
-{
-    statement_error(stmt, err);
-    mysql_stmt_close(stmt);
-    return FUNC_FAIL;
 }
 
 /* Appends a piece to a statement text built at run time.  The buffer is
@@ -104,67 +100,8 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
 
 )c");
     }
-    write_lines(R"c(
-/* Prepares sql and binds its n parameters.  The statement, or NULL after a
- * failure, which is kept in err. */
-static MYSQL_STMT *prepare_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                     unsigned int n, DbError *err)
-{
-    MYSQL_STMT *stmt;
-)c");
-    if (wholes + byte_arrays != 0) {
-        // bind_bytes and bind_whole mark a member that cannot be sent.
-        write_lines(R"c(
-    unsigned int i;
-    char message[96];
-
-    for (i = 0; i < n; i++) {
-        if (params[i].buffer == NULL && params[i].buffer_length != 0) {
-            snprintf(message, sizeof(message), "Parameter %u has a length beyond its member, or no pointer", i + 1);
-            keep_error(err, FUNC_FAIL, 0, "HY090", message);
-            return NULL;
-        }
-    }
-)c");
-    } else {
-        write("\n");
-    }
-    write_lines(R"c(
-    stmt = mysql_stmt_init(hMysql);
-    if (stmt == NULL) {
-        keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
-        return NULL;
-    }
-    if (mysql_stmt_prepare(stmt, sql, (unsigned long)length) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
-    if (mysql_stmt_param_count(stmt) != n) {
-        keep_error(err, FUNC_FAIL, 0, "07001", "The statement has another number of parameter markers");
-        mysql_stmt_close(stmt);
-        return NULL;
-    }
-    if (n != 0 && mysql_stmt_bind_param(stmt, params) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
-    return stmt;
-}
-
-/* Prepares and executes sql with its n parameters.  The statement, or NULL
- * after a failure, which is kept in err. */
-static MYSQL_STMT *run_statement(MYSQL *hMysql, const char *sql, size_t length, MYSQL_BIND *params,
-                                 unsigned int n, DbError *err)
-{
-    MYSQL_STMT *stmt = prepare_statement(hMysql, sql, length, params, n, err);
-    if (stmt != NULL && mysql_stmt_execute(stmt) != 0) {
-        close_failed(stmt, err);
-        return NULL;
-    }
-    return stmt;
-}
-
-)c");
+    write_statement_helpers();
+    write_batch_helpers();
     if (texts != 0) {
         write_lines(R"c(
 /* The length of a text member, never reading past its array */
@@ -431,7 +368,8 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, %s *par, vo
     item_count = 0;
     if (walk(table, &TavrinExtended::finish_result_item) != 0) return -1;
     write("    return FUNC_SUCCESS;\n}\n\n");
-    return 0;
+    write_query_helper();
+    return write_batch_record_helpers(table);
 }
 
 //     /* Login name varchar(32) */

@@ -7,19 +7,19 @@
 // /* Inserts the record as a new row.  A flagged column is left to the server
 //  * when it has a default or is auto-increment, and is NULL otherwise; the
 //  * auto-increment key of the new row comes back in the record. */
-// int insert_UserInfo(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+// int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
 // In <table>.c:
 //
 // /* Insert data to User information */
-// int insert_UserInfo(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err)
 // {
 //     ...
 //     sql_put(sql, sizeof(sql), &used, "Insert Into user_info (");
 //     sql_item(sql, sizeof(sql), &used, n, "user_name");
 //     params[n++] = all[1];
 //     ...
-//     stmt = run_statement(hMysql, sql, used, params, n, err);
+//     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
 //     if (stmt == NULL) return FUNC_FAIL;
 //     /* The key the server gave the new row */
 //     ...
@@ -61,12 +61,7 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
     write_run_statement();
     item_count = 0;
     if (walk(table, &TavrinExtended::insert_new_key) != 0) return -1;
-    write_lines(R"c(
-    mysql_stmt_close(stmt);
-    return no_error(err, FUNC_SUCCESS);
-}
-
-)c");
+    write_end_statement();
     return 0;
 }
 

@@ -1,16 +1,23 @@
-// query_<T>, query_<T>_Next and query_<T>_Close: the paged query of every
-// column.  query_<T> runs the statement once and keeps its whole result in
-// the cursor; query_<T>_Next takes PAGE_SIZE rows of it a call.  A table with
-// values held whole gets a cursor on the server instead, which hands over
-// PAGE_SIZE rows a call, and the cursor of the generated code holds the
-// values of the page read last.
+// query_<T>, query_<T>_Stream, query_<T>_Next and query_<T>_Close: a query
+// of every column, read a page at a time.  query_<T> runs the statement once
+// and keeps its whole result in the client, so that other statements may run
+// between the pages; a table with values held whole gets a cursor on the
+// server instead, which hands over PAGE_SIZE rows a call, and the cursor of
+// the generated code holds the values of the page read last.
+// query_<T>_Stream reads the rows from the server as the pages are taken, in
+// the memory of one page, and the connection runs nothing else until the
+// close.  Both open the cursor with open_query.
 //
 // In <table>.h:
 //
 // /* Opens a query of every column of user_info: "Select <columns> From user_info "
 //  * ...
-// int query_UserInfo(MYSQL *hMysql, CUR_UserInfo *cursor, const char *tail, MYSQL_BIND *params,
-//                    unsigned int param_count, DbError *err);
+// int query_UserInfo(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *tail,
+//                    MYSQL_BIND *params, unsigned int param_count, DbError *err);
+//
+// /* Opens the same query as query_UserInfo, streamed: ...
+// int query_UserInfo_Stream(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *tail,
+//                           MYSQL_BIND *params, unsigned int param_count, DbError *err);
 //
 // /* The next page of an open query: up to PAGE_SIZE records into result[],
 //  * ...
@@ -21,12 +28,17 @@
 //
 // In <table>.c:
 //
+// /* Opens the query of select_text and tail on the cursor: ...
+// static int open_query(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *tail,
+//                       MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+// ...
 // /* Query data from User information */
-// int query_UserInfo(MYSQL *hMysql, CUR_UserInfo *cursor, const char *tail, MYSQL_BIND *params,
-//                    unsigned int param_count, DbError *err)
+// int query_UserInfo(MYSQL *hMysql, DbSession *session, CUR_UserInfo *cursor, const char *tail,
+//                    MYSQL_BIND *params, unsigned int param_count, DbError *err)
 // {
-//     size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
-//     ...
+//     return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
+// }
+// ...
 // /* The next page of a query of User information */
 // int query_UserInfo_Next(CUR_UserInfo *cursor, ST_UserInfo *result, unsigned int *rows, DbError *err)
 // {
@@ -35,9 +47,8 @@
 // /* Ends a query of User information */
 // void query_UserInfo_Close(CUR_UserInfo *cursor)
 // {
-//     if (cursor->stmt != NULL) mysql_stmt_close(cursor->stmt);
-//     cursor->stmt = NULL;
-// }
+//     if (cursor->stmt == NULL) return;
+//     ...
 #include "../Escape.h"
 #include "TavrinExtended.h"
 
@@ -46,10 +57,15 @@ namespace tavrin {
 void TavrinExtended::describe_query() {
     const Parameter cursor{names.cursor + " *cursor"};
     const Parameter error{"DbError *err"};
-    Function& open_function = add_function("int", names.query, "Query data from",
-                                           &TavrinExtended::write_query_contract, &TavrinExtended::write_query_body);
-    open_function.parameters = {{"MYSQL *hMysql"}, cursor, {"const char *tail"}, {"MYSQL_BIND *params"},
-                                {"unsigned int param_count", true}, error};
+    const std::vector<Parameter> open_parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, cursor,
+                                                    {"const char *tail"}, {"MYSQL_BIND *params", true},
+                                                    {"unsigned int param_count"}, error};
+    add_function("int", names.query, "Query data from", &TavrinExtended::write_query_contract,
+                 &TavrinExtended::write_query_body)
+        .parameters = open_parameters;
+    add_function("int", names.query_stream, "Stream data from", &TavrinExtended::write_query_stream_contract,
+                 &TavrinExtended::write_query_stream_body)
+        .parameters = open_parameters;
     Function& next_function = add_function("int", names.query_next, "The next page of a query of",
                                            &TavrinExtended::write_query_next_contract,
                                            &TavrinExtended::write_query_next_body);
@@ -58,6 +74,68 @@ void TavrinExtended::describe_query() {
                                             &TavrinExtended::write_query_close_contract,
                                             &TavrinExtended::write_query_close_body);
     close_function.parameters = {cursor};
+}
+
+// ---------------------------------------------------------------------------
+// open_query, written with the record helpers
+
+void TavrinExtended::write_query_helper() {
+    format(R"c(/* Opens the query of select_text and tail on the cursor: %s
+ * or streamed */
+static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char *tail,
+                      MYSQL_BIND *params, unsigned int param_count, int streamed, DbError *err)
+{
+)c",
+           wholes == 0 ? "its result read\n * whole into the client," : "through a cursor on\n * the server,",
+           names.cursor.c_str());
+    write_lines(R"c(
+    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
+    size_t used = 0;
+    char *sql = (char *)malloc(size);
+    MYSQL_STMT *stmt;
+
+    cursor->stmt = NULL;
+    cursor->session = session;
+    cursor->taken.stmt = NULL;
+    cursor->taken.sql = NULL;
+    cursor->generation = 0;
+    cursor->streamed = streamed;
+)c");
+    if (wholes != 0) write("    cursor->held = NULL;\n");
+    write_lines(R"c(
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql_put(sql, size, &used, select_text);
+    if (tail != NULL) {
+        sql_put(sql, size, &used, " ");
+        sql_put(sql, size, &used, tail);
+    }
+)c");
+    if (wholes == 0) {
+        write_lines(R"c(
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    /* Read whole, the pages are taken from the client's copy of the result */
+    if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
+)c");
+    } else {
+        write_lines(R"c(
+    /* Not streamed, a cursor on the server: the rows come PAGE_SIZE at a
+     * time, so that the client holds the values of one page, never the
+     * whole result */
+    stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, streamed ? 0 : PAGE_SIZE, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+)c");
+    }
+    write_lines(R"c(
+    take_statement(session, stmt, &cursor->taken, &cursor->generation);
+    cursor->stmt = stmt;
+    if (streamed && session != NULL) session->streaming = stmt;
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
 }
 
 // ---------------------------------------------------------------------------
@@ -77,63 +155,34 @@ void TavrinExtended::write_query_contract(ITable* table, const Function&) {
 int TavrinExtended::write_query_body(ITable*, const Function&) {
     write_lines(R"c(
 {
-    size_t size = sizeof(select_text) + 1 + (tail != NULL ? strlen(tail) : 0);
-    size_t used = 0;
-    char *sql = (char *)malloc(size);
-)c");
-    if (wholes != 0) {
-        write_lines(R"c(
-    unsigned long cursor_type = CURSOR_TYPE_READ_ONLY;
-    unsigned long prefetch = PAGE_SIZE;
-)c");
-    }
-    write_lines(R"c(
-
-    cursor->stmt = NULL;
-)c");
-    if (wholes != 0) write("    cursor->held = NULL;\n");
-    write_lines(R"c(
-    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
-    sql_put(sql, size, &used, select_text);
-    if (tail != NULL) {
-        sql_put(sql, size, &used, " ");
-        sql_put(sql, size, &used, tail);
-    }
-)c");
-    if (wholes == 0) {
-        write_lines(R"c(
-    cursor->stmt = run_statement(hMysql, sql, used, params, param_count, err);
-    free(sql);
-    if (cursor->stmt == NULL) return FUNC_FAIL;
-    /* The whole result is read once; the pages are taken from it */
-    if (mysql_stmt_store_result(cursor->stmt) != 0) {
-        close_failed(cursor->stmt, err);
-        cursor->stmt = NULL;
-        return FUNC_FAIL;
-    }
-    return no_error(err, FUNC_SUCCESS);
+    return open_query(hMysql, session, cursor, tail, params, param_count, 0, err);
 }
 
 )c");
-    } else {
-        write_lines(R"c(
-    cursor->stmt = prepare_statement(hMysql, sql, used, params, param_count, err);
-    free(sql);
-    if (cursor->stmt == NULL) return FUNC_FAIL;
-    /* A cursor on the server: the rows come PAGE_SIZE at a time, so that
-     * the client holds the values of one page, never the whole result */
-    if (mysql_stmt_attr_set(cursor->stmt, STMT_ATTR_CURSOR_TYPE, &cursor_type) != 0 ||
-        mysql_stmt_attr_set(cursor->stmt, STMT_ATTR_PREFETCH_ROWS, &prefetch) != 0 ||
-        mysql_stmt_execute(cursor->stmt) != 0) {
-        close_failed(cursor->stmt, err);
-        cursor->stmt = NULL;
-        return FUNC_FAIL;
-    }
-    return no_error(err, FUNC_SUCCESS);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// query_<T>_Stream
+
+void TavrinExtended::write_query_stream_contract(ITable*, const Function&) {
+    format(R"c(/* Opens the same query as %s, streamed: %s takes
+ * the rows from the server as it goes, in the memory of one page, and the
+ * connection runs no other statement until %s (a function
+ * given the same session fails with SQLSTATE HY010 meanwhile, any other
+ * statement with "Commands out of sync").  For results too large for the
+ * client's memory. */
+)c",
+           names.query.c_str(), names.query_next.c_str(), names.query_close.c_str());
+}
+
+int TavrinExtended::write_query_stream_body(ITable*, const Function&) {
+    write_lines(R"c(
+{
+    return open_query(hMysql, session, cursor, tail, params, param_count, 1, err);
 }
 
 )c");
-    }
     return 0;
 }
 
@@ -144,11 +193,12 @@ void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
     if (wholes == 0) {
         format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
- * no row is left.  %s reads the result once and the client keeps it
- * between calls, so that paging through N rows costs O(N); other statements
- * may run on the connection in between. */
+ * no row is left.  After %s the pages come from the result the
+ * client read once and keeps, so that paging through N rows costs O(N) and
+ * other statements may run on the connection in between; after
+ * %s they come from the server. */
 )c",
-               names.query.c_str());
+               names.query.c_str(), names.query_stream.c_str());
         return;
     }
     format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
@@ -156,10 +206,11 @@ void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
  * no row is left.  %s keeps a cursor on the server, which hands
  * over PAGE_SIZE rows a call: the client holds one page at a time (its rows
  * and the values read from them), whatever the length of the result; other
- * statements may run on the connection in between.  The values held whole
+ * statements may run on the connection in between.  After %s
+ * the rows come from the server as they are taken.  The values held whole
  * of the page hold until the next call or %s. */
 )c",
-           names.query.c_str(), names.query_close.c_str());
+           names.query.c_str(), names.query_stream.c_str(), names.query_close.c_str());
 }
 
 int TavrinExtended::write_query_next_body(ITable*, const Function&) {
@@ -209,7 +260,10 @@ void TavrinExtended::write_query_close_contract(ITable*, const Function&) {
 int TavrinExtended::write_query_close_body(ITable*, const Function&) {
     write_lines(R"c(
 {
-    if (cursor->stmt != NULL) mysql_stmt_close(cursor->stmt);
+    if (cursor->stmt == NULL) return;
+    if (cursor->streamed && cursor->session != NULL && cursor->session->streaming == cursor->stmt)
+        cursor->session->streaming = NULL;
+    give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 )c");
     if (wholes != 0) write("    release_held(&cursor->held);\n");

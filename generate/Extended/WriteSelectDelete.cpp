@@ -5,15 +5,15 @@
 //
 // /* Reads the row with the record's key into the record; NOT_FOUND when
 //  * there is none. */
-// int select_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+// int select_UserInfo_ByKey(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
 // /* Deletes the row with the record's key; NOT_FOUND when there is none. */
-// int delete_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+// int delete_UserInfo_ByKey(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
 // In <table>.c:
 //
 // /* Select data from User information */
-// int select_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// int select_UserInfo_ByKey(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err)
 // {
 //     char sql[sizeof(select_text) + 13];
 //     ...
@@ -25,7 +25,7 @@
 //     ...
 //
 // /* Delete data from User information */
-// int delete_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// int delete_UserInfo_ByKey(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err)
 // {
 //     ...
 //     sql_put(sql, sizeof(sql), &used, "Delete From user_info");
@@ -74,18 +74,18 @@ int TavrinExtended::write_select_body(ITable* table, const Function&) {
     write_run_statement();
     write_lines(R"c(
     bind_result_row(&fetched, par);
-    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return close_failed(stmt, err);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
-    if (ret == 1) return close_failed(stmt, err);
+    if (ret == 1) return end_failed(session, stmt, err);
     if (ret == MYSQL_NO_DATA) {
-        mysql_stmt_close(stmt);
+        end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
 )c");
     if (wholes == 0) {
         write_lines(R"c(
     ret = finish_result_row(&fetched, par, err);
-    mysql_stmt_close(stmt);
+    end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
     return no_error(err, FUNC_SUCCESS);
 }
@@ -96,7 +96,7 @@ int TavrinExtended::write_select_body(ITable* table, const Function&) {
         // a key held whole may lie in it.
         write_lines(R"c(
     ret = finish_result_row(stmt, &fetched, par, &held, err);
-    mysql_stmt_close(stmt);
+    end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
     /* The values of an earlier read go; the record holds the new block */
     release_record(&par->held, &par->held_check);
@@ -132,7 +132,7 @@ int TavrinExtended::write_delete_body(ITable* table, const Function&) {
     write_run_statement();
     write_lines(R"c(
     deleted = mysql_stmt_affected_rows(stmt);
-    mysql_stmt_close(stmt);
+    end_statement(session, stmt);
     return no_error(err, deleted == 0 ? NOT_FOUND : FUNC_SUCCESS);
 }
 

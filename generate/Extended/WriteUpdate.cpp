@@ -8,12 +8,12 @@
 // /* Sets every non-key column of the row with the record's key: a flagged
 //  * column to NULL when it may be NULL, else to its default.  NOT_FOUND when
 //  * no row has the key. */
-// int update_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err);
+// int update_UserInfo_ByKey(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
 // In <table>.c:
 //
 // /* Update data of User information */
-// int update_UserInfo_ByKey(MYSQL *hMysql, ST_UserInfo *par, DbError *err)
+// int update_UserInfo_ByKey(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err)
 // {
 //     ...
 //     sql_put(sql, sizeof(sql), &used, "Update user_info Set ");
@@ -70,7 +70,7 @@ int TavrinExtended::write_update_body(ITable* table, const Function&) {
     write_run_statement();
     write_lines(R"c(
     matched = matched_rows(hMysql, stmt);
-    mysql_stmt_close(stmt);
+    end_statement(session, stmt);
     return no_error(err, matched == 0 ? NOT_FOUND : FUNC_SUCCESS);
 }
 

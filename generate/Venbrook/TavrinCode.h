@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <unordered_set>
 
@@ -36,6 +37,13 @@ public:
     // File preamble: banner, generated-from and usage comments, includes and
     // result-code macros.
     void write_banner(ITable* table);
+    // When the file is made: SOURCE_DATE_EPOCH (as UTC) when it holds a
+    // time, else the local time now.
+    static std::tm creation_time();
+    // The line of the banner that holds the creation date, " * Creation
+    // Date:2026-12-31 08:00:00" and its line end.  A file whose text differs
+    // from the last run's in this line alone is left as it was.
+    void write_creation_date(const std::tm& when);
     void write_prologue();
     // Parts of the prologue: the typedef of my_bool for MySQL 8, and the
     // result-code macros with their comments in the host's language.

@@ -147,6 +147,24 @@ void place_left_files(const std::vector<std::pair<const Table*, const TableRun*>
     }
 }
 
+// What a run is told when its staging directory cannot be made, in the
+// terms of what the user gave: the output directory (`output`, which
+// `existed` as a directory or not), or the temporary directory of --check.
+std::string unwritable(const corvenda::OutputError& e, const std::string& output, bool existed, bool check) {
+    if (e.path().empty()) return e.what();
+    if (check)
+        return "cannot write to the temporary directory " + corvenda::files::temp_directory() + ": " + e.reason();
+    const std::string shown = output.empty() ? "." : output;
+    std::string root = output;
+    while (root.size() > 1 && (root.back() == '/' || root.back() == corvenda::platform::path_separator()))
+        root.pop_back();
+    if (root.empty()) root = ".";
+    if (e.path() != root)
+        return "cannot create the output directory " + shown + ": cannot create " + e.path() + ": " + e.reason();
+    return (existed ? "cannot write to the output directory " : "cannot create the output directory ") + shown + ": " +
+           e.reason();
+}
+
 }  // namespace
 
 Generation::Generation(GeneratorFactory make_generator, std::vector<std::string> suffixes,
@@ -201,7 +219,7 @@ void Generation::add_entry(const Table& table, const tavrin::QueryFile* queries,
     dispatch(e, hold);
 }
 
-int Generation::finish(const std::string& language) {
+int Generation::finish(const std::string& language, const Tables& input) {
     std::vector<const Table*> tables;
     std::vector<std::string> relative;
     std::vector<bool> left_out;
@@ -218,6 +236,8 @@ int Generation::finish(const std::string& language) {
     if (!collisions.empty()) return exit_usage;
 
     if (!started_ && !staged_files.empty()) {
+        const bool existed =
+            corvenda::files::kind_of(output_.empty() ? "." : output_) == corvenda::files::Kind::directory;
         try {
             if (!stage_beside_root()) {
                 staging_.reset(
@@ -229,8 +249,8 @@ int Generation::finish(const std::string& language) {
                 if (!o_.check) staging_->hold_tree(output_.empty() ? "." : output_);
             }
         } catch (const corvenda::OutputError& e) {
-            error(e.what());
-            return exit_failed;
+            error(unwritable(e, output_, existed, o_.check));
+            return exit_usage;
         }
         std::string why;
         if (!staging_->make_folders(staged_files, why)) {
@@ -266,23 +286,100 @@ int Generation::finish(const std::string& language) {
                      tally);
     }
     stop();
+    std::vector<std::string> dropped;
+    std::size_t removed = 0;
+    const std::size_t stale = settle_stale(input, dropped, removed);
+    const bool prune_failed = o_.prune && !o_.check && removed < stale;
+    if (!o_.check) write_tree_record(dropped);
     // A root is made when a table was to be written into it.
     if (how_.becomes_root && staged_ > 0 && !staging_->become_root(root_)) {
         std::vector<std::pair<const Table*, const TableRun*>> runs;
         for (const Entry& e : entries_) runs.emplace_back(e.table, &e.run);
         place_left_files(runs, staging_path(), output_, root_, tally);
+        // Into the root's record, which the run that made the root wrote.
+        how_.becomes_root = false;
+        write_tree_record(dropped);
     }
 
     const std::string where = output_.empty() ? "the current directory" : output_;
-    if (o_.check) {
-        std::printf("%s would be written to %s, %zu unchanged, %s would fail\n",
-                    plural(tally.written, "file").c_str(), where.c_str(), tally.unchanged,
-                    plural(tally.failed, "table").c_str());
-        return tally.written == 0 && tally.failed == 0 ? 0 : exit_failed;
+    std::string stale_part;
+    if (o_.check || !o_.prune) {
+        if (stale > 0) stale_part = ", " + plural(stale, "stale file") + (o_.check ? "" : " kept");
+    } else if (stale > 0) {
+        stale_part = ", " + plural(removed, "stale file") + " removed";
+        if (prune_failed) stale_part += ", " + std::to_string(stale - removed) + " kept";
     }
-    std::printf("%s written to %s, %zu unchanged, %s failed\n", plural(tally.written, "file").c_str(),
-                where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str());
-    return tally.failed == 0 ? 0 : exit_failed;
+    if (o_.check) {
+        std::printf("%s would be written to %s, %zu unchanged, %s would fail%s\n",
+                    plural(tally.written, "file").c_str(), where.c_str(), tally.unchanged,
+                    plural(tally.failed, "table").c_str(), stale_part.c_str());
+        return tally.written == 0 && tally.failed == 0 && stale == 0 ? 0 : exit_failed;
+    }
+    std::printf("%s written to %s, %zu unchanged, %s failed%s\n", plural(tally.written, "file").c_str(),
+                where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str(), stale_part.c_str());
+    return tally.failed == 0 && !prune_failed ? 0 : exit_failed;
+}
+
+std::size_t Generation::settle_stale(const Tables& input, std::vector<std::string>& dropped, std::size_t& removed) {
+    // A root made by this run has no record yet.
+    if (how_.becomes_root) return 0;
+    std::vector<std::string> expected;
+    for (const Table& t : input) {
+        Table placed;
+        placed.name = t.name;
+        placed.folder = o_.folder.empty() ? t.folder : o_.folder;
+        const std::string relative = corvenda::relative_file(placed);
+        const std::string stem = relative.substr(0, relative.size() - 2);
+        for (const std::string& suffix : suffixes_) expected.push_back(stem + suffix);
+    }
+    const RecordReview review = corvenda::review_record(output_, input_name(), expected);
+    dropped = review.dropped;
+    const std::string why_stale = "no table of " + input_name() + " writes it";
+    for (const std::string& path : review.stale) {
+        const std::string shown = output_ + path;
+        std::string why;
+        if (o_.check) {
+            std::printf("%s %s: %s\n", shown.c_str(), o_.prune ? "would be removed" : "is stale", why_stale.c_str());
+        } else if (!o_.prune) {
+            warning(shown + " is stale: " + why_stale + "; --prune removes it");
+        } else if (corvenda::remove_stale(output_, path, why)) {
+            std::printf("%s removed: %s\n", shown.c_str(), why_stale.c_str());
+            dropped.push_back(path);
+            ++removed;
+        } else {
+            error("cannot remove the stale file " + shown + ": " + why);
+        }
+    }
+    std::fflush(stdout);
+    return review.stale.size();
+}
+
+void Generation::write_tree_record(const std::vector<std::string>& dropped) {
+    std::string old_text;
+    Record record = corvenda::read_record(output_, old_text);
+    for (const std::string& path : dropped) record.erase(path);
+    for (const Entry& e : entries_) {
+        if (!e.problem.empty() || e.run.settled.kind == corvenda::Settled::failed) continue;
+        const std::string stem = e.relative.substr(0, e.relative.size() - 2);
+        for (const std::string& suffix : suffixes_) record[stem + suffix] = input_name();
+    }
+    if (record.empty() && old_text.empty()) return;
+    const std::string text = corvenda::record_text(record);
+    // Written in text mode: CR LF on Windows.
+    old_text.erase(std::remove(old_text.begin(), old_text.end(), '\r'), old_text.end());
+    if (text == old_text) return;
+    std::string why;
+    try {
+        // Every table left out: no staging directory was made.
+        if (!staging_) {
+            staging_.reset(new corvenda::StagingRoot(output_));
+            staging_->hold_tree(output_.empty() ? "." : output_);
+        }
+        if (corvenda::write_record(output_, staging_path(), how_.becomes_root, text, why)) return;
+    } catch (const corvenda::OutputError& e) {
+        why = e.reason();
+    }
+    warning("cannot record the generated files in " + output_ + record_name + ": " + why);
 }
 
 bool Generation::stage_beside_root(bool parent_exists) {
@@ -389,7 +486,7 @@ void EarlyGeneration::table_read(Table& table) {
     }
     if (!is_chosen({}, o_.exclude, table.name)) return;
     if (!o_.folder.empty()) table.folder = o_.folder;
-    generation_->add(table, prepare(table, o_, warnings_));
+    generation_->add(table, prepare(table, o_, language_of(o_, language_), warnings_));
 }
 
 }  // namespace corvenda

@@ -19,6 +19,7 @@
 #include "Options.h"
 #include "Output.h"
 #include "PluginLoader.h"
+#include "Record.h"
 
 namespace corvenda {
 
@@ -83,8 +84,11 @@ public:
     void add_queries(const tavrin::QueryFile& file, std::string problems);
 
     // Generates the tables not yet generated, in `language`, and places and
-    // reports them all.  The exit status.
-    int finish(const std::string& language);
+    // reports them all; then reports the stale files of the tree (those its
+    // record lists for this input that none of `input`, every table of the
+    // input, chosen or not, writes), removes them with --prune, and writes
+    // the record again (output/Record.h).  The exit status.
+    int finish(const std::string& language, const Tables& input);
 
 private:
     // An output root that does not exist yet is staged beside, in its
@@ -111,6 +115,19 @@ private:
                    std::string problem);
 
     std::string staging_path() const { return staging_ ? staging_->path() : ""; }
+    // The input as the record of the tree names it: the file's name, or
+    // "database shop" (whichever way the server was reached).
+    std::string input_name() const { return o_.input_file.empty() ? "database " + o_.database : o_.input_file; }
+
+    // The stale files of the tree: reported, or removed with --prune (their
+    // number into `removed`); the entries to drop from the record go into
+    // `dropped`.  The number of stale files.
+    std::size_t settle_stale(const Tables& input, std::vector<std::string>& dropped, std::size_t& removed);
+    // Writes the record of the tree again, as it is now (another run may
+    // have written it meanwhile) without `dropped` and with the files of
+    // this run, when that changes it.  Into the staging directory when it
+    // becomes the root (before the move), else into the root.
+    void write_tree_record(const std::vector<std::string>& dropped);
 
     // Keeps the first failure that ends the run before anything is reported.
     void fail(const std::string& message, int status);

@@ -10,10 +10,33 @@ namespace corvenda {
 
 namespace {
 
-// The code point of the UTF-8 sequence at `at`, with its length in `size`;
-// false when the bytes there are no well-formed UTF-8 (overlong forms and
-// surrogates included).
-bool decode(const std::string& text, std::size_t at, std::uint32_t& code, std::size_t& size) {
+// Letters that C99 allows in identifiers (its annex D) and that GCC takes
+// from UTF-8 source: Latin, Greek, Cyrillic, Hebrew, Arabic, Hiragana,
+// Katakana, Bopomofo, CJK ideographs and Hangul.  A careful subset: what is
+// not here is refused, never miscompiled.
+bool is_identifier_letter(std::uint32_t c) {
+    static const std::uint32_t ranges[][2] = {
+        {0x00AA, 0x00AA}, {0x00BA, 0x00BA}, {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x01F5},
+        {0x01FA, 0x0217}, {0x0250, 0x02A8}, {0x1E00, 0x1E9B}, {0x1EA0, 0x1EF9}, {0x0386, 0x0386},
+        {0x0388, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03CE}, {0x03D0, 0x03D6},
+        {0x0401, 0x040C}, {0x040E, 0x044F}, {0x0451, 0x045C}, {0x045E, 0x0481}, {0x0490, 0x04C4},
+        {0x05D0, 0x05EA}, {0x0621, 0x063A}, {0x3041, 0x3093}, {0x30A1, 0x30F6}, {0x3105, 0x312C},
+        {0x4E00, 0x9FA5}, {0xAC00, 0xD7A3}};
+    for (const auto& range : ranges)
+        if (c >= range[0] && c <= range[1]) return true;
+    return false;
+}
+
+
+std::string hex(const char* format, std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), format, static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+bool decode_utf8(const std::string& text, std::size_t at, std::uint32_t& code, std::size_t& size) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     std::uint32_t least;
     if (lead < 0x80) {
@@ -38,40 +61,15 @@ bool decode(const std::string& text, std::size_t at, std::uint32_t& code, std::s
     return code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
 }
 
-// Letters that C99 allows in identifiers (its annex D) and that GCC takes
-// from UTF-8 source: Latin, Greek, Cyrillic, Hebrew, Arabic, Hiragana,
-// Katakana, Bopomofo, CJK ideographs and Hangul.  A careful subset: what is
-// not here is refused, never miscompiled.
-bool is_identifier_letter(std::uint32_t c) {
-    static const std::uint32_t ranges[][2] = {
-        {0x00AA, 0x00AA}, {0x00BA, 0x00BA}, {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x01F5},
-        {0x01FA, 0x0217}, {0x0250, 0x02A8}, {0x1E00, 0x1E9B}, {0x1EA0, 0x1EF9}, {0x0386, 0x0386},
-        {0x0388, 0x038A}, {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03CE}, {0x03D0, 0x03D6},
-        {0x0401, 0x040C}, {0x040E, 0x044F}, {0x0451, 0x045C}, {0x045E, 0x0481}, {0x0490, 0x04C4},
-        {0x05D0, 0x05EA}, {0x0621, 0x063A}, {0x3041, 0x3093}, {0x30A1, 0x30F6}, {0x3105, 0x312C},
-        {0x4E00, 0x9FA5}, {0xAC00, 0xD7A3}};
-    for (const auto& range : ranges)
-        if (c >= range[0] && c <= range[1]) return true;
-    return false;
-}
-
 bool is_bidirectional_control(std::uint32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
-
-std::string hex(const char* format, std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof(text), format, static_cast<unsigned>(value));
-    return text;
-}
-
-}  // namespace
 
 std::string identifier_problem(const std::string& name) {
     if (name.empty()) return "it is empty";
     for (std::size_t at = 0, size = 0; at < name.size(); at += size) {
         std::uint32_t c = 0;
-        if (!decode(name, at, c, size))
+        if (!decode_utf8(name, at, c, size))
             return "the byte " + hex("0x%02X", static_cast<unsigned char>(name[at])) + " at byte " +
                    std::to_string(at + 1) + " is not UTF-8";
         if (c < 0x20 || c == 0x7F) return "it holds the control character " + hex("0x%02X", c);
@@ -88,7 +86,7 @@ std::string printable_name(const std::string& name) {
     std::string shown;
     for (std::size_t at = 0, size = 0; at < name.size(); at += size) {
         std::uint32_t c = 0;
-        if (!decode(name, at, c, size)) {
+        if (!decode_utf8(name, at, c, size)) {
             size = 1;
             shown += hex("\\x%02X", static_cast<unsigned char>(name[at]));
         } else if ((c >= 0x20 && c < 0x7F) || (c >= 0x80 && is_identifier_letter(c))) {

@@ -4,9 +4,20 @@
 // with warnings as errors takes there.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace corvenda {
+
+// The code point of the UTF-8 sequence at `at` of `text`, with its length in
+// `size`; false when the bytes there are no well-formed UTF-8 (overlong
+// forms and surrogates included).
+bool decode_utf8(const std::string& text, std::size_t at, std::uint32_t& code, std::size_t& size);
+
+// U+061C, U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069: they can
+// make text show in another order than it is read.
+bool is_bidirectional_control(std::uint32_t code);
 
 // Why `name` cannot be part of a C identifier and of C text: it is empty, it
 // holds a control character, bytes that are not UTF-8, a character that is

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ChineseText.h"
 #include "Platform.h"
 #include "generate/Extended/TavrinExtended.h"
 
@@ -58,8 +59,24 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
     // <table>.c.
     if (o.extended) {
         suffixes = {".h", ".c"};
-        return [](corvenda::HostContext* host) {
-            tavrin::ExtendedGenerate* generator = new tavrin::ExtendedGenerate(host);
+        tavrin::Provenance provenance;
+        provenance.version = o.version;
+        provenance.input_file = o.input_file;
+        provenance.database = o.database;
+        provenance.server = o.server;
+        provenance.options = "--extended";
+        if (!o.text_charset.empty()) provenance.options += " --charset " + o.text_charset;
+        if (o.skip_unsupported) provenance.options += " --skip-unsupported";
+        return [provenance](corvenda::HostContext* host) {
+            tavrin::Provenance told = provenance;
+            // In the file's one encoding, as the comments (a name that is not
+            // UTF-8 stays as it is).
+            if (host->language() == "Chinese")
+                for (std::string* text : {&told.input_file, &told.database, &told.server}) {
+                    std::string converted;
+                    if (corvenda::gb18030_comment(*text, converted)) text->swap(converted);
+                }
+            tavrin::ExtendedGenerate* generator = new tavrin::ExtendedGenerate(host, told);
             return Generators{generator, generator};
         };
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ChineseText.h"
 #include "Messages.h"
 #include "NameChecks.h"
 #include "Output.h"
@@ -25,7 +26,7 @@ std::string insert_failure(const Table& table, const Column& c) {
 
 }  // namespace
 
-std::string prepare(Table& table, const GenerationOptions& o, std::string& warnings) {
+std::string prepare(Table& table, const GenerationOptions& o, const std::string& language, std::string& warnings) {
     const auto warning = [&warnings](const std::string& message) { warnings += "warning: " + message + "\n"; };
     // Names in messages, cut when long.
     const auto shown = [](const std::string& name) { return corvenda::cut_name(name); };
@@ -87,6 +88,7 @@ std::string prepare(Table& table, const GenerationOptions& o, std::string& warni
     }
     table.columns.resize(kept);
     if (table.columns.empty()) return "no columns to generate";
+    if (language == "Chinese") corvenda::to_chinese_text(table, warnings);
     return "";
 }
 

@@ -25,8 +25,9 @@ int choose_tables(const GenerationOptions& o, Model& model, const std::string& s
 
 // The host's own checks before a table goes to the plug-in, so that a table
 // that cannot be generated is refused with a reason.  Empty when the table
-// may go.  The warnings about columns left out are added to `warnings`, one
-// line each, to be shown in the order of the tables.
-std::string prepare(Table& table, const GenerationOptions& o, std::string& warnings);
+// may go; its comments are then in GB18030 when `language` is Chinese
+// (ChineseText.h).  The warnings about columns left out are added to
+// `warnings`, one line each, to be shown in the order of the tables.
+std::string prepare(Table& table, const GenerationOptions& o, const std::string& language, std::string& warnings);
 
 }  // namespace corvenda

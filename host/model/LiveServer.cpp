@@ -29,6 +29,8 @@ struct Client {
     decltype(&::mysql_options) options;
     decltype(&::mysql_real_connect_start) real_connect_start;
     decltype(&::mysql_real_connect_cont) real_connect_cont;
+    decltype(&::mysql_set_character_set_start) set_character_set_start;
+    decltype(&::mysql_set_character_set_cont) set_character_set_cont;
     decltype(&::mysql_error) error;
     decltype(&::mysql_real_query_start) real_query_start;
     decltype(&::mysql_real_query_cont) real_query_cont;
@@ -77,6 +79,8 @@ const Client& client() {
     find(library, "mysql_options", c.options);
     find(library, "mysql_real_connect_start", c.real_connect_start);
     find(library, "mysql_real_connect_cont", c.real_connect_cont);
+    find(library, "mysql_set_character_set_start", c.set_character_set_start);
+    find(library, "mysql_set_character_set_cont", c.set_character_set_cont);
     find(library, "mysql_error", c.error);
     find(library, "mysql_real_query_start", c.real_query_start);
     find(library, "mysql_real_query_cont", c.real_query_cont);
@@ -339,15 +343,17 @@ ServerSession::ServerSession(ServerOptions& o) : text_bytes_(connection_char_byt
     // The lengths of prepared result columns are counted in its longest
     // character: prepared_column divides by it.
     my.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // The option files are read while connecting; the values given to
+    // mysql_real_connect win over theirs.
     if (!o.defaults_file.empty()) my.options(mysql, MYSQL_READ_DEFAULT_FILE, o.defaults_file.c_str());
-    my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "client");
+    my.options(mysql, MYSQL_READ_DEFAULT_GROUP, "corvenda-gen");
     const auto given = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
     MYSQL* connected = nullptr;
     const bool in_time = within(
         mysql, timeout,
         [&] {
             return my.real_connect_start(&connected, mysql, given(o.host), given(o.user),
-                                         o.has_password ? o.password.c_str() : nullptr, o.database.c_str(), o.port,
+                                         o.has_password ? o.password.c_str() : nullptr, given(o.database), o.port,
                                          given(o.socket), 0);
         },
         [&](int events) { return my.real_connect_cont(&connected, mysql, events); });
@@ -357,6 +363,21 @@ ServerSession::ServerSession(ServerOptions& o) : text_bytes_(connection_char_byt
         throw ServerError("cannot connect to the server: no connection within " + std::to_string(timeout) +
                           " seconds (--timeout)");
     if (connected == nullptr) throw ServerError(std::string("cannot connect to the server: ") + my.error(mysql));
+    // An option file's default-character-set replaces the utf8mb4 set above:
+    // the names and comments are read in utf8mb4 all the same.
+    int refused = 0;
+    if (!within(mysql, timeout, [&] { return my.set_character_set_start(&refused, mysql, "utf8mb4"); },
+                [&](int events) { return my.set_character_set_cont(&refused, mysql, events); }))
+        throw ServerError("the server did not answer within " + std::to_string(timeout) + " seconds (--timeout)");
+    if (refused != 0)
+        throw ServerError(std::string("the server refused the character set utf8mb4: ") + my.error(mysql));
+    const std::vector<std::vector<std::string>> chosen =
+        query(mysql, "SELECT DATABASE() IS NOT NULL, DATABASE()", timeout);
+    if (chosen.empty() || chosen[0][0] != "1")
+        throw ServerError("no database chosen: -D/--database names it, or database= in the [client] or "
+                          "[corvenda-gen] group of an option file");
+    o.database = chosen[0][1];
+    o.connected_host = mysql->host != nullptr ? mysql->host : "";
 }
 
 ServerSession::~ServerSession() = default;

@@ -17,7 +17,7 @@ struct ServerOptions {
     std::string user;
     std::string socket;
     std::string defaults_file;  // read instead of the usual option files
-    std::string database;
+    std::string database;       // empty: the option files' (read_server sets it to the one read)
     unsigned port = 0;
     unsigned timeout = 30;      // seconds for connecting, and for each statement, as a whole
     bool has_password = false;
@@ -25,6 +25,9 @@ struct ServerOptions {
     // The connection character set of the generated program, which sizes its
     // texts (connection_char_bytes in TypeMap.h).
     std::string text_charset = default_text_charset;
+    // Set by read_server: the host connected to, as the client library
+    // names it ("localhost" for a socket).
+    std::string connected_host;
 };
 
 // The server could not be reached or refused us.
@@ -51,10 +54,10 @@ struct PreparedColumn {
 // the database, and the statements of query files prepared on it.
 class ServerSession {
 public:
-    // Connects (ServerError when it cannot), and wipes options.password.
-    // The [client] group of the usual option files (or of
-    // options.defaults_file) is read by the client library; options given
-    // here take precedence.
+    // Connects (ServerError when it cannot, or when no database is chosen),
+    // wipes options.password, and sets options.database and
+    // options.connected_host to what the connection has.  The option files
+    // are read as read_server tells.
     explicit ServerSession(ServerOptions& options);
     ~ServerSession();
     ServerSession(const ServerSession&) = delete;
@@ -76,7 +79,13 @@ private:
     int text_bytes_;
 };
 
-// The base tables of options.database: ServerSession(options).read_model().
+// The base tables of options.database, in the order of their names.  The
+// client library reads the groups [client] and [corvenda-gen] (and its own
+// [client-server] and [client-mariadb]) of the usual option files, or of
+// options.defaults_file alone, as mysqldump reads [client] and [mysqldump]:
+// the database among the rest, when options.database is empty.  Options
+// given here take precedence.  ServerError when no database is chosen
+// either way.  ServerSession(options).read_model().
 Model read_server(ServerOptions& options);
 
 }  // namespace corvenda

@@ -6,6 +6,7 @@
 
 #include "NameChecks.h"
 #include "Platform.h"
+#include "Record.h"
 #include "interface/FileNames.h"
 
 namespace corvenda {
@@ -34,7 +35,12 @@ std::vector<std::string> folder_components(const std::string& folder) {
     return components;
 }
 
-// The key under which two files are the same file.
+// The longest file name most file systems take (NAME_MAX, and the 255
+// characters of NTFS), less room for the ".partial" that --keep-partial adds.
+constexpr std::size_t longest_name = 255 - 8;
+
+}  // namespace
+
 std::string same_file_key(const std::string& relative) {
 #if defined(_WIN32)
     std::string key = relative;
@@ -45,12 +51,6 @@ std::string same_file_key(const std::string& relative) {
     return relative;
 #endif
 }
-
-// The longest file name most file systems take (NAME_MAX, and the 255
-// characters of NTFS), less room for the ".partial" that --keep-partial adds.
-constexpr std::size_t longest_name = 255 - 8;
-
-}  // namespace
 
 std::string relative_file(const Table& table, const std::string& extension) {
     const char separator = platform::path_separator();
@@ -76,6 +76,8 @@ std::string placement_problem(const Table& table) {
         if (starts_with(component, staging_prefix))
             return "the folder " + table.folder + " begins with " + staging_prefix + ", which is kept for staging";
     }
+    if (!parts.empty() && parts[0] == record_name)
+        return "the folder " + table.folder + " begins with " + record_name + ", the record of the output tree";
     if (parts.empty() && starts_with(name, staging_prefix))
         return std::string("the name begins with ") + staging_prefix + ", which is kept for staging";
 #if defined(_WIN32)
@@ -172,12 +174,14 @@ StagingRoot::StagingRoot(const std::string& parent) {
         if (prefix.size() == 2 && prefix[1] == ':') continue;  // a drive
         const files::Kind kind = files::kind_of(prefix);
         if (kind == files::Kind::directory || kind == files::Kind::link) continue;
-        if (!files::make_directory(prefix, why)) throw OutputError("cannot create the directory " + prefix + ": " + why);
+        if (!files::make_directory(prefix, why))
+            throw OutputError("cannot create the directory " + prefix + ": " + why, prefix, why);
     }
     remove_abandoned_staging(parent);
     const std::string directory = parent.empty() ? "." : parent.substr(0, parent.size() - 1);
     const std::string made = lock_.create(parent, staging_prefix, why);
-    if (made.empty()) throw OutputError("cannot create a staging directory in " + directory + ": " + why);
+    if (made.empty())
+        throw OutputError("cannot create a staging directory in " + directory + ": " + why, directory, why);
     path_ = made + platform::path_separator();
 }
 
@@ -187,7 +191,7 @@ StagingRoot::~StagingRoot() {
 
 void StagingRoot::hold_tree(const std::string& root) {
     std::string why;
-    if (!tree_.hold(root, why)) throw OutputError("cannot lock the output directory " + root + ": " + why);
+    if (!tree_.hold(root, why)) throw OutputError("cannot lock the output directory " + root + ": " + why, "", why);
 }
 
 bool StagingRoot::become_root(const std::string& root) {

@@ -24,10 +24,21 @@
 
 namespace corvenda {
 
-// The output root or the staging directory cannot be made.
+// The output root or the staging directory cannot be made, or the root
+// cannot be locked: `path` is the directory that could not be made, or in
+// which the staging directory could not be made (empty for the lock);
+// `reason` the system's reason.
 class OutputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    OutputError(const std::string& message, std::string path, std::string reason)
+        : std::runtime_error(message), path_(std::move(path)), reason_(std::move(reason)) {}
+
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
 };
 
 // What begins the name of every staging directory: no table's file or
@@ -38,6 +49,10 @@ extern const char* const staging_prefix;
 // (empty ones and "." left out, "/" and "\" both separators) joined by the
 // platform's separator, then the name and `extension`.
 std::string relative_file(const Table& table, const std::string& extension = ".c");
+
+// The key under which two paths relative to the output root are the same
+// file: the path itself, on Windows without regard to case.
+std::string same_file_key(const std::string& relative);
 
 // Why a table's file could not be placed inside the output root (a name with
 // a separator, a folder with "..", a name that the platform reserves, ...);

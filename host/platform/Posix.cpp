@@ -1,5 +1,6 @@
 // POSIX forms of corvenda-gen's platform calls.
 #include <dlfcn.h>
+#include <iconv.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -93,6 +94,23 @@ bool read_password(const char* prompt, std::string& password) {
 void wipe(void* memory, std::size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(memory);
     while (size-- > 0) *p++ = 0;
+}
+
+bool utf8_to_gb18030(const std::string& utf8, std::string& gb18030) {
+    iconv_t convert = iconv_open("GB18030", "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+    // A character takes at most four bytes in GB18030, and at least two in
+    // UTF-8 unless it is ASCII, which takes one in both.
+    gb18030.assign(2 * utf8.size() + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t in_left = utf8.size();
+    char* out = &gb18030[0];
+    std::size_t out_left = gb18030.size();
+    const bool converted = iconv(convert, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+                           in_left == 0;
+    iconv_close(convert);
+    gb18030.resize(converted ? gb18030.size() - out_left : 0);
+    return converted;
 }
 
 namespace {

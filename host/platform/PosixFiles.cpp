@@ -48,6 +48,20 @@ bool regular_file_size(const std::string& path, std::uint64_t& size, std::string
     return true;
 }
 
+bool can_read_file(const std::string& path, std::string& why) {
+    // Without O_NONBLOCK, a FIFO without a writer would hold the open.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        why = last_reason();
+        return false;
+    }
+    struct stat s {};
+    const bool directory = fstat(descriptor, &s) == 0 && S_ISDIR(s.st_mode);
+    close(descriptor);
+    if (directory) why = "is a directory";
+    return !directory;
+}
+
 std::string temp_directory() {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";

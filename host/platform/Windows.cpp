@@ -143,6 +143,32 @@ bool read_password(const char* prompt, std::string& password) {
 
 void wipe(void* memory, std::size_t size) { SecureZeroMemory(memory, size); }
 
+bool utf8_to_gb18030(const std::string& utf8, std::string& gb18030) {
+    gb18030.clear();
+    if (utf8.empty()) return true;
+    const int size = static_cast<int>(utf8.size());
+    const int wide_size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (wide_size <= 0) return false;
+    // WCHAR: wchar_t with Microsoft's headers, char16_t with wine's.
+    std::vector<WCHAR> wide(static_cast<std::size_t>(wide_size));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), wide_size);
+    // Code page 54936 is GB18030; it takes neither flags nor a default
+    // character.  A system without it (wine) has 936, GBK, the part of
+    // GB18030 with two bytes a character: a text with a character beyond it
+    // cannot be converted there.
+    const bool gb18030_known = IsValidCodePage(54936) != 0;
+    const UINT code_page = gb18030_known ? 54936 : 936;
+    const DWORD flags = gb18030_known ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL defaulted = FALSE;
+    BOOL* used_default = gb18030_known ? nullptr : &defaulted;
+    const int out_size =
+        WideCharToMultiByte(code_page, flags, wide.data(), wide_size, nullptr, 0, nullptr, used_default);
+    if (out_size <= 0 || defaulted) return false;
+    gb18030.assign(static_cast<std::size_t>(out_size), '\0');
+    WideCharToMultiByte(code_page, flags, wide.data(), wide_size, &gb18030[0], out_size, nullptr, nullptr);
+    return true;
+}
+
 int wait_for_socket(std::uintptr_t socket, int events, int milliseconds) {
     // WSAPoll from ws2_32.dll, loaded when a live server is read (as
     // Connector/C is), so that corvenda-gen needs it for nothing else.

@@ -73,6 +73,22 @@ bool regular_file_size(const std::string& path, std::uint64_t& size, std::string
     return true;
 }
 
+bool can_read_file(const std::string& path, std::string& why) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = "is a directory";
+        return false;
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = last_reason();
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
 std::string temp_directory() {
     char path[MAX_PATH + 1] = {0};
     const DWORD n = GetTempPathA(MAX_PATH, path);

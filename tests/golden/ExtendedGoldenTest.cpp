@@ -23,11 +23,22 @@ void expect_golden(const std::string& name, const std::string& actual) {
     corvenda_golden::expect_golden_in(CORVENDA_EXTENDED_GOLDEN_DIR, name, actual);
 }
 
+// What corvenda-gen tells the banner for a DDL file: the version is fixed
+// here, so that a new version changes no golden file.
+tavrin::Provenance ddl_file() {
+    tavrin::Provenance p;
+    p.version = "0.1.0";
+    p.input_file = "shop.sql";
+    p.options = "--extended --charset utf8mb4";
+    return p;
+}
+
 // Generates both files of `table` and compares them; the driver's result.
-int generate_and_compare(Table& table) {
+int generate_and_compare(Table& table, const std::string& language = "English",
+                         const tavrin::Provenance& provenance = ddl_file()) {
     const std::filesystem::path root = temp_root();
-    Host host(root.string() + "/");
-    tavrin::ExtendedGenerate generator(&host);
+    Host host(root.string() + "/", language);
+    tavrin::ExtendedGenerate generator(&host, provenance);
     const int result = generator.generate(&table);
     for (const char* extension : {".h", ".c"}) {
         const std::string file = table.name_ + extension;
@@ -86,6 +97,17 @@ TEST(ExtendedGolden, TablesWithoutUpdate) {
     Table link("user_role", "Users and roles",
                {Column("user_id", 11, "int", "User").key(), Column("role_id", 11, "int", "Role").key()});
     EXPECT_EQ(0, generate_and_compare(link));
+}
+
+// The banner in Chinese, of a table read from a live server.
+TEST(ExtendedGolden, ChineseFromServer) {
+    tavrin::Provenance live;
+    live.version = "0.1.0";
+    live.database = "shop";
+    live.server = "localhost";
+    live.options = "--extended --charset latin1 --skip-unsupported";
+    Table table("user_zh", "Users", {Column("id", 11, "int", "Key").key(), Column("name", 7, "varchar(20)").len(20)});
+    EXPECT_EQ(0, generate_and_compare(table, "Chinese", live));
 }
 
 // The types beyond the plug-in's codes: a BINARY key, texts and bytes held

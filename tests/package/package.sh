@@ -106,10 +106,11 @@ install)
         include/corvenda/ITable.h include/corvenda/IColumn.h include/corvenda/IGenerate.h \
         include/corvenda/ColumnVisitor.h lib/cmake/corvenda/corvendaConfig.cmake \
         lib/cmake/corvenda/corvendaConfigVersion.cmake lib/cmake/corvenda/CorvendaGenerate.cmake \
-        lib/cmake/corvenda/corvenda-targets.cmake share/doc/corvenda/README.md share/man/man1/corvenda-gen.1; do
+        lib/cmake/corvenda/corvenda-targets.cmake share/doc/corvenda/README.md share/doc/corvenda/docs/benchmarks.md \
+        share/man/man1/corvenda-gen.1; do
         grep -qx -- "$f" files.txt || { cat files.txt >&2; fail "$f not installed"; }
     done
-    grep -vE '^(bin/corvenda-gen|lib/corvenda/libcorvenda\.so|include/corvenda/[A-Za-z]+\.h|lib/cmake/corvenda/[A-Za-z-]+\.cmake|share/doc/corvenda/README\.md|share/man/man1/corvenda-gen\.1)$' \
+    grep -vE '^(bin/corvenda-gen|lib/corvenda/libcorvenda\.so|include/corvenda/[A-Za-z]+\.h|lib/cmake/corvenda/[A-Za-z-]+\.cmake|share/doc/corvenda/README\.md|share/doc/corvenda/docs/[a-z]+\.md|share/man/man1/corvenda-gen\.1)$' \
         files.txt >stray.txt && { cat stray.txt >&2; fail "installed beyond the layout"; }
 
     # The installed program finds its plug-in in ../lib/corvenda/.
@@ -183,7 +184,7 @@ add_executable(ext main.c)
 target_compile_options(ext PRIVATE -std=c99 -Wall -Wextra -Werror)
 corvenda_generate(TARGET ext SCHEMA schema.sql TABLES customers orders OPTIONS --extended)
 EOF
-    printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
+    printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
     configure ext ext-build -DCMAKE_PREFIX_PATH="$prefix"
     quiet ext.log cmake --build ext-build
     has ext.log "corvenda-gen: 2 C files of schema.sql in corvenda-generated/ext/"

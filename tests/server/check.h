@@ -269,6 +269,14 @@ static inline void expect_text_(const char *name, const char *member, size_t siz
                 (unsigned long)strlen(want));
 }
 
+/* The error record of the extended form holds number and SQLSTATE */
+#define expect_error(err, want_number, want_sqlstate)                                            \
+    do {                                                                                         \
+        if ((err).number != (want_number) || strcmp((err).sqlstate, (want_sqlstate)) != 0)       \
+            failure("error record %u %s \"%s\", want %u %s", (err).number, (err).sqlstate,       \
+                    (err).message, (unsigned)(want_number), (want_sqlstate));                    \
+    } while (0)
+
 #define expect_result(call, want)                                                              \
     do {                                                                                       \
         int got_ = (call);                                                                     \

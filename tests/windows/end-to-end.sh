@@ -89,6 +89,13 @@ run_case() {
 
 run_case english 'C:\corvenda-e2e\english\' corvenda-e2e/english
 run_case chinese 'C:\corvenda-e2e\chinese\' corvenda-e2e/chinese --language Chinese
+# Comments in Chinese go to the plug-in in GB18030 (code page 54936 there,
+# iconv here), the characters it would take apart as their code points.
+printf "CREATE TABLE kunde (id INT PRIMARY KEY COMMENT '客户编号, 販賣') COMMENT '客户表 淺';\n" >"$work/zh.sql"
+schema_of_all=$schema
+schema=$work/zh.sql
+run_case chinese-comments 'C:\corvenda-e2e\zh\' corvenda-e2e/zh --language Chinese
+schema=$schema_of_all
 run_case forward-slashes 'C:/corvenda-e2e/forward/' corvenda-e2e/forward
 # No separator after the root: the host puts one there.  The folder mixes
 # both separators; on Linux the backslash is a separator too.

@@ -30,20 +30,30 @@ client=(mariadb --no-defaults --socket="$socket" --user=corvenda --password=corv
 "${client[@]}" -e "CREATE DATABASE IF NOT EXISTS $database"
 "${client[@]}" "$database" <"$schema"
 
-objects=()
-for file in "$work"/generated/*.c; do
-    object=$work/$(basename "$file" .c).o
-    if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -c "$file" -o "$object"; then
-        echo "the generated file $file does not compile" >&2
-        exit 1
+# Each source compiled on its own, four at a time.
+compile() {
+    "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -c "$file" -o "$work/$(basename "$file" .c).o" ||
+        { echo "the generated file $file does not compile" >&2; return 1; }
+}
+sources=("$work"/generated/*.c)
+running=()
+status=0
+for file in "${sources[@]}"; do
+    compile "$@" &
+    running+=($!)
+    if [ "${#running[@]}" -ge 4 ]; then
+        wait "${running[0]}" || status=1
+        running=("${running[@]:1}")
     fi
-    objects+=("$object")
 done
-tables=$(grep -c '^CREATE TABLE' "$schema")
+for pid in "${running[@]}"; do wait "$pid" || status=1; done
+[ "$status" -eq 0 ] || exit 1
+objects=("$work"/*.o)
+tables=$(grep -ci '^CREATE TABLE' "$schema")
 [ "${#objects[@]}" -eq "$tables" ] || { echo "${#objects[@]} generated sources, expected $tables" >&2; exit 1; }
 
 program=$work/test_program
-if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -I"$here" -I"$work/generated" "$source" "${objects[@]}" \
+if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -pthread -I"$here" -I"$work/generated" "$source" "${objects[@]}" \
         -o "$program" "${mysql_libs[@]}"; then
     echo "the test program $source does not compile or link with the generated files" >&2
     exit 1

@@ -3,9 +3,11 @@
  * one program.  NULL and values of every type, defaults (CURRENT_TIMESTAMP
  * included), the new key, update to NULL and to DEFAULT, delete, the error
  * record of a duplicate key with nothing printed, and paging with a bound
- * parameter while other statements run in between. */
+ * parameter while other statements run in between; all of it once without
+ * a session and once with one. */
 #define _POSIX_C_SOURCE 200809L
 #define TABLE "extended"
+#define TEST_DATABASE "corvenda_extended"
 
 #include <unistd.h>
 
@@ -47,13 +49,6 @@ static long end_quiet(void)
     fclose(captured);
     return printed;
 }
-
-#define expect_error(err, want_number, want_sqlstate)                                            \
-    do {                                                                                         \
-        if ((err).number != (want_number) || strcmp((err).sqlstate, (want_sqlstate)) != 0)       \
-            failure("error record %u %s \"%s\", want %u %s", (err).number, (err).sqlstate,       \
-                    (err).message, (unsigned)(want_number), (want_sqlstate));                    \
-    } while (0)
 
 /* --- ext_types: NULL and a value in every type -------------------------- */
 
@@ -136,7 +131,7 @@ static ST_ExtTypes type_values(void)
     return t;
 }
 
-static void test_types(MYSQL *db)
+static void test_types(MYSQL *db, DbSession *session)
 {
     DbError err;
     ST_ExtTypes t, got;
@@ -147,7 +142,7 @@ static void test_types(MYSQL *db)
     fill_garbage(t);
     set_type_flags(&t, 1);
     t.IdIsNull = 1;
-    expect_result(insert_ExtTypes(db, &t, &err), FUNC_SUCCESS);
+    expect_result(insert_ExtTypes(db, session, &t, &err), FUNC_SUCCESS);
     expect_error(err, 0, "00000");
     expect_member_int(t.IdIsNull, 0);
     expect_member_uint(t.Id, sql_count(db, "SELECT MAX(id) FROM ext_types"));
@@ -157,13 +152,13 @@ static void test_types(MYSQL *db)
     step = "select every column NULL";
     fill_garbage(got);
     got.Id = null_id;
-    expect_result(select_ExtTypes_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(select_ExtTypes_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_type_flags(&got, 1);
     expect_cleared_record(&got, type_fields, FIELD_COUNT(type_fields));
 
     step = "insert a value in every column";
     t = type_values();
-    expect_result(insert_ExtTypes(db, &t, &err), FUNC_SUCCESS);
+    expect_result(insert_ExtTypes(db, session, &t, &err), FUNC_SUCCESS);
     value_id = t.Id;
     if (value_id != null_id + 1) failure("new key %u, want %u", value_id, null_id + 1);
     snprintf(where, sizeof(where), "id = %u", value_id);
@@ -172,31 +167,31 @@ static void test_types(MYSQL *db)
     step = "select a value in every column";
     fill_garbage(got);
     got.Id = value_id;
-    expect_result(select_ExtTypes_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(select_ExtTypes_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_type_flags(&got, 0);
     expect_record(&got, &t, type_fields, FIELD_COUNT(type_fields), 0);
 
     step = "a row read with NULLs is written back";
-    expect_result(update_ExtTypes_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(update_ExtTypes_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     fill_garbage(got);
     got.Id = null_id;
-    expect_result(select_ExtTypes_ByKey(db, &got, &err), FUNC_SUCCESS);
-    expect_result(update_ExtTypes_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(select_ExtTypes_ByKey(db, session, &got, &err), FUNC_SUCCESS);
+    expect_result(update_ExtTypes_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_stored_nulls(db, null_id);
 
     step = "update every column to NULL, then to values";
     t.Id = value_id;
     set_type_flags(&t, 1);
-    expect_result(update_ExtTypes_ByKey(db, &t, &err), FUNC_SUCCESS);
+    expect_result(update_ExtTypes_ByKey(db, session, &t, &err), FUNC_SUCCESS);
     expect_stored_nulls(db, value_id);
     set_type_flags(&t, 0);
-    expect_result(update_ExtTypes_ByKey(db, &t, &err), FUNC_SUCCESS);
+    expect_result(update_ExtTypes_ByKey(db, session, &t, &err), FUNC_SUCCESS);
     expect_stored_record(db, "ext_types", where, type_fields, FIELD_COUNT(type_fields), &t);
 
     step = "update with the values the row holds, and of a missing key";
-    expect_result(update_ExtTypes_ByKey(db, &t, &err), FUNC_SUCCESS);
+    expect_result(update_ExtTypes_ByKey(db, session, &t, &err), FUNC_SUCCESS);
     t.Id = value_id + 1000;
-    expect_result(update_ExtTypes_ByKey(db, &t, &err), NOT_FOUND);
+    expect_result(update_ExtTypes_ByKey(db, session, &t, &err), NOT_FOUND);
     expect_error(err, 0, "00000");
 }
 
@@ -211,7 +206,7 @@ static ST_ExtAccount new_account(const char *email)
     return a;
 }
 
-static void test_account(MYSQL *db)
+static void test_account(MYSQL *db, DbSession *session)
 {
     DbError err;
     ST_ExtAccount a, b, got;
@@ -221,7 +216,7 @@ static void test_account(MYSQL *db)
 
     step = "insert with every default";
     a = new_account("ada@example.org");
-    expect_result(insert_ExtAccount(db, &a, &err), FUNC_SUCCESS);
+    expect_result(insert_ExtAccount(db, session, &a, &err), FUNC_SUCCESS);
     expect_member_int(a.IdIsNull, 0);
     expect_member_uint(a.Id, sql_count(db, "SELECT id FROM ext_account WHERE email = 'ada@example.org'"));
     snprintf(where, sizeof(where), "id = %llu", a.Id);
@@ -234,14 +229,14 @@ static void test_account(MYSQL *db)
 
     step = "the next key";
     b = new_account("bob@example.org");
-    expect_result(insert_ExtAccount(db, &b, NULL), FUNC_SUCCESS);
+    expect_result(insert_ExtAccount(db, session, &b, NULL), FUNC_SUCCESS);
     expect_member_uint(b.Id, a.Id + 1);
 
     step = "a key given by the caller";
     b = new_account("cy@example.org");
     b.Id = 1000;
     b.IdIsNull = 0;
-    expect_result(insert_ExtAccount(db, &b, &err), FUNC_SUCCESS);
+    expect_result(insert_ExtAccount(db, session, &b, &err), FUNC_SUCCESS);
     expect_member_uint(b.Id, 1000);
     expect_member_int(sql_count(db, "SELECT COUNT(*) FROM ext_account WHERE id = 1000 AND email = 'cy@example.org'"),
                       1);
@@ -249,7 +244,7 @@ static void test_account(MYSQL *db)
     step = "select the defaults back";
     fill_garbage(got);
     got.Id = a.Id;
-    expect_result(select_ExtAccount_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(select_ExtAccount_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_member_text(got.Balance, "0.00");
     expect_member_int(got.Level, 1);
     expect_member_text(got.Nickname, "anon");
@@ -258,17 +253,17 @@ static void test_account(MYSQL *db)
     step = "update to values, then to NULL and DEFAULT";
     got.Level = 5;
     set_text(got.Nickname, "ada");
-    expect_result(update_ExtAccount_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(update_ExtAccount_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_stored_text(db, "ext_account", where, "level", "5");
     expect_stored_text(db, "ext_account", where, "nickname", "ada");
     got.LevelIsNull = 1;
     got.NicknameIsNull = 1;
-    expect_result(update_ExtAccount_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(update_ExtAccount_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_stored_text(db, "ext_account", where, "level", "1");
     if (!column_value(db, "ext_account", "nickname", where).is_null) failure("nickname is not NULL");
     fill_garbage(got);
     got.Id = a.Id;
-    expect_result(select_ExtAccount_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(select_ExtAccount_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_member_int(got.NicknameIsNull, 1);
     expect_member_text(got.Nickname, "");
     expect_member_int(got.LevelIsNull, 0);
@@ -277,26 +272,26 @@ static void test_account(MYSQL *db)
     step = "a duplicate key";
     b = new_account("ada@example.org");
     begin_quiet();
-    ret = insert_ExtAccount(db, &b, &err);
+    ret = insert_ExtAccount(db, session, &b, &err);
     printed = end_quiet();
     expect_result(ret, FUNC_FAIL);
     expect_error(err, 1062, "23000");
     if (strstr(err.message, "Duplicate") == NULL) failure("message \"%s\"", err.message);
     if (printed != 0) failure("%ld bytes printed", printed);
-    expect_result(insert_ExtAccount(db, &b, NULL), FUNC_FAIL);
+    expect_result(insert_ExtAccount(db, session, &b, NULL), FUNC_FAIL);
 
     step = "delete by key";
     got.Id = a.Id;
-    expect_result(delete_ExtAccount_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(delete_ExtAccount_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_member_int(sql_count(db, "SELECT COUNT(*) FROM ext_account WHERE %s", where), 0);
-    expect_result(delete_ExtAccount_ByKey(db, &got, &err), NOT_FOUND);
+    expect_result(delete_ExtAccount_ByKey(db, session, &got, &err), NOT_FOUND);
     expect_error(err, 0, "00000");
-    expect_result(select_ExtAccount_ByKey(db, &got, &err), NOT_FOUND);
+    expect_result(select_ExtAccount_ByKey(db, session, &got, &err), NOT_FOUND);
 }
 
 /* --- ext_note: paging -------------------------------------------------- */
 
-static void test_paging(MYSQL *db)
+static void test_paging(MYSQL *db, DbSession *session)
 {
     DbError err;
     ST_ExtNote note, page[PAGE_SIZE];
@@ -315,14 +310,14 @@ static void test_paging(MYSQL *db)
         snprintf(text, sizeof(text), "note %d", seq);
         set_text(note.Body, text);
         note.BodyIsNull = seq % 2 == 0;
-        expect_result(insert_ExtNote(db, &note, &err), FUNC_SUCCESS);
+        expect_result(insert_ExtNote(db, session, &note, &err), FUNC_SUCCESS);
     }
 
     step = "page through one owner's notes";
     memset(params, 0, sizeof(params));
     params[0].buffer_type = MYSQL_TYPE_LONG;
     params[0].buffer = &owner;
-    expect_result(query_ExtNote(db, &cursor, "Where owner = ? Order By seq", params, 1, &err), FUNC_SUCCESS);
+    expect_result(query_ExtNote(db, session, &cursor, "Where owner = ? Order By seq", params, 1, &err), FUNC_SUCCESS);
     while ((ret = query_ExtNote_Next(&cursor, page, &rows, &err)) == FUNC_SUCCESS) {
         ++calls;
         if (rows != (total < 90 ? 30u : 10u)) failure("page %d holds %u rows", calls, rows);
@@ -338,7 +333,7 @@ static void test_paging(MYSQL *db)
         note.Owner = 9;
         note.Seq = calls;
         note.BodyIsNull = 1;
-        expect_result(insert_ExtNote(db, &note, NULL), FUNC_SUCCESS);
+        expect_result(insert_ExtNote(db, session, &note, NULL), FUNC_SUCCESS);
     }
     expect_result(ret, NOT_FOUND);
     expect_member_uint(rows, 0);
@@ -348,7 +343,7 @@ static void test_paging(MYSQL *db)
     query_ExtNote_Close(&cursor);
 
     step = "a query without tail";
-    expect_result(query_ExtNote(db, &cursor, NULL, NULL, 0, &err), FUNC_SUCCESS);
+    expect_result(query_ExtNote(db, session, &cursor, NULL, NULL, 0, &err), FUNC_SUCCESS);
     total = 0;
     while (query_ExtNote_Next(&cursor, page, &rows, &err) == FUNC_SUCCESS) total += rows;
     query_ExtNote_Close(&cursor);
@@ -356,34 +351,47 @@ static void test_paging(MYSQL *db)
 
     step = "a query that fails";
     begin_quiet();
-    ret = query_ExtNote(db, &cursor, "Where owner === 7", NULL, 0, &err);
+    ret = query_ExtNote(db, session, &cursor, "Where owner === 7", NULL, 0, &err);
     printed = end_quiet();
     expect_result(ret, FUNC_FAIL);
     expect_error(err, 1064, "42000");
     if (printed != 0) failure("%ld bytes printed", printed);
     expect_result(query_ExtNote_Next(&cursor, page, &rows, &err), FUNC_FAIL);
     query_ExtNote_Close(&cursor);
-    expect_result(query_ExtNote(db, &cursor, "Where owner = ?", NULL, 0, &err), FUNC_FAIL);
+    expect_result(query_ExtNote(db, session, &cursor, "Where owner = ?", NULL, 0, &err), FUNC_FAIL);
     expect_error(err, 0, "07001");
     query_ExtNote_Close(&cursor);
 
     step = "delete one note of a composite key";
     note.Owner = 7;
     note.Seq = 50;
-    expect_result(delete_ExtNote_ByKey(db, &note, &err), FUNC_SUCCESS);
-    expect_result(delete_ExtNote_ByKey(db, &note, &err), NOT_FOUND);
+    expect_result(delete_ExtNote_ByKey(db, session, &note, &err), FUNC_SUCCESS);
+    expect_result(delete_ExtNote_ByKey(db, session, &note, &err), NOT_FOUND);
     expect_member_int(sql_count(db, "SELECT COUNT(*) FROM ext_note WHERE owner = 7"), 99);
 }
 
 int main(int argc, char **argv)
 {
     MYSQL *db;
+    DbSession session;
+    DbSession *sessions[2];
+    int i;
     start(argc, argv);
     db = connect_db(0);
-    if (mysql_select_db(db, "corvenda_extended")) fatal("no database corvenda_extended: %s", mysql_error(db));
-    test_types(db);
-    test_account(db);
-    test_paging(db);
+    /* Without a session every statement is prepared, executed and closed;
+     * with one, prepared once and executed again */
+    db_session_init(&session, 0);
+    sessions[0] = NULL;
+    sessions[1] = &session;
+    for (i = 0; i < 2; ++i) {
+        run_sql(db, "TRUNCATE TABLE ext_types");
+        run_sql(db, "TRUNCATE TABLE ext_account");
+        run_sql(db, "TRUNCATE TABLE ext_note");
+        test_types(db, sessions[i]);
+        test_account(db, sessions[i]);
+        test_paging(db, sessions[i]);
+    }
+    db_session_free(&session);
     mysql_close(db);
     return finish();
 }

@@ -7,7 +7,8 @@
  * text and a blob byte for byte; who owns what (run under ASan and
  * LeakSanitizer, this shows no leak, no double free and no free of a
  * caller's pointer); a value longer than its member failing with 01004;
- * members that cannot be sent failing with HY090; pages of long texts. */
+ * members that cannot be sent failing with HY090; pages of long texts,
+ * through the cursor on the server and streamed.  Every call with a session. */
 #define _POSIX_C_SOURCE 200809L
 #define TABLE "values"
 
@@ -19,12 +20,9 @@
 
 #include "check.h"
 
-#define expect_error(err, want_number, want_sqlstate)                                            \
-    do {                                                                                         \
-        if ((err).number != (want_number) || strcmp((err).sqlstate, (want_sqlstate)) != 0)       \
-            failure("error record %u %s \"%s\", want %u %s", (err).number, (err).sqlstate,       \
-                    (err).message, (unsigned)(want_number), (want_sqlstate));                    \
-    } while (0)
+/* The session of every call (set by main): the statements of values held
+ * whole prepared once, a query's statement taken and given back */
+static DbSession *session;
 
 /* --- Bytes ---------------------------------------------------------------- */
 
@@ -396,14 +394,14 @@ static void test_extremes(MYSQL *db)
         snprintf(what, sizeof(what), "insert the row %s", rows[i].name);
         step = what;
         record_of(&rows[i], &v);
-        expect_result(insert_ValAll(db, &v, &err), FUNC_SUCCESS);
+        expect_result(insert_ValAll(db, session, &v, &err), FUNC_SUCCESS);
         expect_stored_row(db, &rows[i]);
 
         snprintf(what, sizeof(what), "select the row %s", rows[i].name);
         memset(got.Id, 0, sizeof(got.Id));
         memcpy(got.Id, rows[i].id, 16);
         got.IdLength = 16;
-        expect_result(select_ValAll_ByKey(db, &got, &err), FUNC_SUCCESS);
+        expect_result(select_ValAll_ByKey(db, session, &got, &err), FUNC_SUCCESS);
         expect_read_row(&got, &rows[i]);
     }
     free_ValAll(&got);
@@ -411,7 +409,7 @@ static void test_extremes(MYSQL *db)
     if (got.held != NULL || got.Body != NULL || got.BodyLength != 0) failure("free_ValAll left a value");
 
     step = "page through every row";
-    expect_result(query_ValAll(db, &cursor, "Order By id", NULL, 0, &err), FUNC_SUCCESS);
+    expect_result(query_ValAll(db, session, &cursor, "Order By id", NULL, 0, &err), FUNC_SUCCESS);
     count = 0;
     while (query_ValAll_Next(&cursor, page, &n, &err) == FUNC_SUCCESS)
         for (i = 0; i < n && count < 5; ++i, ++count) {
@@ -424,8 +422,8 @@ static void test_extremes(MYSQL *db)
 
     step = "a row read, written back unchanged";
     memcpy(got.Id, rows[3].id, 16);
-    expect_result(select_ValAll_ByKey(db, &got, &err), FUNC_SUCCESS);
-    expect_result(update_ValAll_ByKey(db, &got, &err), FUNC_SUCCESS);
+    expect_result(select_ValAll_ByKey(db, session, &got, &err), FUNC_SUCCESS);
+    expect_result(update_ValAll_ByKey(db, session, &got, &err), FUNC_SUCCESS);
     expect_stored_row(db, &rows[3]);
     free_ValAll(&got);
 
@@ -452,11 +450,11 @@ static void test_read_modify_write(MYSQL *db)
     step = "read, change the title, write back";
     v.Id[0] = 0xAA;
     v.IdLength = 16;
-    expect_result(select_ValAll_ByKey(db, &v, &err), FUNC_SUCCESS);
+    expect_result(select_ValAll_ByKey(db, session, &v, &err), FUNC_SUCCESS);
     expect_whole("Notes", v.Notes, v.NotesLength, before_notes, 65535);
     expect_whole("Data", v.Data, v.DataLength, before_data, 1048576);
     set_text(v.Title, "changed");
-    expect_result(update_ValAll_ByKey(db, &v, &err), FUNC_SUCCESS);
+    expect_result(update_ValAll_ByKey(db, session, &v, &err), FUNC_SUCCESS);
     after = stored(db, "SELECT notes FROM val_all WHERE id = UNHEX('AA000000000000000000000000000000')", &length);
     expect_bytes("notes after the write", after, length, before_notes, 65535);
     free(after);
@@ -514,14 +512,14 @@ static void test_keys(MYSQL *db)
         snprintf(v, sizeof(v), "v%u", i);
         set_text(k.V, v);
         k.VIsNull = 0;
-        expect_result(insert_ValVkey(db, &k, &err), FUNC_SUCCESS);
+        expect_result(insert_ValVkey(db, session, &k, &err), FUNC_SUCCESS);
     }
     for (i = 0; i < FIELD_COUNT(keys); ++i) {
         fill_garbage(k);
         memcpy(k.K, keys[i].bytes, keys[i].length);
         k.KLength = keys[i].length;
         snprintf(v, sizeof(v), "v%u", i);
-        expect_result(select_ValVkey_ByKey(db, &k, &err), FUNC_SUCCESS);
+        expect_result(select_ValVkey_ByKey(db, session, &k, &err), FUNC_SUCCESS);
         expect_member_text(k.V, v);
         expect_bytes("K", k.K, k.KLength, keys[i].bytes, keys[i].length);
     }
@@ -530,21 +528,21 @@ static void test_keys(MYSQL *db)
     memcpy(k.K, "a\0", 2);
     k.KLength = 2;
     set_text(k.V, "changed");
-    expect_result(update_ValVkey_ByKey(db, &k, &err), FUNC_SUCCESS);
+    expect_result(update_ValVkey_ByKey(db, session, &k, &err), FUNC_SUCCESS);
     expect_note(db, "val_vkey", "k", "a\0", 2, "changed");
     expect_note(db, "val_vkey", "k", "a", 1, "v0");
     k.KLength = 1;
-    expect_result(delete_ValVkey_ByKey(db, &k, &err), FUNC_SUCCESS);
+    expect_result(delete_ValVkey_ByKey(db, session, &k, &err), FUNC_SUCCESS);
     expect_note(db, "val_vkey", "k", "a", 1, NULL);
     expect_note(db, "val_vkey", "k", "a\0", 2, "changed");
-    expect_result(delete_ValVkey_ByKey(db, &k, &err), NOT_FOUND);
+    expect_result(delete_ValVkey_ByKey(db, session, &k, &err), NOT_FOUND);
 
     step = "query by a VARBINARY key bound as bytes";
     memset(params, 0, sizeof(params));
     params[0].buffer_type = MYSQL_TYPE_BLOB;
     params[0].buffer = (void *)"a\0";
     params[0].buffer_length = 2;
-    expect_result(query_ValVkey(db, &cursor, "Where k = ?", params, 1, &err), FUNC_SUCCESS);
+    expect_result(query_ValVkey(db, session, &cursor, "Where k = ?", params, 1, &err), FUNC_SUCCESS);
     expect_result(query_ValVkey_Next(&cursor, page, &rows, &err), FUNC_SUCCESS);
     expect_member_uint(rows, 1);
     expect_bytes("K of the page", page[0].K, page[0].KLength, "a\0", 2);
@@ -556,44 +554,44 @@ static void test_keys(MYSQL *db)
     one.Data = long_key;
     one.DataLength = 1000;
     set_text(one.Note, "one");
-    expect_result(insert_ValPrefix(db, &one, &err), FUNC_SUCCESS);
+    expect_result(insert_ValPrefix(db, session, &one, &err), FUNC_SUCCESS);
     memset(&two, 0, sizeof(two));
     long_key[0] = 0x01;  /* another key in the first 20 bytes */
     two.Data = long_key;
     two.DataLength = 40;
     set_text(two.Note, "two");
-    expect_result(insert_ValPrefix(db, &two, &err), FUNC_SUCCESS);
+    expect_result(insert_ValPrefix(db, session, &two, &err), FUNC_SUCCESS);
     long_key[0] = 0x00;
     p.Data = long_key;
     p.DataLength = 1000;
-    expect_result(select_ValPrefix_ByKey(db, &p, &err), FUNC_SUCCESS);
+    expect_result(select_ValPrefix_ByKey(db, session, &p, &err), FUNC_SUCCESS);
     expect_member_text(p.Note, "one");
     expect_whole("Data", p.Data, p.DataLength, long_key, 1000);
     if (p.Data == long_key) failure("the key read is the caller's buffer, not the record's own");
     /* Read again by the key the record holds: the block it lies in is freed
      * only after the statement sent it. */
-    expect_result(select_ValPrefix_ByKey(db, &p, &err), FUNC_SUCCESS);
+    expect_result(select_ValPrefix_ByKey(db, session, &p, &err), FUNC_SUCCESS);
     expect_whole("Data read again", p.Data, p.DataLength, long_key, 1000);
     p.DataLength = 999;  /* a prefix of the key is another key */
-    expect_result(select_ValPrefix_ByKey(db, &p, &err), NOT_FOUND);
+    expect_result(select_ValPrefix_ByKey(db, session, &p, &err), NOT_FOUND);
     p.DataLength = 1000;
     set_text(p.Note, "changed");
-    expect_result(update_ValPrefix_ByKey(db, &p, &err), FUNC_SUCCESS);
+    expect_result(update_ValPrefix_ByKey(db, session, &p, &err), FUNC_SUCCESS);
     expect_member_int(sql_count(db, "SELECT COUNT(*) FROM val_prefix WHERE note = 'changed' AND LENGTH(data) = 1000"), 1);
     memset(params, 0, sizeof(params));
     params[0].buffer_type = MYSQL_TYPE_BLOB;
     params[0].buffer = long_key;
     params[0].buffer_length = 40;
     long_key[0] = 0x01;
-    expect_result(query_ValPrefix(db, &prefix_cursor, "Where data = ?", params, 1, &err), FUNC_SUCCESS);
+    expect_result(query_ValPrefix(db, session, &prefix_cursor, "Where data = ?", params, 1, &err), FUNC_SUCCESS);
     expect_result(query_ValPrefix_Next(&prefix_cursor, prefix_page, &rows, &err), FUNC_SUCCESS);
     expect_member_uint(rows, 1);
     expect_member_text(prefix_page[0].Note, "two");
     expect_whole("Data of the page", prefix_page[0].Data, prefix_page[0].DataLength, long_key, 40);
     /* delete by the key of a record of the page */
-    expect_result(delete_ValPrefix_ByKey(db, &prefix_page[0], &err), FUNC_SUCCESS);
+    expect_result(delete_ValPrefix_ByKey(db, session, &prefix_page[0], &err), FUNC_SUCCESS);
     query_ValPrefix_Close(&prefix_cursor);
-    expect_result(delete_ValPrefix_ByKey(db, &p, &err), FUNC_SUCCESS);
+    expect_result(delete_ValPrefix_ByKey(db, session, &p, &err), FUNC_SUCCESS);
     expect_member_int(sql_count(db, "SELECT COUNT(*) FROM val_prefix"), 0);
     free_ValPrefix(&p);
     free(long_key);
@@ -603,13 +601,13 @@ static void test_keys(MYSQL *db)
         ST_ValAll a = {0};
         set_id(a.Id, 2);
         a.IdLength = 16;
-        expect_result(select_ValAll_ByKey(db, &a, &err), FUNC_SUCCESS);
+        expect_result(select_ValAll_ByKey(db, session, &a, &err), FUNC_SUCCESS);
         a.Flags = 0x123;
-        expect_result(update_ValAll_ByKey(db, &a, &err), FUNC_SUCCESS);
+        expect_result(update_ValAll_ByKey(db, session, &a, &err), FUNC_SUCCESS);
         expect_member_int(sql_count(db, "SELECT flags + 0 FROM val_all WHERE id = UNHEX('00000002000000000000000000000000')"),
                           0x123);
-        expect_result(delete_ValAll_ByKey(db, &a, &err), FUNC_SUCCESS);
-        expect_result(select_ValAll_ByKey(db, &a, &err), NOT_FOUND);
+        expect_result(delete_ValAll_ByKey(db, session, &a, &err), FUNC_SUCCESS);
+        expect_result(select_ValAll_ByKey(db, session, &a, &err), NOT_FOUND);
         free_ValAll(&a);
     }
 }
@@ -630,32 +628,32 @@ static void test_ownership(MYSQL *db)
     r.Id = 1;
     r.Body = "a string literal";
     r.BodyLength = 16;
-    expect_result(insert_ValPage(db, &r, &err), FUNC_SUCCESS);
+    expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     r.Id = 2;
     r.Body = mine;
     r.BodyLength = 100;
-    expect_result(insert_ValPage(db, &r, &err), FUNC_SUCCESS);
+    expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     if (r.held != NULL) failure("insert gave the record a block");
     r.Body = NULL;
     r.BodyLength = 0;  /* NULL with no length: the empty value */
     r.Id = 3;
-    expect_result(insert_ValPage(db, &r, &err), FUNC_SUCCESS);
+    expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     expect_member_int(sql_count(db, "SELECT body = '' FROM val_page WHERE id = 3"), 1);
 
     step = "read into a record holding the caller's pointer, then twice more";
     r.Id = 1;
     r.Body = mine;
     r.BodyLength = 100;
-    expect_result(select_ValPage_ByKey(db, &r, &err), FUNC_SUCCESS);
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
     expect_whole("Body", r.Body, r.BodyLength, "a string literal", 16);
     first = r.Body;
     r.Id = 2;
-    expect_result(select_ValPage_ByKey(db, &r, &err), FUNC_SUCCESS);
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
     expect_whole("Body", r.Body, r.BodyLength, mine, 100);
     if (r.Body == mine) failure("the value read is the caller's buffer");
     /* first was freed by the read; LeakSanitizer shows that none is lost */
     r.Id = 99;
-    expect_result(select_ValPage_ByKey(db, &r, &err), NOT_FOUND);
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), NOT_FOUND);
     expect_whole("Body after NOT_FOUND", r.Body, r.BodyLength, mine, 100);
 
     step = "a copy shares the block; free once, again, and a record never read";
@@ -673,7 +671,7 @@ static void test_ownership(MYSQL *db)
         if (i == 0) memset(&copy, GARBAGE, sizeof(copy));
         else copy.held = first, copy.held_check = ~(size_t)0;
         copy.Id = 2;
-        expect_result(select_ValPage_ByKey(db, &copy, &err), FUNC_SUCCESS);
+        expect_result(select_ValPage_ByKey(db, session, &copy, &err), FUNC_SUCCESS);
         expect_whole("Body", copy.Body, copy.BodyLength, mine, 100);
         free_ValPage(&copy);
         if (copy.held != NULL || copy.Body != NULL) failure("free_ValPage left a value");
@@ -686,9 +684,9 @@ static void test_ownership(MYSQL *db)
         r.Body = mine;
         r.BodyLength = (unsigned long)(id % 50);
         r.BodyIsNull = id % 7 == 0;
-        expect_result(insert_ValPage(db, &r, &err), FUNC_SUCCESS);
+        expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     }
-    expect_result(query_ValPage(db, &cursor, "Where id >= 10 Order By id", NULL, 0, &err), FUNC_SUCCESS);
+    expect_result(query_ValPage(db, session, &cursor, "Where id >= 10 Order By id", NULL, 0, &err), FUNC_SUCCESS);
     pages = 0;
     id = 10;
     memset(&keep, 0, sizeof(keep));
@@ -706,7 +704,7 @@ static void test_ownership(MYSQL *db)
         }
         if (pages == 1) {
             keep.Id = page[0].Id;
-            expect_result(select_ValPage_ByKey(db, &keep, &err), FUNC_SUCCESS);
+            expect_result(select_ValPage_ByKey(db, session, &keep, &err), FUNC_SUCCESS);
         }
     }
     expect_member_uint(pages, 3);
@@ -717,7 +715,7 @@ static void test_ownership(MYSQL *db)
     free_ValPage(&keep);
 
     step = "a query closed after one page of three";
-    expect_result(query_ValPage(db, &cursor, "Where id >= 10", NULL, 0, &err), FUNC_SUCCESS);
+    expect_result(query_ValPage(db, session, &cursor, "Where id >= 10", NULL, 0, &err), FUNC_SUCCESS);
     expect_result(query_ValPage_Next(&cursor, page, &rows, &err), FUNC_SUCCESS);
     query_ValPage_Close(&cursor);
     free(mine);
@@ -744,13 +742,13 @@ static void test_cut(MYSQL *db)
     run_sql(db, "INSERT INTO val_cut VALUES (1, 'abcdefghijklmnopqrst', 2147483647, 'abcd')");
     fill_garbage(c);
     c.Id = 1;
-    expect_result(select_ValCut_ByKey(db, &c, &err), FUNC_SUCCESS);
+    expect_result(select_ValCut_ByKey(db, session, &c, &err), FUNC_SUCCESS);
     expect_member_text(c.Name, "abcdefghijklmnopqrst");
     for (i = 0; i < FIELD_COUNT(cases); ++i) {
         run_sql(db, "INSERT INTO val_cut VALUES (%u, %s)", i + 2, cases[i].values);
         fill_garbage(c);
         c.Id = (int)i + 2;
-        expect_result(select_ValCut_ByKey(db, &c, &err), FUNC_FAIL);
+        expect_result(select_ValCut_ByKey(db, session, &c, &err), FUNC_FAIL);
         expect_error(err, 0, "01004");
         if (strstr(err.message, cases[i].column) == NULL || strstr(err.message, "column") == NULL)
             failure("the message \"%s\" does not name the column %s", err.message, cases[i].column);
@@ -759,7 +757,7 @@ static void test_cut(MYSQL *db)
 
     step = "the same in a page";
     run_sql(db, "INSERT INTO val_cut VALUES (9, 'abcdefghijklmnopqrstuvwxyz', 1, 'ab')");
-    expect_result(query_ValCut(db, &cursor, "Order By id", NULL, 0, &err), FUNC_SUCCESS);
+    expect_result(query_ValCut(db, session, &cursor, "Order By id", NULL, 0, &err), FUNC_SUCCESS);
     expect_result(query_ValCut_Next(&cursor, page, &rows, &err), FUNC_FAIL);
     expect_error(err, 0, "01004");
     if (strstr(err.message, "name") == NULL) failure("the message \"%s\" does not name the column", err.message);
@@ -779,22 +777,22 @@ static void test_unsendable(MYSQL *db)
     k.KLength = sizeof(k.K) + 1;
     set_text(k.V, "x");
     k.VIsNull = 0;
-    expect_result(insert_ValVkey(db, &k, &err), FUNC_FAIL);
+    expect_result(insert_ValVkey(db, session, &k, &err), FUNC_FAIL);
     expect_error(err, 0, "HY090");
-    expect_result(select_ValVkey_ByKey(db, &k, &err), FUNC_FAIL);
+    expect_result(select_ValVkey_ByKey(db, session, &k, &err), FUNC_FAIL);
     expect_error(err, 0, "HY090");
-    expect_result(delete_ValVkey_ByKey(db, &k, &err), FUNC_FAIL);
+    expect_result(delete_ValVkey_ByKey(db, session, &k, &err), FUNC_FAIL);
     expect_error(err, 0, "HY090");
 
     step = "a length without a pointer";
     r.Id = 500;
     r.Body = NULL;
     r.BodyLength = 3;
-    expect_result(insert_ValPage(db, &r, &err), FUNC_FAIL);
+    expect_result(insert_ValPage(db, session, &r, &err), FUNC_FAIL);
     expect_error(err, 0, "HY090");
     expect_member_int(sql_count(db, "SELECT COUNT(*) FROM val_page WHERE id = 500"), 0);
     r.BodyIsNull = 1;  /* not sent: NULL */
-    expect_result(insert_ValPage(db, &r, &err), FUNC_SUCCESS);
+    expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     expect_member_int(sql_count(db, "SELECT body IS NULL FROM val_page WHERE id = 500"), 1);
 }
 
@@ -816,12 +814,12 @@ static void test_long_pages(MYSQL *db)
         r.Id = id;
         r.Body = text;
         r.BodyLength = 100000 - (unsigned long)(id - 1000) * 4;
-        expect_result(insert_ValPage(db, &r, &err), FUNC_SUCCESS);
+        expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     }
     memset(params, 0, sizeof(params));
     params[0].buffer_type = MYSQL_TYPE_LONG;
     params[0].buffer = &low;
-    expect_result(query_ValPage(db, &cursor, "Where id >= ? Order By id", params, 1, &err), FUNC_SUCCESS);
+    expect_result(query_ValPage(db, session, &cursor, "Where id >= ? Order By id", params, 1, &err), FUNC_SUCCESS);
     while (query_ValPage_Next(&cursor, page, &rows, &err) == FUNC_SUCCESS) {
         for (i = 0; i < rows; ++i, ++total)
             expect_whole("Body", page[i].Body, page[i].BodyLength, text, 100000 - total * 4);
@@ -830,20 +828,135 @@ static void test_long_pages(MYSQL *db)
         other.K[0] = (unsigned char)total;
         other.KLength = 1;
         other.VIsNull = 1;
-        expect_result(insert_ValVkey(db, &other, &err), FUNC_SUCCESS);
+        expect_result(insert_ValVkey(db, session, &other, &err), FUNC_SUCCESS);
     }
     expect_error(err, 0, "00000");
     expect_member_uint(total, 100);
     query_ValPage_Close(&cursor);
+
+    step = "the same rows streamed";
+    total = 0;
+    expect_result(query_ValPage_Stream(db, session, &cursor, "Where id >= ? Order By id", params, 1, &err),
+                  FUNC_SUCCESS);
+    while (query_ValPage_Next(&cursor, page, &rows, &err) == FUNC_SUCCESS)
+        for (i = 0; i < rows; ++i, ++total)
+            expect_whole("Body", page[i].Body, page[i].BodyLength, text, 100000 - total * 4);
+    expect_error(err, 0, "00000");
+    expect_member_uint(total, 100);
+    query_ValPage_Close(&cursor);
+    /* and the cursor's query again, with the statement the stream gave back */
+    expect_result(query_ValPage(db, session, &cursor, "Where id >= ? Order By id", params, 1, &err), FUNC_SUCCESS);
+    expect_result(query_ValPage_Next(&cursor, page, &rows, &err), FUNC_SUCCESS);
+    expect_member_uint(rows, PAGE_SIZE);
+    expect_result(insert_ValVkey(db, session, &other, &err), FUNC_FAIL);  /* the same key again: 1062 */
+    expect_error(err, 1062, "23000");
+    query_ValPage_Close(&cursor);
+    free(text);
+}
+
+/* --- The batch functions on values held whole and bytes -------------------- */
+
+static void test_batches(MYSQL *db)
+{
+    static ST_ValPage rows[60], got[61];
+    static ST_ValVkey keys[20], found_keys[21];
+    char found[61];
+    DbSession s;
+    DbError err;
+    char *text = make_wide_text(50000);
+    unsigned int done, i, path;
+    for (path = 0; path < 2; ++path) {
+        db_session_init(&s, 0);
+        s.avoid = path == 0 ? 0 : DB_AVOID_ARRAYS;
+        step = path == 0 ? "insert_ValPage_Many by array binding" : "insert_ValPage_Many, multi-row statements";
+        run_sql(db, "DELETE FROM val_page WHERE id >= 2000");
+        for (i = 0; i < 60; ++i) {
+            memset(&rows[i], 0, sizeof(rows[i]));
+            rows[i].Id = (int)(2000 + i);
+            rows[i].Body = i % 10 == 9 ? NULL : text;
+            rows[i].BodyLength = i % 10 == 9 ? 0 : 50000 - i * 4;
+            rows[i].BodyIsNull = i % 7 == 6;
+        }
+        expect_result(insert_ValPage_Many(db, &s, rows, 60, &done, &err), FUNC_SUCCESS);
+        expect_member_uint(done, 60);
+        expect_member_int(sql_count(db, "SELECT COUNT(*) FROM val_page WHERE id >= 2000 AND body IS NULL"), 8);
+        expect_member_int(sql_count(db, "SELECT SUM(LENGTH(body)) FROM val_page WHERE id >= 2000"),
+                          sql_count(db, "SELECT SUM(IF((id - 2000) %% 7 = 6 OR (id - 2000) %% 10 = 9, 0, 50000 - (id - 2000) * 4))"
+                                        " FROM val_page WHERE id >= 2000"));
+
+        step = "select_ValPage_ByKeys: every record a block of its own";
+        for (i = 0; i < 60; ++i) {
+            memset(&got[i], 0, sizeof(got[i]));
+            got[i].Id = (int)(2059 - i);
+        }
+        got[60].Id = 2003;  /* a key twice */
+        expect_result(select_ValPage_ByKeys(db, &s, got, 61, found, &err), FUNC_SUCCESS);
+        for (i = 0; i < 61; ++i) {
+            unsigned int n = i == 60 ? 3 : 59 - i;
+            if (!found[i]) failure("record %u not found", i);
+            expect_member_int(got[i].BodyIsNull, n % 7 == 6);
+            if (n % 7 != 6) expect_whole("Body", got[i].Body, got[i].BodyLength, text, n % 10 == 9 ? 0 : 50000 - n * 4);
+        }
+        /* read again into the same records: the blocks before are freed */
+        expect_result(select_ValPage_ByKeys(db, &s, got, 61, NULL, &err), FUNC_SUCCESS);
+        if (got[60].Body == got[56].Body && got[60].Body != NULL) failure("two records share a block");
+
+        step = "update_ValPage_ByKeys";
+        for (i = 0; i < 60; ++i) {
+            got[i].Body = text + 4;
+            got[i].BodyLength = 100;
+            got[i].BodyIsNull = 0;
+        }
+        expect_result(update_ValPage_ByKeys(db, &s, got, 60, &done, &err), FUNC_SUCCESS);
+        expect_member_int(sql_count(db, "SELECT COUNT(*) FROM val_page WHERE id >= 2000 AND LENGTH(body) = 100"), 60);
+        for (i = 0; i < 61; ++i) free_ValPage(&got[i]);
+
+        step = "a member that cannot be sent fails the batch before anything is sent";
+        run_sql(db, "DELETE FROM val_page WHERE id >= 2000");
+        rows[30].Body = NULL;
+        rows[30].BodyLength = 5;
+        rows[30].BodyIsNull = 0;
+        expect_result(insert_ValPage_Many(db, &s, rows, 60, &done, &err), FUNC_FAIL);
+        expect_error(err, 0, "HY090");
+        expect_member_uint(done, 0);
+        expect_member_int(sql_count(db, "SELECT COUNT(*) FROM val_page WHERE id >= 2000"), 0);
+
+        step = "keys of bytes: insert_ValVkey_Many, select_ValVkey_ByKeys";
+        run_sql(db, "DELETE FROM val_vkey WHERE k LIKE 'batch%%'");
+        for (i = 0; i < 20; ++i) {
+            memset(&keys[i], 0, sizeof(keys[i]));
+            memcpy(keys[i].K, "batch\0", 6);
+            keys[i].K[6] = (unsigned char)i;
+            keys[i].KLength = i == 0 ? 6 : 7;
+            snprintf(keys[i].V, sizeof(keys[i].V), "v%u", i);
+        }
+        expect_result(insert_ValVkey_Many(db, &s, keys, 20, &done, &err), FUNC_SUCCESS);
+        for (i = 0; i < 20; ++i) {
+            memset(&found_keys[i], 0, sizeof(found_keys[i]));
+            memcpy(found_keys[i].K, keys[19 - i].K, keys[19 - i].KLength);
+            found_keys[i].KLength = keys[19 - i].KLength;
+        }
+        memcpy(found_keys[20].K, "batch", 5);
+        found_keys[20].KLength = 5;  /* no such key: 'batch' is not 'batch\0' */
+        expect_result(select_ValVkey_ByKeys(db, &s, found_keys, 21, found, &err), NOT_FOUND);
+        for (i = 0; i < 20; ++i)
+            if (!found[i] || strcmp(found_keys[i].V, keys[19 - i].V) != 0)
+                failure("key %u: found %d, v %s", i, found[i], found_keys[i].V);
+        expect_member_int(found[20], 0);
+        db_session_free(&s);
+    }
     free(text);
 }
 
 int main(int argc, char **argv)
 {
     MYSQL *db;
+    DbSession held;
     start(argc, argv);
     db = connect_db(0);
     if (mysql_select_db(db, "corvenda_values")) fatal("no database corvenda_values: %s", mysql_error(db));
+    db_session_init(&held, 0);
+    session = &held;
     test_extremes(db);
     test_read_modify_write(db);
     test_keys(db);
@@ -851,6 +964,8 @@ int main(int argc, char **argv)
     test_cut(db);
     test_unsendable(db);
     test_long_pages(db);
+    test_batches(db);
+    db_session_free(&held);
     mysql_close(db);
     mysql_library_end();
     return finish();

@@ -1,0 +1,915 @@
+// The batch functions: insert_<T>_Many, update_<T>_ByKeys and
+// select_<T>_ByKeys, on an array of records.  Where MariaDB Connector/C
+// talks to a server with array binding (MariaDB's bulk execution), insert
+// and update send many records a statement as arrays of the columns' values;
+// elsewhere insert sends multi-row statements and update runs one prepared
+// statement a record.  The new keys come back exactly: RETURNING where the
+// server has it (MariaDB 10.5 and later), else one after the other from the
+// first key of a multi-row statement where the server gives them so
+// (innodb_autoinc_lock_mode 0 or 1), else not at all.  select_<T>_ByKeys
+// asks for many keys a statement (an IN list) when the key is one number,
+// else runs select_<T>_ByKey a record.
+//
+// In <table>.h:
+//
+// /* Inserts count records, as insert_UserInfo inserts one, ...
+// int insert_UserInfo_Many(MYSQL *hMysql, DbSession *session, ST_UserInfo *rows, unsigned int count,
+//                          unsigned int *done, DbError *err);
+//
+// In <table>.c, after the statement helpers:
+//
+// /* Records a batch function sends in one statement at most */
+// #define BATCH_ROWS 1000
+// ...
+// static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
+//                         DbError *err)
+// ...
+//
+// after the record helpers:
+//
+// /* The columns insert_UserInfo_Many gives, and their places in all[] */
+// static const char insert_head[] = "Insert Into user_info ("
+//     "user_name"
+//     ...
+// static void insert_how(const ST_UserInfo *par, char *how)
+// {
+//     how[0] = par->IdIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
+// ...
+//
+// and the functions:
+//
+// /* Insert records to User information */
+// int insert_UserInfo_Many(MYSQL *hMysql, DbSession *session, ST_UserInfo *rows, unsigned int count,
+//                          unsigned int *done, DbError *err)
+// {
+// ...
+#include "../Escape.h"
+#include "TavrinExtended.h"
+
+namespace tavrin {
+
+void TavrinExtended::describe_batches() {
+    Function& insert_function = add_function("int", names.insert_many, "Insert records to",
+                                             &TavrinExtended::write_insert_many_contract,
+                                             &TavrinExtended::write_insert_many_body);
+    insert_function.parameters = batch_parameters("unsigned int *done");
+    if (inserted == 0) insert_function.missing = "has no column to insert";
+    Function& update_function = add_function("int", names.update_by_keys, "Update records of",
+                                             &TavrinExtended::write_update_by_keys_contract,
+                                             &TavrinExtended::write_update_by_keys_body);
+    update_function.parameters = batch_parameters("unsigned int *done");
+    if (keys == 0)
+        update_function.missing = "has no key column";
+    else if (set_columns == 0)
+        update_function.missing = "has only key columns";
+    Function& select_function = add_function("int", names.select_by_keys, "Select records from",
+                                             &TavrinExtended::write_select_by_keys_contract,
+                                             &TavrinExtended::write_select_by_keys_body);
+    select_function.parameters = batch_parameters("char *found");
+    if (keys == 0) select_function.missing = "has no key column";
+}
+
+// ---------------------------------------------------------------------------
+// The helpers of every table with a batch function
+
+void TavrinExtended::write_batch_helpers() {
+    if (inserted == 0 && !number_key.present) return;
+    write_lines(R"c(
+/* Records a batch function sends in one statement at most */
+#define BATCH_ROWS 1000
+
+)c");
+    if (inserted == 0) return;
+    write_lines(R"c(
+/* How a column of a record goes into a statement: its value, NULL or its
+ * default; the numbers of array binding's indicators */
+#define COLUMN_VALUE 0
+#define COLUMN_NULL 1
+#define COLUMN_DEFAULT 2
+
+/* What the server can (server_facts) */
+#define SERVER_KNOWN 1
+#define SERVER_ARRAYS 2
+#define SERVER_RETURNING 4
+
+/* What the server of hMysql can (SERVER_*, less what the session avoids)
+ * and the longest statement it takes, in bytes: found once per session, or
+ * per call without one.  0, or FUNC_FAIL kept in err. */
+static int server_facts(MYSQL *hMysql, DbSession *session, unsigned int *can, unsigned long *max_packet,
+                        DbError *err)
+{
+    const char *info;
+    char *end;
+    unsigned long major, minor;
+    MYSQL_RES *result;
+    MYSQL_ROW row;
+    if (session != NULL) {
+        session_follow(hMysql, session);
+        if (session->streaming != NULL)
+            return keep_error(err, FUNC_FAIL, 0, "HY010", "A streamed query is open on the connection");
+    }
+    if (session != NULL && session->server != 0) {
+        *can = session->server;
+        *max_packet = session->max_packet;
+    } else {
+        *can = SERVER_KNOWN;
+        *max_packet = 0;
+        info = mysql_get_server_info(hMysql);
+        if (info != NULL && strstr(info, "MariaDB") != NULL) {
+            if (strncmp(info, "5.5.5-", 6) == 0) info += 6;
+            major = strtoul(info, &end, 10);
+            minor = *end == '.' ? strtoul(end + 1, NULL, 10) : 0;
+            if (major > 10 || (major == 10 && minor >= 5)) *can |= SERVER_RETURNING;
+#ifdef LIBMARIADB
+            {
+                unsigned long capabilities = 0;
+                if (mariadb_get_infov(hMysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &capabilities) == 0 &&
+                    (capabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0)
+                    *can |= SERVER_ARRAYS;
+            }
+#endif
+        }
+        if (mysql_query(hMysql, "Select @@max_allowed_packet") != 0 || (result = mysql_store_result(hMysql)) == NULL)
+            return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+        row = mysql_fetch_row(result);
+        if (row != NULL && row[0] != NULL) *max_packet = strtoul(row[0], NULL, 10);
+        mysql_free_result(result);
+        if (session != NULL) {
+            session->server = *can;
+            session->max_packet = *max_packet;
+        }
+    }
+    if (session != NULL && (session->avoid & DB_AVOID_ARRAYS) != 0) *can &= ~(unsigned int)SERVER_ARRAYS;
+    if (session != NULL && (session->avoid & DB_AVOID_RETURNING) != 0) *can &= ~(unsigned int)SERVER_RETURNING;
+    return 0;
+}
+
+/* Whether the caller holds a transaction (one is open, or autocommit is
+ * off) into *held: 0 it does not, 1 it does, 2 it does and a savepoint
+ * stands before the first statement of a call that may run more than one,
+ * so that a failure takes back every record.  0, or FUNC_FAIL kept in
+ * err. */
+static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *err)
+{
+    *held = (hMysql->server_status & SERVER_STATUS_IN_TRANS) != 0 ||
+            (hMysql->server_status & SERVER_STATUS_AUTOCOMMIT) == 0;
+    if (!*held || count < 2) return 0;
+    if (mysql_query(hMysql, "Savepoint corvenda_batch") != 0)
+        return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    *held = 2;
+    return 0;
+}
+
+/* After a failure: whether the records that went in were taken back to the
+ * savepoint */
+static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
+{
+    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+}
+
+/* Array binding runs the statement once for each record, and a failure
+ * keeps the records before it; outside the caller's transaction the
+ * records of one execution therefore go in together, in a transaction of
+ * their own, which arrays_end commits or rolls back.  0, or FUNC_FAIL kept
+ * in err. */
+static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
+{
+    if (held || mysql_query(hMysql, "Start Transaction") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+}
+
+/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
+ * failure is in err */
+static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+{
+    if (held) return ok ? 0 : FUNC_FAIL;
+    if (!ok) {
+        mysql_query(hMysql, "Rollback");
+        return FUNC_FAIL;
+    }
+    if (mysql_query(hMysql, "Commit") == 0) return 0;
+    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+}
+
+/* The end of a batch function: its memory freed, *done set */
+static int batch_end(int ret, void *memory, unsigned int *done, unsigned int in)
+{
+    free(memory);
+    if (done != NULL) *done = in;
+    return ret;
+}
+
+/* The bytes a record's parameters take in a statement, at most */
+static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns)
+{
+    unsigned long bytes = 0;
+    unsigned int c;
+    for (c = 0; c < columns; c++)
+        bytes += 10 + (all[field[c]].length != NULL ? *all[field[c]].length : all[field[c]].buffer_length);
+    return bytes;
+}
+
+)c");
+    if (wholes + byte_arrays != 0) {
+        // bind_bytes and bind_whole mark a member that cannot be sent.
+        write_lines(R"c(
+/* Whether the records' members can all be sent (bind_whole and bind_bytes
+ * leave NULL the buffer of one that cannot); a record that cannot fails the
+ * call before anything is sent, with HY090 */
+static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns,
+                            unsigned int record, DbError *err)
+{
+    char message[96];
+    unsigned int c;
+    for (c = 0; c < columns; c++)
+        if (all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Record %u has a length beyond its member, or no pointer",
+                     record);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return 0;
+        }
+    return 1;
+}
+
+)c");
+    }
+    write_lines(R"c(
+/* Appends a record to a multi-row statement: a marker for each column that
+ * goes in as a value or as NULL, with its parameter, DEFAULT for the
+ * others */
+static void tuple_put(char *sql, size_t size, size_t *used, MYSQL_BIND *params, unsigned int *n,
+                      const MYSQL_BIND *all, const unsigned int *field, const char *how, unsigned int columns)
+{
+    unsigned int c;
+    sql_put(sql, size, used, "(");
+    for (c = 0; c < columns; c++) {
+        if (c != 0) sql_put(sql, size, used, ", ");
+        if (how[c] == COLUMN_DEFAULT) {
+            sql_put(sql, size, used, "DEFAULT");
+            continue;
+        }
+        sql_put(sql, size, used, "?");
+        if (how[c] == COLUMN_NULL) {
+            memset(&params[*n], 0, sizeof(MYSQL_BIND));
+            params[*n].buffer_type = MYSQL_TYPE_NULL;
+        } else {
+            params[*n] = all[field[c]];
+        }
+        ++*n;
+    }
+    sql_put(sql, size, used, ")");
+}
+
+/* The space of one column's arrays for BATCH_ROWS records: a value or a
+ * pointer, a length and an indicator each */
+#define ARRAY_CELL (sizeof(void *) > 8 ? sizeof(void *) : 8)
+#define ARRAY_COLUMN (BATCH_ROWS * (ARRAY_CELL + sizeof(unsigned long) + 1))
+
+#ifdef LIBMARIADB
+/* The bytes of a value in the arrays: numbers side by side, every other
+ * value (0 here) a pointer with a length */
+static size_t array_value_size(enum enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+        return 1;
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        return 2;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_FLOAT:
+        return 4;
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+/* Points the binding of each column at its arrays in area, typed as the
+ * record's binding all[] is */
+static void arrays_bind(MYSQL_BIND *columns, unsigned char *area, const MYSQL_BIND *all, const unsigned int *field,
+                        unsigned int count)
+{
+    unsigned int c;
+    memset(columns, 0, sizeof(MYSQL_BIND) * count);
+    for (c = 0; c < count; c++) {
+        unsigned char *column = area + c * ARRAY_COLUMN;
+        columns[c].buffer_type = all[field[c]].buffer_type;
+        columns[c].is_unsigned = all[field[c]].is_unsigned;
+        columns[c].buffer = column;
+        columns[c].length = (unsigned long *)(void *)(column + BATCH_ROWS * ARRAY_CELL);
+        columns[c].u.indicator = (char *)(column + BATCH_ROWS * (ARRAY_CELL + sizeof(unsigned long)));
+    }
+}
+
+/* Puts a record's values into row `row` of the arrays */
+static void arrays_put(MYSQL_BIND *columns, unsigned int row, const MYSQL_BIND *all, const unsigned int *field,
+                       const char *how, unsigned int count)
+{
+    unsigned int c;
+    for (c = 0; c < count; c++) {
+        const MYSQL_BIND *value = &all[field[c]];
+        size_t size = array_value_size(value->buffer_type);
+        columns[c].u.indicator[row] = how[c];
+        if (how[c] != COLUMN_VALUE) continue;
+        if (size != 0) {
+            memcpy((char *)columns[c].buffer + size * row, value->buffer, size);
+        } else {
+            ((void **)columns[c].buffer)[row] = value->buffer;
+            columns[c].length[row] = value->length != NULL ? *value->length : value->buffer_length;
+        }
+    }
+}
+#endif
+
+)c");
+    if (!server_key.present) return;
+    write_lines(R"c(
+/* The step between the keys the server gives the rows of one multi-row
+ * INSERT: auto_increment_increment where it gives them one after the other
+ * (innodb_autoinc_lock_mode 0 or 1), 0 where it need not */
+static unsigned long key_step(MYSQL *hMysql)
+{
+    MYSQL_RES *result;
+    MYSQL_ROW row;
+    unsigned long step = 0;
+    if (mysql_query(hMysql, "Select @@innodb_autoinc_lock_mode, @@auto_increment_increment") != 0 ||
+        (result = mysql_store_result(hMysql)) == NULL)
+        return 0;
+    row = mysql_fetch_row(result);
+    if (row != NULL && row[0] != NULL && row[1] != NULL && strtoul(row[0], NULL, 10) <= 1)
+        step = strtoul(row[1], NULL, 10);
+    mysql_free_result(result);
+    return step;
+}
+
+)c");
+}
+
+// ---------------------------------------------------------------------------
+// The helpers of the table's record
+
+// /* The columns insert_UserInfo_Many gives, and their places in all[] */
+// static const char insert_head[] = "Insert Into user_info ("
+//     "user_name"
+//     ", age"
+//     ") Values ";
+// static const unsigned int insert_field[] = {1, 2};
+//
+// /* How each of them goes in for a record */
+// static void insert_how(const ST_UserInfo *par, char *how)
+// {
+//     how[0] = COLUMN_VALUE;
+//     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
+// }
+// ...
+int TavrinExtended::write_batch_record_helpers(ITable* table) {
+    const char* record = names.record.c_str();
+    if (inserted != 0) {
+        format("/* The columns %s gives, and their places in all[] */\n", names.insert_many.c_str());
+        format("static const char insert_head[] = \"Insert Into %s (\"\n",
+               c_literal(sql_identifier(table->name())).c_str());
+        write(insert_list);
+        write("    \") Values \";\n");
+        write_field_list("insert_field", insert_fields);
+        if (write_how_function(table, "insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
+        write("}\n\n");
+    }
+    if (keys != 0 && set_columns != 0) {
+        write("#ifdef LIBMARIADB\n");
+        format("/* The statement of %s's arrays, and the places of its parameters in all[] */\n",
+               names.update_by_keys.c_str());
+        format("static const char update_text[] = \"Update %s Set \"\n",
+               c_literal(sql_identifier(table->name())).c_str());
+        write(set_list);
+        format("    \"%s\";\n", c_literal(where_text).c_str());
+        std::vector<int> fields = set_fields;
+        fields.insert(fields.end(), key_fields.begin(), key_fields.end());
+        write_field_list("update_field", fields);
+        if (write_how_function(table, "update_how", &TavrinExtended::update_how_item) != 0) return -1;
+        for (std::size_t i = set_fields.size(); i < fields.size(); ++i)
+            format("    how[%d] = COLUMN_VALUE;\n", static_cast<int>(i));
+        write("}\n#endif\n\n");
+    }
+    if (number_key.present) {
+        format(R"c(/* The order of records by their key */
+static int key_order(const void *a, const void *b)
+{
+    const %s *x = *(const %s *const *)a;
+    const %s *y = *(const %s *const *)b;
+)c",
+               record, record, record, record);
+        const char* member = number_key.member.c_str();
+        format("    return x->%s < y->%s ? -1 : x->%s > y->%s;\n}\n\n", member, member, member, member);
+    }
+    return 0;
+}
+
+// static const unsigned int insert_field[] = {1, 2, 3, ..., 20,
+//                                             21, 22};
+void TavrinExtended::write_field_list(const char* name, const std::vector<int>& fields) {
+    const std::string opening = std::string("static const unsigned int ") + name + "[] = {";
+    write(opening);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) write(i % 16 == 0 ? ",\n" + std::string(opening.size(), ' ') : std::string(", "));
+        write(std::to_string(fields[i]));
+    }
+    write("};\n");
+}
+
+// /* How each of them goes in for a record */
+// static void insert_how(const ST_UserInfo *par, char *how)
+// {
+//     how[0] = COLUMN_VALUE;
+//     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
+// (the closing brace is the caller's)
+int TavrinExtended::write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*)) {
+    format(R"c(
+/* How each of them goes in for a record */
+static void %s(const %s *par, char *how)
+{
+)c",
+           name, names.record.c_str());
+    item_count = 0;
+    flagged_items = 0;
+    if (walk(table, item) != 0) return -1;
+    if (flagged_items == 0) write("    (void)par;\n");
+    return 0;
+}
+
+// A flagged column of an insert is left to its default when it has one, and
+// NULL otherwise; of an update NULL when it may be NULL, its default
+// otherwise.
+int TavrinExtended::insert_how_item(IColumn* column) {
+    if (is_left_out(column) || !is_inserted(column)) return 0;
+    write_how(column, server_fills(column) ? "COLUMN_DEFAULT" : "COLUMN_NULL");
+    return 0;
+}
+
+int TavrinExtended::update_how_item(IColumn* column) {
+    if (!is_set_column(column)) return 0;
+    write_how(column, is_nullable(column) ? "COLUMN_NULL" : "COLUMN_DEFAULT");
+    return 0;
+}
+
+//     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
+void TavrinExtended::write_how(IColumn* column, const char* flagged) {
+    const int index = item_count++;
+    if (!is_flagged(column)) {
+        format("    how[%d] = COLUMN_VALUE;\n", index);
+        return;
+    }
+    format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, flag_name(column).c_str(), flagged);
+    ++flagged_items;
+}
+
+// ---------------------------------------------------------------------------
+// insert_<T>_Many
+
+void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
+    format(R"c(/* Inserts count records, as %s inserts one, many a statement:
+ * by array binding where MariaDB Connector/C and the server have it,
+ * multi-row statements within the server's max_allowed_packet elsewhere.
+)c",
+           names.insert.c_str());
+    if (server_key.present) {
+        format(R"c( * The key the server gives a record comes back in it, %s 0, where
+ * the server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
+ * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
+ * with auto_increment_increment at each call); elsewhere the flag stays 1
+ * and the key is not known.
+)c",
+               server_key.flag.c_str());
+    }
+    write_lines(R"c(
+ * *done (NULL when not wanted) gets the number of records that went in:
+ * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
+ * the failed one (each statement goes in whole or not at all), or 0 when
+ * the caller holds a transaction, which then keeps none of them. */
+)c");
+}
+
+int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
+    const int columns = inserted;
+    const bool key = server_key.present;
+    // " Returning " and the key's name
+    const std::string returning =
+        key ? " + " + std::to_string(11 + server_key.sql_name.size()) : std::string();
+    format(R"c({
+    size_t size = sizeof(insert_head) + (size_t)BATCH_ROWS * (%d * 9 + 4)%s;
+    MYSQL_BIND all[%d];
+    MYSQL_BIND *params;
+    MYSQL_STMT *stmt;
+    char how[%d];
+    char *sql;
+)c",
+           columns, returning.c_str(), listed, columns);
+    if (key)
+        write_lines(R"c(
+    char *asked;
+    MYSQL_BIND result[1];
+    my_bool key_null;
+    unsigned long long key;
+    unsigned long step = 0;
+    int returning, keys = 0, ret;
+)c");
+    const bool checked = wholes + byte_arrays != 0;
+    if (key || checked) write("    unsigned int i;\n");
+    format(R"c(    unsigned char *memory;
+    unsigned int can, start, end, n, limit, in = 0;
+    unsigned long max_packet, bytes;
+    int arrays, held, ok;
+
+    if (done != NULL) *done = 0;
+    if (count == 0) return no_error(err, FUNC_SUCCESS);
+    if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
+)c");
+    if (checked) {
+        format(R"c(    for (i = 0; i < count; i++) {
+        bind_record(all, &rows[i]);
+        if (!records_sendable(all, insert_field, %d, i, err)) return FUNC_FAIL;
+    }
+)c",
+               columns);
+    }
+    if (key) {
+        format(R"c(    for (i = 0; i < count; i++)
+        if (rows[i].%s) keys = 1;
+    /* The keys of the new rows: RETURNING, else one after the other from
+     * the first of each statement where the server gives them so; arrays
+     * where no key is wanted or RETURNING tells them */
+    returning = keys && (can & SERVER_RETURNING) != 0;
+    if (keys && !returning) step = key_step(hMysql);
+    arrays = (can & SERVER_ARRAYS) != 0 && (!keys || returning || step == 0);
+)c",
+               server_key.flag.c_str());
+    } else {
+        write("    arrays = (can & SERVER_ARRAYS) != 0;\n");
+    }
+    format(R"c(    limit = arrays || 65535 / %d > BATCH_ROWS ? BATCH_ROWS : 65535 / %d;
+    memory = (unsigned char *)malloc(size + count + 16 +
+                                     (arrays ? %d * (sizeof(MYSQL_BIND) + ARRAY_COLUMN)
+                                             : sizeof(MYSQL_BIND) * limit * %d));
+    if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    sql = (char *)memory;
+    params = (MYSQL_BIND *)(void *)(memory + (size + count + 15) / 16 * 16);
+)c",
+           columns, columns, columns, columns);
+    if (key) {
+        format(R"c(    asked = sql + size;
+    for (i = 0; i < count; i++) asked[i] = rows[i].%s;
+)c",
+               server_key.flag.c_str());
+    }
+    format(R"c(    if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
+    for (start = 0; start < count; start = end) {
+        size_t used = 0;
+        n = 0;
+        bytes = 1024;
+        sql_put(sql, size, &used, insert_head);
+        for (end = start; end < count && end - start < limit; end++) {
+            unsigned long record;
+            bind_record(all, &rows[end]);
+            record = record_bytes(all, insert_field, %d);
+)c",
+           columns);
+    if (key)
+        write("            if (end > start && (bytes + record > max_packet || (!returning && asked[end] != asked[start])))\n"
+              "                break;\n");
+    else
+        write("            if (end > start && bytes + record > max_packet) break;\n");
+    format(R"c(            bytes += record;
+            insert_how(&rows[end], how);
+#ifdef LIBMARIADB
+            if (arrays) {
+                if (end == start) arrays_bind(params, (unsigned char *)(params + %d), all, insert_field, %d);
+                arrays_put(params, end - start, all, insert_field, how, %d);
+                continue;
+            }
+#endif
+            if (end > start) sql_put(sql, size, &used, ", ");
+            tuple_put(sql, size, &used, params, &n, all, insert_field, how, %d);
+        }
+        if (arrays) {
+            for (n = 0; n < %d; n++) sql_put(sql, size, &used, n == 0 ? "(?" : ", ?");
+            sql_put(sql, size, &used, ")");
+        }
+)c",
+           columns, columns, columns, columns, columns);
+    if (key)
+        format("        if (returning) sql_put(sql, size, &used, \" Returning %s\");\n",
+               server_key.sql_name.c_str());
+    write_lines(R"c(
+        if (arrays && arrays_begin(hMysql, held, err) != 0) break;
+        stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, 0, err);
+        ok = stmt != NULL;
+)c");
+    if (key) {
+        write_lines(R"c(
+        if (ok && returning && mysql_stmt_field_count(stmt) != 0) {
+            /* The key of each row, in the order of the records (a server
+             * whose array binding sends no rows leaves the keys unknown); a
+             * row that fails after them fails the statement, which then
+             * took back every row */
+            memset(result, 0, sizeof(result));
+            result[0].buffer_type = MYSQL_TYPE_LONGLONG;
+            result[0].buffer = &key;
+            result[0].is_unsigned = 1;
+            result[0].is_null = &key_null;
+            ret = mysql_stmt_bind_result(stmt, result);
+            for (i = start; ret == 0 && (ret = mysql_stmt_fetch(stmt)) == 0; i++)
+                if (i < end) {
+)c");
+        write_key_given("                    ", "key");
+        write_lines(R"c(
+                }
+            if (ret != MYSQL_NO_DATA) ok = statement_error(stmt, err) == 0;
+        } else if (ok && step != 0 && asked[start]) {
+            /* One after the other from the first */
+            key = mysql_stmt_insert_id(stmt);
+            for (i = start; i < end; i++, key += step) {
+)c");
+        write_key_given("                ", "key");
+        write("            }\n        }\n");
+    }
+    write_lines(R"c(
+        if (stmt != NULL) end_statement(session, stmt);
+        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+)c");
+    if (key) {
+        write("        if (!ok)\n"
+              "            for (i = start; i < end; i++)\n"
+              "                if (asked[i]) {\n");
+        write_key_taken_back("                    ");
+        write("                }\n");
+    }
+    write_lines(R"c(
+        if (!ok) break;
+        in = end;
+    }
+    if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
+    /* The records before the failed statement went in, unless the caller's
+     * transaction goes back to before the first */
+)c");
+    if (key) {
+        write("    if (batch_undone(hMysql, held, in)) {\n"
+              "        for (i = 0; i < in; i++)\n"
+              "            if (asked[i]) {\n");
+        write_key_taken_back("                ");
+        write("            }\n        in = 0;\n    }\n");
+    } else {
+        write("    if (batch_undone(hMysql, held, in)) in = 0;\n");
+    }
+    write("    return batch_end(FUNC_FAIL, memory, done, in);\n}\n\n");
+    return 0;
+}
+
+//                     rows[i].Id = (unsigned int)key;
+//                     rows[i].IdIsNull = 0;
+void TavrinExtended::write_key_given(const char* indent, const char* value) {
+    format("%srows[i].%s = (%s)%s;\n%srows[i].%s = 0;\n", indent, server_key.member.c_str(),
+           server_key.c_type.c_str(), value, indent, server_key.flag.c_str());
+}
+
+//                 rows[i].Id = 0;
+//                 rows[i].IdIsNull = 1;
+void TavrinExtended::write_key_taken_back(const char* indent) {
+    format("%srows[i].%s = 0;\n%srows[i].%s = 1;\n", indent, server_key.member.c_str(), indent,
+           server_key.flag.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// update_<T>_ByKeys
+
+void TavrinExtended::write_update_by_keys_contract(ITable*, const Function&) {
+    format(R"c(/* Sets the columns of each of count records, as %s does,
+ * many records a statement by array binding where MariaDB Connector/C and
+ * the server have it, else one prepared statement a record.  A record whose
+ * key has no row changes nothing and is not told.  *done (NULL when not
+ * wanted) gets the number of records written: count after FUNC_SUCCESS;
+ * after FUNC_FAIL those before the failed statement, or 0 when the caller
+ * holds a transaction, which then keeps none of them. */
+)c",
+           names.update_by_key.c_str());
+}
+
+int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
+    const int columns = set_columns + keys;
+    format(R"c({
+    MYSQL_BIND all[%d];
+    unsigned char *memory = NULL;
+    unsigned int can, in = 0;
+    unsigned long max_packet;
+    int held;
+
+    if (done != NULL) *done = 0;
+    if (count == 0) return no_error(err, FUNC_SUCCESS);
+    if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
+    if (batch_begin(hMysql, count, &held, err) != 0) return FUNC_FAIL;
+#ifdef LIBMARIADB
+    if ((can & SERVER_ARRAYS) != 0) {
+        /* Many records a statement */
+        MYSQL_BIND *params;
+        MYSQL_STMT *stmt;
+        char how[%d];
+        unsigned int start, end;
+        unsigned long bytes;
+)c",
+           listed, columns);
+    if (wholes + byte_arrays != 0) {
+        format(R"c(        for (start = 0; start < count; start++) {
+            bind_record(all, &rows[start]);
+            if (!records_sendable(all, update_field, %d, start, err)) return FUNC_FAIL;
+        }
+)c",
+               columns);
+    }
+    format(R"c(        memory = (unsigned char *)malloc(%d * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
+        if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+        params = (MYSQL_BIND *)(void *)memory;
+        for (start = 0; start < count; start = end) {
+            bytes = 1024;
+            for (end = start; end < count && end - start < BATCH_ROWS; end++) {
+                unsigned long record;
+                bind_record(all, &rows[end]);
+                record = record_bytes(all, update_field, %d);
+                if (end > start && bytes + record > max_packet) break;
+                bytes += record;
+                update_how(&rows[end], how);
+                if (end == start) arrays_bind(params, (unsigned char *)(params + %d), all, update_field, %d);
+                arrays_put(params, end - start, all, update_field, how, %d);
+            }
+            if (arrays_begin(hMysql, held, err) != 0) break;
+            stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, %d, end - start,
+                                 0, err);
+            if (stmt != NULL) end_statement(session, stmt);
+            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
+            in = end;
+        }
+    } else
+#endif
+    {
+        /* One record a statement */
+        (void)all;
+        (void)max_packet;
+        for (in = 0; in < count; in++)
+)c",
+           columns, columns, columns, columns, columns, columns);
+    format("            if (%s(hMysql, session, &rows[in], err) == FUNC_FAIL) break;\n", names.update_by_key.c_str());
+    write_lines(R"c(
+    }
+    if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
+    if (batch_undone(hMysql, held, in)) in = 0;
+    return batch_end(FUNC_FAIL, memory, done, in);
+}
+
+)c");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// select_<T>_ByKeys
+
+void TavrinExtended::write_select_by_keys_contract(ITable*, const Function&) {
+    format(R"c(/* Reads the row of each of count records' keys into the record, as
+ * %s does; %s
+ * found[i] (NULL when not wanted) gets 1 when rows[i] was found, else 0 and
+ * the record stays as it was.  NOT_FOUND when a key has no row. */
+)c",
+           names.select_by_key.c_str(),
+           number_key.present ? "many keys a statement (an IN list of up to 1000)." : "one statement a record.");
+}
+
+int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
+    if (!number_key.present) {
+        format(R"c({
+    unsigned int i, got = 0;
+    int ret;
+
+    for (i = 0; i < count; i++) {
+        ret = %s(hMysql, session, &rows[i], err);
+        if (ret == FUNC_FAIL) return FUNC_FAIL;
+        if (found != NULL) found[i] = ret == FUNC_SUCCESS;
+        if (ret == FUNC_SUCCESS) got++;
+    }
+    return no_error(err, got == count ? FUNC_SUCCESS : NOT_FOUND);
+}
+
+)c",
+               names.select_by_key.c_str());
+        return 0;
+    }
+    const std::string in_list = where_text.substr(0, where_text.size() - 4) + " In (";  // " Where id In ("
+    const char* record = names.record.c_str();
+    format(R"c({
+    size_t size = sizeof(select_text) + sizeof("%s)") + BATCH_ROWS * 3;
+    MYSQL_BIND all[%d];
+    ResultRow fetched;
+    MYSQL_BIND *params;
+    MYSQL_STMT *stmt;
+    %s row, *probe = &row, **order, **match, **last;
+    char *sql;
+    unsigned char *memory;
+    unsigned int start, end, i, got = 0;
+    size_t offset;
+    int ret = 0, failed = 0;
+)c",
+           c_literal(in_list).c_str(), listed, record);
+    if (wholes != 0) format("    %s copy;\n    void *held;\n", record);
+    format(R"c(
+    if (found != NULL) memset(found, 0, count);
+    if (count == 0) return no_error(err, FUNC_SUCCESS);
+    memory = (unsigned char *)malloc(BATCH_ROWS * (sizeof(MYSQL_BIND) + sizeof(%s *)) + size);
+    if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    params = (MYSQL_BIND *)(void *)memory;
+    order = (%s **)(void *)(memory + BATCH_ROWS * sizeof(MYSQL_BIND));
+    sql = (char *)(memory + BATCH_ROWS * (sizeof(MYSQL_BIND) + sizeof(%s *)));
+    for (start = 0; start < count; start = end) {
+        size_t used = 0;
+        end = count - start < BATCH_ROWS ? count : start + BATCH_ROWS;
+        sql_put(sql, size, &used, select_text);
+)c",
+           record, record, record);
+    format("        sql_put(sql, size, &used, \"%s\");\n", c_literal(in_list).c_str());
+    format(R"c(        /* The key of each record, bound where the first one's is */
+        bind_record(all, &rows[start]);
+        offset = (size_t)((char *)all[%d].buffer - (char *)&rows[start]);
+        for (i = start; i < end; i++) {
+            params[i - start] = all[%d];
+            params[i - start].buffer = (char *)&rows[i] + offset;
+            sql_put(sql, size, &used, i != start ? ", ?" : "?");
+            order[i - start] = &rows[i];
+        }
+        sql_put(sql, size, &used, ")");
+        qsort(order, end - start, sizeof(*order), key_order);
+        stmt = run_statement(hMysql, session, sql, used, params, end - start, 0, 0, err);
+        if (stmt == NULL) break;
+        memset(&row, 0, sizeof(row));
+        bind_result_row(&fetched, &row);
+        if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) {
+            end_failed(session, stmt, err);
+            break;
+        }
+        /* Each row into every record of its key */
+        while (!failed && ((ret = mysql_stmt_fetch(stmt)) == 0 || ret == MYSQL_DATA_TRUNCATED)) {
+            match = (%s **)bsearch(&probe, order, end - start, sizeof(*order), key_order);
+            if (match == NULL) continue;
+            while (match > order && key_order(match - 1, &probe) == 0) match--;
+)c",
+           key_fields.front(), key_fields.front(), record);
+    if (wholes == 0) {
+        write_lines(R"c(
+            if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) {
+                failed = 1;
+                break;
+            }
+            for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
+                if (found != NULL) found[*match - rows] = 1;
+                **match = row;
+                got++;
+            }
+)c");
+    } else {
+        write_lines(R"c(
+            for (last = order + (end - start); match < last && key_order(match, &probe) == 0; match++) {
+                copy = row;
+)c");
+        // Each record gets a block of its own, and frees the one it held.
+        write_lines(R"c(
+                held = NULL;
+                if (finish_result_row(stmt, &fetched, &copy, &held, err) != FUNC_SUCCESS) {
+                    release_held(&held);
+                    failed = 1;
+                    break;
+                }
+                release_record(&(*match)->held, &(*match)->held_check);
+                copy.held = held;
+                copy.held_check = held_check(held);
+                if (found != NULL) found[*match - rows] = 1;
+                **match = copy;
+                got++;
+            }
+)c");
+    }
+    write_lines(R"c(
+        }
+        if (failed || ret == 1) {
+            if (!failed) statement_error(stmt, err);
+            end_statement(session, stmt);
+            break;
+        }
+        end_statement(session, stmt);
+    }
+    free(memory);
+    if (start < count) return FUNC_FAIL;
+    return no_error(err, got == count ? FUNC_SUCCESS : NOT_FOUND);
+}
+
+)c");
+    return 0;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,243 @@
+/********************************************************************
+ * 由corvenda-gen 0.1.0生成, 请勿手工修改本文件:
+ * corvenda-gen会重新生成它, 手工修改的内容将会丢失.
+ * Creation Date:2027-01-01 00:00:00
+ * 输入: localhost上的数据库shop
+ * 选项: --extended --charset latin1 --skip-unsupported
+ * 表: user_zh - Users.
+********************************************************************/
+
+#ifndef CORVENDA_UserZh_H
+#define CORVENDA_UserZh_H
+
+#include "mysql.h"
+#include "stdlib.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Declared alike by every generated header */
+#ifndef CORVENDA_RESULT_CODES
+#define CORVENDA_RESULT_CODES
+
+/* 函数执行成功 */
+#define FUNC_SUCCESS 0
+
+/* 函数执行失败 */
+#define FUNC_FAIL -1
+
+/* 没有查询结果 */
+#define NOT_FOUND 100
+
+/* 查询返回最大记录数 */
+#define PAGE_SIZE 30
+
+/* What went wrong when a function returned FUNC_FAIL: the error number,
+ * SQLSTATE and message of the server or the client library (mysql_errno,
+ * mysql_sqlstate, mysql_error), taken before the statement is closed.  A
+ * failure the generated code finds itself has the number 0, an SQLSTATE
+ * and a message.  FUNC_SUCCESS and NOT_FOUND leave 0, "00000" and "".
+ * Every function takes a pointer to one as its last argument; NULL when the
+ * caller does not want it.  Nothing is ever printed. */
+typedef struct {
+    unsigned int number;
+    char sqlstate[6];
+    char message[512];
+} DbError;
+
+#endif
+
+/* Declared alike by every generated header */
+#ifndef CORVENDA_SESSION
+#define CORVENDA_SESSION
+
+/* The statements a session holds at most unless db_session_init is given
+ * another number.  Each is a prepared statement on the server, which holds
+ * at most max_prepared_stmt_count of them (16382 by default) for all its
+ * connections together. */
+#define DB_SESSION_STATEMENTS 64
+
+/* Paths of the batch functions a session can be kept from (the member
+ * avoid), for tests and measurements: array binding, and RETURNING. */
+#define DB_AVOID_ARRAYS 1
+#define DB_AVOID_RETURNING 2
+
+/* A statement a session holds, found again by its text and by whether it
+ * reads through a cursor on the server */
+typedef struct {
+    MYSQL_STMT *stmt;
+    char *sql;
+    unsigned long length;
+    unsigned long hash;
+    unsigned long used;
+    int cursor;
+} DbStatement;
+
+/* The prepared statements of one connection, kept between calls: each
+ * statement is prepared on its first use and executed again after.  The
+ * caller owns the session, one per connection, used by one thread at a time
+ * as the connection is: db_session_init before the first call, then every
+ * function takes it right after the connection, db_session_free after the
+ * last call.  A function given NULL instead prepares, executes and closes
+ * its statement.  Given another connection, or its own connected again (a
+ * new mysql_thread_id), the session first closes what it holds; a statement
+ * the server has forgotten (mysql_reset_connection, mysql_change_user, a
+ * reconnect) is prepared again, unnoticed.  When it holds its capacity, the
+ * statement used least recently is closed.  The caller may set avoid
+ * (DB_AVOID_*) after db_session_init; the other members are the generated
+ * code's. */
+typedef struct {
+    MYSQL *mysql;
+    unsigned long thread_id;
+    DbStatement *statements;
+    unsigned int capacity;
+    unsigned int count;
+    unsigned long clock;
+    unsigned long generation;
+    MYSQL_STMT *streaming;
+    unsigned int server;
+    unsigned long max_packet;
+    unsigned int avoid;
+} DbSession;
+
+/* An empty session that will hold at most capacity statements (0 for
+ * DB_SESSION_STATEMENTS); it allocates nothing yet. */
+static inline void db_session_init(DbSession *session, unsigned int capacity)
+{
+    session->mysql = NULL;
+    session->thread_id = 0;
+    session->statements = NULL;
+    session->capacity = capacity != 0 ? capacity : DB_SESSION_STATEMENTS;
+    session->count = 0;
+    session->clock = 0;
+    session->generation = 0;
+    session->streaming = NULL;
+    session->server = 0;
+    session->max_packet = 0;
+    session->avoid = 0;
+}
+
+/* Closes every statement the session holds and frees its memory, before or
+ * after mysql_close of its connection.  The session is then empty, as
+ * db_session_init left it, and may be used again.  Close its queries
+ * first. */
+static inline void db_session_free(DbSession *session)
+{
+    unsigned int i;
+    for (i = 0; i < session->count; i++) {
+        mysql_stmt_close(session->statements[i].stmt);
+        free(session->statements[i].sql);
+    }
+    free(session->statements);
+    session->statements = NULL;
+    session->count = 0;
+    session->mysql = NULL;
+    session->thread_id = 0;
+    session->generation++;
+    session->streaming = NULL;
+    session->server = 0;
+    session->max_packet = 0;
+}
+
+#endif
+
+/* Record of Users */
+/* <Member>IsNull follows the member of every column that may be NULL or
+ * that the server fills in.  Read, it is 1 exactly when the column is NULL.
+ * Written, 1 leaves the column to the server's default (or its next
+ * auto-increment key) where it has one, and makes it NULL otherwise. */
+typedef struct {
+    /* Key */
+    int Id;
+    /*  */
+    char Name[21];
+}ST_UserZh;
+
+/* A query of user_zh, open from query_UserZh or query_UserZh_Stream
+ * to query_UserZh_Close.  The members are the generated code's. */
+typedef struct {
+    MYSQL_STMT *stmt;
+    DbSession *session;
+    DbStatement taken;
+    unsigned long generation;
+    int streamed;
+} CUR_UserZh;
+
+/* Inserts the record as a new row.  A flagged column is left to the server
+ * when it has a default or is auto-increment, and is NULL otherwise; the
+ * auto-increment key of the new row comes back in the record. */
+int insert_UserZh(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbError *err);
+
+/* Sets every non-key column of the row with the record's key: a flagged
+ * column to NULL when it may be NULL, else to its default.  NOT_FOUND when
+ * no row has the key. */
+int update_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbError *err);
+
+/* Reads the row with the record's key into the record; NOT_FOUND when
+ * there is none. */
+int select_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbError *err);
+
+/* Deletes the row with the record's key; NOT_FOUND when there is none. */
+int delete_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbError *err);
+
+/* Inserts count records, as insert_UserZh inserts one, many a statement:
+ * by array binding where MariaDB Connector/C and the server have it,
+ * multi-row statements within the server's max_allowed_packet elsewhere.
+ * *done (NULL when not wanted) gets the number of records that went in:
+ * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
+ * the failed one (each statement goes in whole or not at all), or 0 when
+ * the caller holds a transaction, which then keeps none of them. */
+int insert_UserZh_Many(MYSQL *hMysql, DbSession *session, ST_UserZh *rows, unsigned int count,
+                       unsigned int *done, DbError *err);
+
+/* Sets the columns of each of count records, as update_UserZh_ByKey does,
+ * many records a statement by array binding where MariaDB Connector/C and
+ * the server have it, else one prepared statement a record.  A record whose
+ * key has no row changes nothing and is not told.  *done (NULL when not
+ * wanted) gets the number of records written: count after FUNC_SUCCESS;
+ * after FUNC_FAIL those before the failed statement, or 0 when the caller
+ * holds a transaction, which then keeps none of them. */
+int update_UserZh_ByKeys(MYSQL *hMysql, DbSession *session, ST_UserZh *rows, unsigned int count,
+                         unsigned int *done, DbError *err);
+
+/* Reads the row of each of count records' keys into the record, as
+ * select_UserZh_ByKey does; many keys a statement (an IN list of up to 1000).
+ * found[i] (NULL when not wanted) gets 1 when rows[i] was found, else 0 and
+ * the record stays as it was.  NOT_FOUND when a key has no row. */
+int select_UserZh_ByKeys(MYSQL *hMysql, DbSession *session, ST_UserZh *rows, unsigned int count,
+                         char *found, DbError *err);
+
+/* Opens a query of every column of user_zh: "Select <columns> From user_zh "
+ * followed by `tail` (NULL, or for example "Where age > ? Order By id"),
+ * whose param_count markers are bound to `params`.  Values go only into
+ * the parameters, never into the text.  query_UserZh_Close ends it, also
+ * after a failure. */
+int query_UserZh(MYSQL *hMysql, DbSession *session, CUR_UserZh *cursor, const char *tail,
+                 MYSQL_BIND *params, unsigned int param_count, DbError *err);
+
+/* Opens the same query as query_UserZh, streamed: query_UserZh_Next takes
+ * the rows from the server as it goes, in the memory of one page, and the
+ * connection runs no other statement until query_UserZh_Close (a function
+ * given the same session fails with SQLSTATE HY010 meanwhile, any other
+ * statement with "Commands out of sync").  For results too large for the
+ * client's memory. */
+int query_UserZh_Stream(MYSQL *hMysql, DbSession *session, CUR_UserZh *cursor, const char *tail,
+                        MYSQL_BIND *params, unsigned int param_count, DbError *err);
+
+/* The next page of an open query: up to PAGE_SIZE records into result[],
+ * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
+ * no row is left.  After query_UserZh the pages come from the result the
+ * client read once and keeps, so that paging through N rows costs O(N) and
+ * other statements may run on the connection in between; after
+ * query_UserZh_Stream they come from the server. */
+int query_UserZh_Next(CUR_UserZh *cursor, ST_UserZh *result, unsigned int *rows, DbError *err);
+
+/* Ends a query; closing it again does nothing. */
+void query_UserZh_Close(CUR_UserZh *cursor);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
