@@ -278,6 +278,11 @@ public:
     // table's record (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(ITable* table);
     void write_helpers();
+    // Whether the source builds statement texts (sql_put), and whether a
+    // query takes its statement out of the session (take_statement,
+    // give_back): always for a table, where a query file needs them.
+    bool text_helpers = true;
+    bool cursor_helpers = true;
     // The statement helpers (WriteSession.cpp): the session's statements,
     // run_statement, the statements a query takes and gives back.
     void write_statement_helpers();
@@ -352,6 +357,21 @@ public:
     void write_free_contract(ITable* table, const Function& function);
     int write_free_body(ITable* table, const Function& function);
     int free_item(IColumn* column);
+
+    // The code of a query file (WriteQueryFile.cpp): a query's records and
+    // prototypes in <name>.h, its statement, bindings and functions in
+    // <name>.c; list_markers, the helper of the queries with a list.
+    int write_query_declarations(const Query& q);
+    int write_query_definitions(const Query& q);
+    void write_slice_helper();
+    void write_cursor_start();
+    // The lines of `text` in a comment, each after `lead`.
+    void write_comment_lines(const std::string& text, const char* lead);
+    // "int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par,
+    //               GetMemberRow *row, DbError *err)": `own` (the row, the
+    // cursor, the count; empty for none) before the error record.
+    std::string query_signature(const Query& q, const char* result, const std::string& function,
+                                const std::string& own) const;
 };
 
 // The generator object corvenda-gen holds for --extended: the tables, and

@@ -75,6 +75,10 @@ static int statement_error(MYSQL_STMT *stmt, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
+)c");
+    // A table's insert builds its text; a query file only for its lists.
+    if (text_helpers) {
+        write_lines(R"c(
 /* Appends a piece to a statement text built at run time.  The buffer is
  * sized for the longest text; nothing is ever written past it. */
 static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
@@ -87,6 +91,7 @@ static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
 }
 
 )c");
+    }
     // A table whose columns are all generated has no insert item, and with
     // only key columns no update.
     if (inserted != 0 || (keys != 0 && set_columns != 0)) {
