@@ -255,7 +255,7 @@ std::string query_name_problem(const std::string& name) {
     if (name.empty() || !(name[0] >= 'A' && name[0] <= 'Z'))
         return "the query name " + name + " does not begin with an upper-case letter (GetAuthor, LoansOfMember)";
     if (!lower) return "the query name " + name + " has no lower-case letter, as a C macro might (GetAuthor)";
-    if (name == "DbError" || name == "DbSession") return "the query name " + name + " is a type of the generated code";
+    if (name == "DbError" || name == "DbSession" || name == "DbStatement") return "the query name " + name + " is a type of the generated code";
     return "";
 }
 
@@ -316,6 +316,21 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
             if (!known.second)
                 problem(q.at, "the query " + q.name + " is defined twice, first on line " +
                                   std::to_string(known.first->second));
+            // A query's records are <Name>Params, <Name>Row, <Name>Cursor
+            // and <Name>Buffers: no other query of the file may be named so.
+            for (const char* suffix : {"Params", "Row", "Cursor", "Buffers"}) {
+                const std::string tail = suffix;
+                const auto named = [&](const std::string& owner, const std::string& record, int line) {
+                    problem(q.at, "the query " + q.name + " and the " + record + " record of the query " + owner +
+                                      " (line " + std::to_string(line) + ") would have one name; name it otherwise");
+                };
+                const auto longer = lines.find(q.name + tail);
+                if (longer != lines.end()) named(q.name, longer->first, longer->second);
+                if (q.name.size() > tail.size() && q.name.compare(q.name.size() - tail.size(), tail.size(), tail) == 0) {
+                    const auto shorter = lines.find(q.name.substr(0, q.name.size() - tail.size()));
+                    if (shorter != lines.end()) named(shorter->first, q.name, shorter->second);
+                }
+            }
             StatementReader reader(text, tokens, first, out.problems);
             if (reader.read(q)) out.queries.push_back(std::move(q));
         } while (tokens.back().kind != Token::End);

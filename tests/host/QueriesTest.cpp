@@ -357,6 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "1:1: the query name Get_Book is no name of letters and digits (GetAuthor, LoansOfMember)\n"},
         RefusalCase{"a query name of the generated code", "-- name: DbError :one\nSELECT id FROM books;\n",
                     "1:1: the query name DbError is a type of the generated code\n"},
+        RefusalCase{"a query named as the record of another",
+                    "-- name: Get :one\nSELECT id FROM books;\n-- name: GetRow :one\nSELECT id FROM books;\n",
+                    "3:1: the query GetRow and the GetRow record of the query Get (line 1) would have one name; "
+                    "name it otherwise\n"},
         RefusalCase{"a query defined twice",
                     "-- name: Get :one\nSELECT id FROM books;\n-- name: Get :one\nSELECT id FROM books;\n",
                     "3:1: the query Get is defined twice, first on line 1\n"},
