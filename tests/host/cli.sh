@@ -695,6 +695,19 @@ server-queries)
     # examples/library-queries.sql; the list with 1, 2, 3 and 1,000 keys
     # (each size a statement of the session); --server catches a misspelt
     # column with its line and the server's message.
+    section() {  # LANGUAGE: the first block of it in "Your own queries"
+        awk -v fence='```'"$1" '/^## /{q=(index($0, "## Your own queries") == 1)} q && $0 == fence {b=1; next}
+            b && /^```$/ {exit} b' "$src/README.md"
+    }
+    # The file is its two lines of comment and a blank line, then the queries.
+    section sql | diff - <(tail -n +4 "$src/examples/library-queries.sql") >&2 ||
+        fail "the queries of \"Your own queries\" are not examples/library-queries.sql"
+    section c >excerpt.c
+    [ -s excerpt.c ] || fail "no program in \"Your own queries\""
+    while IFS= read -r line; do
+        [ -z "$line" ] || grep -qxF -- "    $line" "$src/examples/library-queries.c" ||
+            fail "the line of \"Your own queries\" is not in examples/library-queries.c: $line"
+    done <excerpt.c
     client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
     "${client[@]}" -e "DROP DATABASE IF EXISTS library; CREATE DATABASE library"
     "${client[@]}" library <"$src/examples/library.sql"

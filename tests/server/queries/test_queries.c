@@ -254,7 +254,7 @@ static void test_lists(MYSQL *db, DbSession *session)
     /* A list of 1, 2, 3, then 1,000 (1024 markers): four statements of each
      * query, however many counts in between */
     if (session != NULL) {
-        for (s = 5; s <= 999; s += 97) {
+        for (s = 5; s <= 999; s += 97) {  /* 11 counts */
             in.IdsCount = s;
             expect_result(ItemsIn(db, session, &in, &cursor, &err), FUNC_SUCCESS);
             ItemsIn_Close(&cursor);
@@ -264,6 +264,7 @@ static void test_lists(MYSQL *db, DbSession *session)
         for (i = 0; i < session->count; i++)
             if (strstr(session->statements[i].sql, "FROM q_item WHERE id IN (") != NULL) rows++;
         if (rows > 10) failure("the session holds %u statements of ItemsIn", rows);
+        printf("ItemsIn: %u statements in the session for 16 counts of keys\n", rows);
     }
 }
 
