@@ -9,7 +9,8 @@ CREATE TABLE members (
 CREATE TABLE books (
     id      INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
     title   VARCHAR(200) NOT NULL,
-    author  VARCHAR(80)
+    author  VARCHAR(80),
+    blurb   TEXT NULL
 ) DEFAULT CHARSET=utf8mb4;
 
 CREATE TABLE loans (

@@ -283,10 +283,24 @@ public:
     // give_back): always for a table, where a query file needs them.
     bool text_helpers = true;
     bool cursor_helpers = true;
+    // Of the helpers of values held whole: those that send them
+    // (bind_whole), read them (whole_room, whole_value, release_held) and
+    // free a record's block (held_check, release_record); all for a table.
+    bool held_binds = true;
+    bool held_reads = true;
+    bool held_records = true;
     // The statement helpers (WriteSession.cpp): the session's statements,
     // run_statement, the statements a query takes and gives back.
     void write_statement_helpers();
     int write_record_helpers(ITable* table);
+    // The names of the row helpers of one record (write_row_helpers).
+    struct RowHelpers {
+        std::string buffers;  // ResultRow
+        std::string bind;     // bind_result_row
+        std::string finish;   // finish_result_row
+        std::string record;   // ST_UserInfo
+    };
+    int write_row_helpers(ITable* table, const RowHelpers& row);
     int record_param_bind(IColumn* column);
     void write_held_helpers();
     int result_bind_item(IColumn* column);
@@ -364,7 +378,9 @@ public:
     int write_query_declarations(const Query& q);
     int write_query_definitions(const Query& q);
     void write_slice_helper();
-    void write_cursor_start();
+    void write_cursor_start(bool held);
+    // Whether a result column of the query is held whole.
+    bool whole_results(const Query& q);
     // The lines of `text` in a comment, each after `lead`.
     void write_comment_lines(const std::string& text, const char* lead);
     // "int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par,

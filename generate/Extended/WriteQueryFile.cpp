@@ -26,7 +26,8 @@ namespace tavrin {
 namespace {
 
 // A value of a query as a column of a table: its name, where it comes from
-// (the comment), its type, and a flag when it may be NULL.
+// (the comment), its type, and a flag when it may be NULL.  As a walk of the
+// extended form sees a column, its type is its code in the extended form.
 class QueryColumn final : public IExtendedColumn {
 public:
     explicit QueryColumn(const QueryValue& value) : v_(value) {}
@@ -34,7 +35,7 @@ public:
     std::string name() override { return v_.name; }
     std::string comment() override { return v_.comment; }
     std::string type_name() override { return v_.type_name; }
-    int type() override { return v_.type; }
+    int type() override { return extended_code(v_.type, v_.extended_type); }
     int length() override { return v_.length; }
     bool is_key() override { return false; }
     bool is_auto_increment() override { return false; }
@@ -42,7 +43,7 @@ public:
     bool is_unsigned() override { return v_.is_unsigned; }
     bool is_nullable() override { return v_.is_nullable; }
     bool has_default() override { return false; }
-    int extended_type() override { return v_.extended_type; }
+    int extended_type() override { return 0; }
 
 private:
     const QueryValue& v_;
@@ -84,6 +85,18 @@ const char* kind_name(Query::Kind kind) {
     }
 }
 
+}  // namespace
+
+bool TavrinExtended::whole_results(const Query& q) {
+    for (const QueryValue& v : q.results) {
+        QueryColumn column(v);
+        if (is_whole(&column)) return true;
+    }
+    return false;
+}
+
+namespace {
+
 bool has_slice(const Query& q) {
     for (const QueryValue& v : q.parameters)
         if (v.is_slice) return true;
@@ -114,38 +127,55 @@ std::string literal_lines(const std::string& text) {
 // The driver
 
 int TavrinExtended::generate_query_files(const QueryFile& file) {
+    // The tables that this generator writes next get every helper again.
+    struct Restore {
+        TavrinExtended* g;
+        ~Restore() { g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = g->held_records = true; }
+    } restore{this};
     QueryRecord none(file.name, std::vector<QueryValue>(), false);
-    // What of the helpers the file needs: texts sent (text_length), rows read
-    // (truncated).  Values held whole, bytes and bits are not yet taken.
+    // What of the helpers the file needs: texts and bytes sent
+    // (text_length, bind_bytes), values held whole sent, read and kept in a
+    // row of :one (bind_whole; whole_value; release_record), rows read
+    // (truncated), bits read (bits_value).
     listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
     server_key = number_key = KeyColumn();
     bool slices = false;
+    held_binds = held_reads = held_records = false;
     cursor_helpers = false;
     for (const Query& q : file.queries) {
         cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
         for (const QueryValue& v : q.parameters) {
             QueryColumn column(v);
             IColumn* seen = &column;
-            if (holding(seen) != Holding::plugin) {
+            const Holding held = holding(seen);
+            if (held == Holding::none || (v.is_slice && held != Holding::plugin)) {
                 const std::string what = q.name + "." + v.name;
-                host->report_error("The query file takes no parameter of this type yet (bytes, bits, values held "
-                                   "whole)",
+                host->report_error(v.is_slice ? "A list (/*slice*/) of values of this type is not taken"
+                                              : "No C form for the type of the parameter",
                                    what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (string_buffer_size(seen) > 0) ++texts;
+            if (held == Holding::plugin && string_buffer_size(seen) > 0) ++texts;
+            if (held == Holding::fixed_bytes) ++byte_arrays;
+            if (is_whole(seen)) ++wholes, held_binds = true;
             slices = slices || v.is_slice;
         }
         for (const QueryValue& v : q.results) {
             QueryColumn column(v);
-            if (holding(&column) != Holding::plugin) {
+            const Holding held = holding(&column);
+            if (held == Holding::none) {
                 const std::string what = q.name + "." + v.name;
-                host->report_error("The query file reads no column of this type yet (bytes, bits, values held "
-                                   "whole)",
-                                   what.c_str(), __FILE__, __LINE__);
+                host->report_error("No C form for the type of the result column", what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            ++fixed;
+            if (held == Holding::bits) ++bit_columns;
+            if (is_whole(&column)) {
+                ++wholes;
+                held_reads = true;
+                held_records = held_records || q.kind == Query::Kind::one;
+            } else {
+                ++fixed;
+            }
         }
     }
     names = Names();
@@ -186,7 +216,6 @@ extern "C" {
     for (const Query& q : file.queries)
         if (source == 0) source = write_query_definitions(q);
     const int source_closed = close_output_file();
-    text_helpers = cursor_helpers = true;
     return source == 0 && source_closed == 0 ? 0 : -1;
 }
 
@@ -261,6 +290,13 @@ int TavrinExtended::write_query_declarations(const Query& q) {
         write("typedef struct {\n");
         members.clear();
         if (walk(&results, &TavrinExtended::write_record_member) != 0) return -1;
+        if (q.kind == Query::Kind::one && whole_results(q))
+            format(R"c(    /* The block of the values held whole that %s read into the row,
+     * or NULL, and its check; only %s and %s_Free touch them */
+    void *held;
+    size_t held_check;
+)c",
+                   name, name, name);
         format("} %sRow;\n\n", name);
     }
     switch (q.kind) {
@@ -270,6 +306,16 @@ int TavrinExtended::write_query_declarations(const Query& q) {
  * NOT_FOUND when there is none, FUNC_FAIL (21000) when there is more. */
 )c");
             format("%s;\n\n", query_signature(q, "int", q.name, q.name + "Row *row").c_str());
+            if (whole_results(q)) {
+                write_lines(R"c(
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The row owns them: the read
+ * frees the block of the values it held before (a row need not start
+ * zeroed), and the free below frees the last one and sets them to NULL. */
+)c");
+                format("void %s_Free(%sRow *row);\n\n", name, name);
+            }
             break;
         case Query::Kind::many:
             format(R"c(/* An open query of %s, ended by %s_Close.
@@ -279,10 +325,20 @@ typedef struct {
     DbSession *session;
     DbStatement taken;
     unsigned long generation;
-} %sCursor;
+%s} %sCursor;
 
 )c",
-                   name, name, name);
+                   name, name,
+                   whole_results(q) ? "    void *held;  /* the block of the values held whole of the row read last */\n" : "",
+                   name);
+            if (whole_results(q))
+                write_lines(R"c(
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The cursor owns them: they
+ * hold until the next row is read or the query is closed; copy what is to
+ * be kept longer. */
+)c");
             write_lines(R"c(
 /* Opens the query (the parameters are only read, and may go once it is
  * open); its rows are read whole into the client.  The close ends it, also
@@ -375,43 +431,19 @@ int TavrinExtended::write_query_definitions(const Query& q) {
     }
     if (!q.results.empty()) {
         QueryRecord results(q.name, q.results, true);
-        const int n = static_cast<int>(q.results.size());
-        format(R"c(/* The buffers of one row of %s */
-typedef struct {
-    MYSQL_BIND bind[%d];
-    my_bool is_null[%d];
-    unsigned long length[%d];
-    my_bool error[%d];
-} %sBuffers;
-
-/* Binds the buffers of one row of the result to *par */
-static void %s_bind_row(%sBuffers *row, %sRow *par)
-{
-    unsigned int i;
-
-    memset(row, 0, sizeof(*row));
-)c",
-               name, n, n, n, n, name, name, name, name);
-        item_count = 0;
-        if (walk(&results, &TavrinExtended::result_bind_item) != 0) return -1;
-        format(R"c(    for (i = 0; i < %d; i++) {
-        row->bind[i].is_null = &row->is_null[i];
-        row->bind[i].length = &row->length[i];
-        row->bind[i].error = &row->error[i];
-    }
-}
-
-/* After a fetch: a value that does not fit its member fails the row (01004);
- * texts terminated, members of NULL columns cleared, flags set */
-static int %s_finish_row(const %sBuffers *row, %sRow *par, DbError *err)
-{
-)c",
-               n, name, name, name);
-        item_count = 0;
-        if (walk(&results, &TavrinExtended::truncation_check) != 0) return -1;
-        item_count = 0;
-        if (walk(&results, &TavrinExtended::finish_result_item) != 0) return -1;
-        write("    return FUNC_SUCCESS;\n}\n\n");
+        listed = static_cast<int>(q.results.size());
+        wholes = fixed = 0;
+        for (const QueryValue& v : q.results) {
+            QueryColumn column(v);
+            if (is_whole(&column)) ++wholes;
+            else ++fixed;
+        }
+        RowHelpers row;
+        row.buffers = q.name + "Buffers";
+        row.bind = q.name + "_bind_row";
+        row.finish = q.name + "_finish_row";
+        row.record = q.name + "Row";
+        if (write_row_helpers(&results, row) != 0) return -1;
     }
     std::string own;
     switch (q.kind) {
@@ -428,8 +460,9 @@ static int %s_finish_row(const %sBuffers *row, %sRow *par, DbError *err)
         if (markers != 0) format("    MYSQL_BIND params[%d];\n", markers);
         write("    MYSQL_STMT *stmt;\n");
         if (q.kind == Query::Kind::one) format("    %sBuffers fetched;\n    int ret;\n", name);
+        if (q.kind == Query::Kind::one && whole_results(q)) write("    void *held = NULL;\n");
         write("\n");
-        if (q.kind == Query::Kind::many) write_cursor_start();
+        if (q.kind == Query::Kind::many) write_cursor_start(whole_results(q));
     } else {
         // The text and the markers are made at run time: the size of each
         // piece, and of ", ?" for every marker of a list.
@@ -438,8 +471,9 @@ static int %s_finish_row(const %sBuffers *row, %sRow *par, DbError *err)
         write("    size_t size;\n    size_t used = 0;\n    unsigned int n = 0, k, markers = 0;\n");
         write("    MYSQL_BIND *params;\n    char *sql;\n    MYSQL_STMT *stmt;\n");
         if (q.kind == Query::Kind::one) format("    %sBuffers fetched;\n    int ret;\n", name);
+        if (q.kind == Query::Kind::one && whole_results(q)) write("    void *held = NULL;\n");
         write("\n");
-        if (q.kind == Query::Kind::many) write_cursor_start();
+        if (q.kind == Query::Kind::many) write_cursor_start(whole_results(q));
         for (const QueryValue& v : q.parameters) {
             if (!v.is_slice) continue;
             const std::string member = member_name(v.name);
@@ -514,15 +548,46 @@ static int %s_finish_row(const %sBuffers *row, %sRow *par, DbError *err)
         end_statement(session, stmt);
         return keep_error(err, FUNC_FAIL, 0, "21000", "The query gave more than one row");
     }
-    ret = %s_finish_row(&fetched, row, err);
+)c",
+                   name);
+            if (!whole_results(q)) {
+                format("    ret = %s_finish_row(&fetched, row, err);\n", name);
+            } else {
+                // The block read goes to the row, which frees the one before.
+                format(R"c(    ret = %s_finish_row(stmt, &fetched, row, &held, err);
+    if (ret == FUNC_SUCCESS) {
+        release_record(&row->held, &row->held_check);
+        row->held = held;
+        row->held_check = held_check(held);
+    }
+)c",
+                       name);
+            }
+            write_lines(R"c(
     end_statement(session, stmt);
     return ret == FUNC_SUCCESS ? no_error(err, FUNC_SUCCESS) : FUNC_FAIL;
 }
 
+)c");
+            if (whole_results(q))
+                format(R"c(/* Frees the values held whole of a row of %s */
+void %s_Free(%sRow *row)
+{
+    release_record(&row->held, &row->held_check);
 )c",
-                   name, name);
+                       name, name, name);
+            if (whole_results(q)) {
+                for (const QueryValue& v : q.results) {
+                    QueryColumn column(v);
+                    if (!is_whole(&column)) continue;
+                    format("    row->%s = NULL;\n    row->%s = 0;\n", member_name(v.name).c_str(),
+                           length_name(&column).c_str());
+                }
+                write("}\n\n");
+            }
             break;
-        case Query::Kind::many:
+        case Query::Kind::many: {
+            const bool held = whole_results(q);
             format(R"c(    /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -537,26 +602,39 @@ int %s_Next(%sCursor *cursor, %sRow *row, DbError *err)
     int ret;
 
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
-    %s_bind_row(&fetched, row);
+)c",
+                   name, name, name, name, name);
+            if (held) write("    release_held(&cursor->held);  /* the values of the row before */\n");
+            format(R"c(    %s_bind_row(&fetched, row);
     if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
     ret = mysql_stmt_fetch(cursor->stmt);
     if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
     if (ret == 1) return statement_error(cursor->stmt, err);
-    if (%s_finish_row(&fetched, row, err) != FUNC_SUCCESS) return FUNC_FAIL;
-    return no_error(err, FUNC_SUCCESS);
+)c",
+                   name);
+            if (held)
+                format("    if (%s_finish_row(cursor->stmt, &fetched, row, &cursor->held, err) != FUNC_SUCCESS)\n"
+                       "        return FUNC_FAIL;\n",
+                       name);
+            else format("    if (%s_finish_row(&fetched, row, err) != FUNC_SUCCESS) return FUNC_FAIL;\n", name);
+            format(R"c(    return no_error(err, FUNC_SUCCESS);
 }
 
 /* Ends a query of %s */
 void %s_Close(%sCursor *cursor)
 {
     if (cursor->stmt == NULL) return;
+)c",
+                   name, name, name);
+            if (held) write("    release_held(&cursor->held);\n");
+            write_lines(R"c(
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 }
 
-)c",
-                   name, name, name, name, name, name, name, name, name, name);
+)c");
             break;
+        }
         case Query::Kind::exec:
             write("    end_statement(session, stmt);\n    return no_error(err, FUNC_SUCCESS);\n}\n\n");
             break;
@@ -583,7 +661,7 @@ void %s_Close(%sCursor *cursor)
 }
 
 // The cursor closed before anything can fail, so that _Close may follow.
-void TavrinExtended::write_cursor_start() {
+void TavrinExtended::write_cursor_start(bool held) {
     write_lines(R"c(
     cursor->stmt = NULL;
     cursor->session = session;
@@ -591,6 +669,7 @@ void TavrinExtended::write_cursor_start() {
     cursor->taken.sql = NULL;
     cursor->generation = 0;
 )c");
+    if (held) write("    cursor->held = NULL;\n");
 }
 
 }  // namespace tavrin

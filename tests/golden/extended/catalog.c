@@ -210,8 +210,19 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
                                  MYSQL_BIND *params, unsigned int n, unsigned int rows, unsigned long prefetch,
                                  DbError *err)
 {
+    unsigned long cursor = prefetch != 0 ? CURSOR_TYPE_READ_ONLY : CURSOR_TYPE_NO_CURSOR;
+    unsigned long fetch = prefetch != 0 ? prefetch : 1;
+    unsigned int i;
+    char message[96];
     int again;
 
+    for (i = 0; i < n; i++) {
+        if (params[i].buffer == NULL && params[i].buffer_length != 0) {
+            snprintf(message, sizeof(message), "Parameter %u has a length beyond its member, or no pointer", i + 1);
+            keep_error(err, FUNC_FAIL, 0, "HY090", message);
+            return NULL;
+        }
+    }
     for (again = 0;; again = 1) {
         MYSQL_STMT *stmt = prepared_statement(hMysql, session, sql, length, prefetch != 0, err);
         if (stmt == NULL) return NULL;
@@ -225,6 +236,8 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
 #else
         (void)rows;
 #endif
+        mysql_stmt_attr_set(stmt, STMT_ATTR_CURSOR_TYPE, &cursor);
+        mysql_stmt_attr_set(stmt, STMT_ATTR_PREFETCH_ROWS, &fetch);
         if ((n == 0 || mysql_stmt_bind_param(stmt, params) == 0) && mysql_stmt_execute(stmt) == 0) return stmt;
         if (session == NULL || again || !statement_forgotten(stmt)) {
             end_failed(session, stmt, err);
@@ -285,6 +298,77 @@ static int truncated(DbError *err, const char *column)
     return FUNC_FAIL;
 }
 
+/* Binds a value held whole as a parameter: the caller's pointer as it is.
+ * NULL with the length 0 is the empty value; with a length, the buffer stays
+ * NULL, which prepare_statement refuses. */
+static void bind_whole(MYSQL_BIND *bind, enum enum_field_types type, const void *value, unsigned long length)
+{
+    bind->buffer_type = type;
+    bind->buffer = value != NULL ? (void *)value : length == 0 ? (void *)"" : NULL;
+    bind->buffer_length = length;
+}
+
+/* Adds the room of a value held whole, and of the 0 byte after it, to
+ * *size; 0 when it does not fit a size_t */
+static int whole_room(size_t *size, my_bool is_null, unsigned long length)
+{
+    if (is_null) return 1;
+    if (length >= (size_t)-1 - *size) return 0;
+    *size += (size_t)length + 1;
+    return 1;
+}
+
+/* Value number `column` of the row fetched, held whole: read into block at
+ * *used, a 0 byte after it; NULL for a NULL column.  *failed is set when the
+ * client library does not hand the value over. */
+static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null, unsigned long length,
+                         char *block, size_t *used, int *failed)
+{
+    MYSQL_BIND bind;
+    char *value;
+
+    if (is_null) return NULL;
+    value = block + *used;
+    *used += (size_t)length + 1;
+    if (length != 0) {
+        memset(&bind, 0, sizeof(bind));
+        bind.buffer_type = MYSQL_TYPE_BLOB;
+        bind.buffer = value;
+        bind.buffer_length = length;
+        if (mysql_stmt_fetch_column(stmt, &bind, column, 0) != 0) *failed = 1;
+    }
+    value[length] = '\0';
+    return value;
+}
+
+/* Frees a chain of blocks of values held whole; each block begins with the
+ * address of the next */
+static void release_held(void **held)
+{
+    void *next;
+    while (*held != NULL) {
+        next = *(void **)*held;
+        free(*held);
+        *held = next;
+    }
+}
+
+/* The check that a record's held is a block of the record's own: its
+ * address mixed with a mark, which a read sets beside it and which an
+ * uninitialised record holds only by a chance of one in 2^32 */
+static size_t held_check(const void *held)
+{
+    return (size_t)held ^ (size_t)0x5C3A96E1u;
+}
+
+/* Frees the block that a record holds, when it is one of its own */
+static void release_record(void **held, size_t *check)
+{
+    if (*held != NULL && *check == held_check(*held)) release_held(held);
+    *held = NULL;
+    *check = held_check(NULL);
+}
+
 /* The markers a list of count values is sent with: count up to 4, else the
  * next power of two (at most 32768), so that a statement of a list is
  * prepared in a few sizes; the last value fills the markers over count */
@@ -310,7 +394,7 @@ static void GetMember_bind(MYSQL_BIND *all, GetMemberParams *par)
     all[0].is_unsigned   = 1;
 }
 
-/* The buffers of one row of GetMember */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[4];
     my_bool is_null[4];
@@ -318,7 +402,8 @@ typedef struct {
     my_bool error[4];
 } GetMemberBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: GetMember_finish_row reads it */
 static void GetMember_bind_row(GetMemberBuffers *row, GetMemberRow *par)
 {
     unsigned int i;
@@ -413,7 +498,7 @@ static void LoansOfMember_bind(MYSQL_BIND *all, LoansOfMemberParams *par)
     all[1].buffer_length = text_length(par->Since, sizeof(par->Since));
 }
 
-/* The buffers of one row of LoansOfMember */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[4];
     my_bool is_null[4];
@@ -421,7 +506,8 @@ typedef struct {
     my_bool error[4];
 } LoansOfMemberBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: LoansOfMember_finish_row reads it */
 static void LoansOfMember_bind_row(LoansOfMemberBuffers *row, LoansOfMemberRow *par)
 {
     unsigned int i;
@@ -520,7 +606,7 @@ static const char LastLoans_sql[] =
     "SELECT m.email, MAX(l.loaned_at) AS last_loan FROM members m LEFT JOIN loans l ON "
     "l.member_id = m.id GROUP BY m.id, m.email";
 
-/* The buffers of one row of LastLoans */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[2];
     my_bool is_null[2];
@@ -528,7 +614,8 @@ typedef struct {
     my_bool error[2];
 } LastLoansBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: LastLoans_finish_row reads it */
 static void LastLoans_bind_row(LastLoansBuffers *row, LastLoansRow *par)
 {
     unsigned int i;
@@ -619,7 +706,7 @@ static void SameAuthor_bind(MYSQL_BIND *all, SameAuthorParams *par)
     all[0].is_unsigned   = 1;
 }
 
-/* The buffers of one row of SameAuthor */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[2];
     my_bool is_null[2];
@@ -627,7 +714,8 @@ typedef struct {
     my_bool error[2];
 } SameAuthorBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: SameAuthor_finish_row reads it */
 static void SameAuthor_bind_row(SameAuthorBuffers *row, SameAuthorRow *par)
 {
     unsigned int i;
@@ -721,7 +809,7 @@ static void BusyMembers_bind(MYSQL_BIND *all, BusyMembersParams *par)
     all[0].buffer        = &par->AtLeast;
 }
 
-/* The buffers of one row of BusyMembers */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[3];
     my_bool is_null[3];
@@ -729,7 +817,8 @@ typedef struct {
     my_bool error[3];
 } BusyMembersBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: BusyMembers_finish_row reads it */
 static void BusyMembers_bind_row(BusyMembersBuffers *row, BusyMembersRow *par)
 {
     unsigned int i;
@@ -821,7 +910,7 @@ static const char *const MembersIn_pieces[2] = {
     ")"
 };
 
-/* The buffers of one row of MembersIn */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[2];
     my_bool is_null[2];
@@ -829,7 +918,8 @@ typedef struct {
     my_bool error[2];
 } MembersInBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: MembersIn_finish_row reads it */
 static void MembersIn_bind_row(MembersInBuffers *row, MembersInRow *par)
 {
     unsigned int i;
@@ -943,7 +1033,7 @@ static void OpenLoans_bind(MYSQL_BIND *all, OpenLoansParams *par)
     if (par->MemberIsNull) all[0].buffer_type = MYSQL_TYPE_NULL;
 }
 
-/* The buffers of one row of OpenLoans */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[3];
     my_bool is_null[3];
@@ -951,7 +1041,8 @@ typedef struct {
     my_bool error[3];
 } OpenLoansBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: OpenLoans_finish_row reads it */
 static void OpenLoans_bind_row(OpenLoansBuffers *row, OpenLoansRow *par)
 {
     unsigned int i;
@@ -1041,7 +1132,7 @@ void OpenLoans_Close(OpenLoansCursor *cursor)
 static const char CountMembers_sql[] =
     "SELECT COUNT(*) AS members FROM members";
 
-/* The buffers of one row of CountMembers */
+/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[1];
     my_bool is_null[1];
@@ -1049,7 +1140,8 @@ typedef struct {
     my_bool error[1];
 } CountMembersBuffers;
 
-/* Binds the buffers of one row of the result to *par */
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: CountMembers_finish_row reads it */
 static void CountMembers_bind_row(CountMembersBuffers *row, CountMembersRow *par)
 {
     unsigned int i;
@@ -1198,6 +1290,161 @@ int ForgetMember(MYSQL *hMysql, DbSession *session, ForgetMemberParams *par, DbE
     params[0] = all[0];
     stmt = run_statement(hMysql, session, ForgetMember_sql, sizeof(ForgetMember_sql) - 1, params, 1, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    end_statement(session, stmt);
+    return no_error(err, FUNC_SUCCESS);
+}
+
+/* The statement of GetBlurb */
+static const char GetBlurb_sql[] =
+    "SELECT title, blurb FROM books WHERE id = ?";
+
+/* Binds the parameters of GetBlurb, the lists apart */
+static void GetBlurb_bind(MYSQL_BIND *all, GetBlurbParams *par)
+{
+    memset(all, 0, sizeof(MYSQL_BIND) * 1);
+    /* books.id int(10) unsigned */
+    all[0].buffer_type   = MYSQL_TYPE_LONG;
+    all[0].buffer        = &par->Id;
+    all[0].is_unsigned   = 1;
+}
+
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[2];
+    my_bool is_null[2];
+    unsigned long length[2];
+    my_bool error[2];
+} GetBlurbBuffers;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: GetBlurb_finish_row reads it */
+static void GetBlurb_bind_row(GetBlurbBuffers *row, GetBlurbRow *par)
+{
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
+    /* title varchar(200) */
+    row->bind[0].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[0].buffer        = (char *)par->Title;
+    row->bind[0].buffer_length = 800;
+    /* blurb text */
+    row->bind[1].buffer_type   = MYSQL_TYPE_BLOB;
+    for (i = 0; i < 2; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
+}
+
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * the values held whole are read into one block, which goes to the front of
+ * the chain *held; texts terminated, members of NULL columns cleared, flags
+ * set */
+static int GetBlurb_finish_row(MYSQL_STMT *stmt, const GetBlurbBuffers *row, GetBlurbRow *par, void **held,
+                               DbError *err)
+{
+    size_t size = sizeof(void *);
+    size_t used = sizeof(void *);
+    char *block = NULL;
+    int failed = 0;
+
+    if (row->error[0]) return truncated(err, "title");
+    if (!whole_room(&size, row->is_null[1], row->length[1]))
+        return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    if (size != sizeof(void *)) {
+        block = (char *)malloc(size);
+        if (block == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    }
+    par->Blurb = whole_value(stmt, 1, row->is_null[1], row->length[1], block, &used, &failed);
+    par->BlurbLength = row->is_null[1] ? 0 : row->length[1];
+    if (failed) {
+        free(block);
+        return statement_error(stmt, err);
+    }
+    if (block != NULL) {
+        *(void **)block = *held;
+        *held = block;
+    }
+    if (row->is_null[0]) par->Title[0] = '\0'; else par->Title[800] = '\0';
+    par->BlurbIsNull = row->is_null[1] != 0;
+    return FUNC_SUCCESS;
+}
+
+/* GetBlurb */
+int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow *row, DbError *err)
+{
+    MYSQL_BIND all[1];
+    MYSQL_BIND params[1];
+    MYSQL_STMT *stmt;
+    GetBlurbBuffers fetched;
+    int ret;
+    void *held = NULL;
+
+    GetBlurb_bind(all, par);
+    params[0] = all[0];
+    stmt = run_statement(hMysql, session, GetBlurb_sql, sizeof(GetBlurb_sql) - 1, params, 1, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    GetBlurb_bind_row(&fetched, row);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0 || mysql_stmt_store_result(stmt) != 0)
+        return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    if (ret == 1) return end_failed(session, stmt, err);
+    if (mysql_stmt_num_rows(stmt) > 1) {
+        end_statement(session, stmt);
+        return keep_error(err, FUNC_FAIL, 0, "21000", "The query gave more than one row");
+    }
+    ret = GetBlurb_finish_row(stmt, &fetched, row, &held, err);
+    if (ret == FUNC_SUCCESS) {
+        release_record(&row->held, &row->held_check);
+        row->held = held;
+        row->held_check = held_check(held);
+    }
+    end_statement(session, stmt);
+    return ret == FUNC_SUCCESS ? no_error(err, FUNC_SUCCESS) : FUNC_FAIL;
+}
+
+/* Frees the values held whole of a row of GetBlurb */
+void GetBlurb_Free(GetBlurbRow *row)
+{
+    release_record(&row->held, &row->held_check);
+    row->Blurb = NULL;
+    row->BlurbLength = 0;
+}
+
+/* The statement of SetBlurb */
+static const char SetBlurb_sql[] =
+    "UPDATE books SET blurb = ? WHERE id = ?";
+
+/* Binds the parameters of SetBlurb, the lists apart */
+static void SetBlurb_bind(MYSQL_BIND *all, SetBlurbParams *par)
+{
+    memset(all, 0, sizeof(MYSQL_BIND) * 2);
+    /* books.blurb text */
+    bind_whole(&all[0], MYSQL_TYPE_STRING, par->Blurb, par->BlurbLength);
+    /* books.id int(10) unsigned */
+    all[1].buffer_type   = MYSQL_TYPE_LONG;
+    all[1].buffer        = &par->Id;
+    all[1].is_unsigned   = 1;
+    if (par->BlurbIsNull) all[0].buffer_type = MYSQL_TYPE_NULL;
+}
+
+/* SetBlurb */
+int SetBlurb(MYSQL *hMysql, DbSession *session, SetBlurbParams *par, unsigned long long *rows, DbError *err)
+{
+    MYSQL_BIND all[2];
+    MYSQL_BIND params[2];
+    MYSQL_STMT *stmt;
+
+    SetBlurb_bind(all, par);
+    params[0] = all[0];
+    params[1] = all[1];
+    stmt = run_statement(hMysql, session, SetBlurb_sql, sizeof(SetBlurb_sql) - 1, params, 2, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    if (rows != NULL) *rows = (unsigned long long)mysql_stmt_affected_rows(stmt);
     end_statement(session, stmt);
     return no_error(err, FUNC_SUCCESS);
 }

@@ -463,6 +463,55 @@ typedef struct {
 /* Runs the statement (the parameters are only read). */
 int ForgetMember(MYSQL *hMysql, DbSession *session, ForgetMemberParams *par, DbError *err);
 
+/* GetBlurb (:one)
+ * A book's blurb, a TEXT held whole by the row.
+ *     SELECT title, blurb FROM books WHERE id = ?
+ */
+typedef struct {
+    /* books.id */
+    unsigned int Id;
+} GetBlurbParams;
+
+typedef struct {
+    /* title */
+    char Title[801];
+    /* blurb */
+    char *Blurb;
+    unsigned long BlurbLength;
+    char BlurbIsNull;
+    /* The block of the values held whole that GetBlurb read into the row,
+     * or NULL, and its check; only GetBlurb and GetBlurb_Free touch them */
+    void *held;
+    size_t held_check;
+} GetBlurbRow;
+
+/* Reads the one row of the query into *row (the parameters are only read);
+ * NOT_FOUND when there is none, FUNC_FAIL (21000) when there is more. */
+int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow *row, DbError *err);
+
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The row owns them: the read
+ * frees the block of the values it held before (a row need not start
+ * zeroed), and the free below frees the last one and sets them to NULL. */
+void GetBlurb_Free(GetBlurbRow *row);
+
+/* SetBlurb (:execrows)
+ *     UPDATE books SET blurb = ? WHERE id = ?
+ */
+typedef struct {
+    /* books.blurb */
+    char *Blurb;
+    unsigned long BlurbLength;
+    char BlurbIsNull;
+    /* books.id */
+    unsigned int Id;
+} SetBlurbParams;
+
+/* Runs the statement (the parameters are only read); *rows gets the rows it
+ * changed (NULL when not wanted). */
+int SetBlurb(MYSQL *hMysql, DbSession *session, SetBlurbParams *par, unsigned long long *rows, DbError *err);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,7 +1,7 @@
 -- The query file of the golden files extended/catalog.h and catalog.c, on
 -- examples/library.sql: every kind, an inner and an outer join, aliases, a
 -- self-join, an aggregate with GROUP BY, a slice, named parameters, a query
--- without parameters.
+-- without parameters, values held whole.
 
 -- name: GetMember :one
 -- One member by key.
@@ -55,3 +55,10 @@ UPDATE loans SET returned_at = ? WHERE id = ?;
 
 -- name: ForgetMember :exec
 DELETE FROM members WHERE id = ?;
+
+-- name: GetBlurb :one
+-- A book's blurb, a TEXT held whole by the row.
+SELECT title, blurb FROM books WHERE id = ?;
+
+-- name: SetBlurb :execrows
+UPDATE books SET blurb = ? WHERE id = ?;

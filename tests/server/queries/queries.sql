@@ -1,5 +1,6 @@
 -- The queries of the server test of query files, on schema.sql: every
--- kind, every type in both directions, NULLs from outer joins, a slice.
+-- kind, every type in both directions, NULLs from outer joins, a slice,
+-- values held whole, bytes and bits.
 
 -- name: AddTypes :execlastid
 INSERT INTO q_types (tiny_s, tiny_u, small_s, small_u, medium_s, medium_u, int_s, int_u, big_s, big_u,
@@ -56,3 +57,15 @@ DELETE FROM q_item WHERE owner_id IS NULL OR owner_id = ?;
 
 -- name: Truncate :exec
 DELETE FROM q_item;
+
+-- name: AddDoc :execlastid
+INSERT INTO q_doc (body, data, tag, flags) VALUES (?, ?, ?, ?);
+
+-- name: GetDoc :one
+SELECT body, data, tag, flags FROM q_doc WHERE id = ?;
+
+-- name: NextDocs :many
+-- Each document with the values of the next one, NULL after the last.
+SELECT d.id, e.body, e.data, e.tag, e.flags
+FROM q_doc d LEFT JOIN q_doc e ON e.id = d.id + 1
+ORDER BY d.id;

@@ -2,7 +2,7 @@
 -- generated from this file by the DDL reader with queries.sql, loaded into
 -- the database corvenda_queries of the test server, and the functions run
 -- by test_queries.c.
-DROP TABLE IF EXISTS q_item, q_owner, q_types;
+DROP TABLE IF EXISTS q_item, q_owner, q_types, q_doc;
 
 -- A nullable column of every supported type.
 CREATE TABLE q_types (
@@ -44,4 +44,13 @@ CREATE TABLE q_item (
     owner_id  INT UNSIGNED NULL,
     label     VARCHAR(20) NOT NULL,
     weight    DOUBLE NOT NULL DEFAULT 1
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+-- Values held whole, bytes and bits.
+CREATE TABLE q_doc (
+    id     INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    body   MEDIUMTEXT NULL,
+    data   LONGBLOB NULL,
+    tag    BINARY(4) NULL,
+    flags  BIT(12) NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;

@@ -5,8 +5,10 @@
  * NULLs from a LEFT and a RIGHT JOIN and a self-join, a list of 0, 1, 2, 3
  * and 1,000 keys in IN and NOT IN (each size a statement of the session,
  * fewer statements than sizes), a named parameter sent as NULL, the affected
- * rows and the new keys; all of it once without a session and once with
- * one. */
+ * rows and the new keys; values held whole (a MEDIUMTEXT and a LONGBLOB of
+ * 1 MiB and of 0 bytes), bytes and bits in both directions, a row read twice
+ * and freed, a cursor's values of the row before; all of it once without a
+ * session and once with one. */
 #define TABLE "queries"
 #define TEST_DATABASE "corvenda_queries"
 
@@ -325,6 +327,89 @@ static void test_counts(MYSQL *db, DbSession *session)
     expect_error(err, 0, "00000");
 }
 
+/* Three documents: values of 1 MiB with every byte, empty values, NULLs */
+static void test_whole(MYSQL *db, DbSession *session)
+{
+    static char body[1 << 20];
+    static unsigned char data[1 << 20];
+    unsigned long long ids[3];
+    AddDocParams doc;
+    GetDocParams key;
+    GetDocRow row;
+    NextDocsCursor cursor;
+    NextDocsRow next;
+    DbError err;
+    size_t i;
+    int n;
+
+    for (i = 0; i < sizeof(body); i++) body[i] = (char)('a' + i % 26);
+    for (i = 0; i < sizeof(data); i++) data[i] = (unsigned char)(i * 7);
+    run_sql(db, "DELETE FROM q_doc");
+    step = "AddDoc";
+    memset(&doc, 0, sizeof(doc));
+    doc.Body = body;
+    doc.BodyLength = sizeof(body);
+    doc.Data = data;
+    doc.DataLength = sizeof(data);
+    memcpy(doc.Tag, "\0a\0b", 4);
+    doc.TagLength = 4;
+    doc.Flags = 0xFFF;
+    expect_result(AddDoc(db, session, &doc, &ids[0], &err), FUNC_SUCCESS);
+    doc.Body = NULL, doc.BodyLength = 0, doc.Data = NULL, doc.DataLength = 0, doc.TagLength = 0, doc.Flags = 0;
+    expect_result(AddDoc(db, session, &doc, &ids[1], &err), FUNC_SUCCESS);
+    doc.BodyIsNull = doc.DataIsNull = doc.TagIsNull = doc.FlagsIsNull = 1;
+    expect_result(AddDoc(db, session, &doc, &ids[2], &err), FUNC_SUCCESS);
+    if (ids[1] != ids[0] + 1 || ids[2] != ids[1] + 1) failure("AddDoc keys %llu %llu %llu", ids[0], ids[1], ids[2]);
+
+    step = "GetDoc";
+    fill_garbage(row);  /* held and held_check too: never freed */
+    key.Id = (unsigned int)ids[0];
+    expect_result(GetDoc(db, session, &key, &row, &err), FUNC_SUCCESS);
+    expect_member_uint(row.BodyLength, sizeof(body));
+    if (row.Body == NULL || memcmp(row.Body, body, sizeof(body)) != 0 || row.Body[sizeof(body)] != '\0')
+        failure("GetDoc: the body is not the one sent");
+    expect_member_uint(row.DataLength, sizeof(data));
+    if (row.Data == NULL || memcmp(row.Data, data, sizeof(data)) != 0) failure("GetDoc: the data are not those sent");
+    expect_member_uint(row.TagLength, 4);
+    if (memcmp(row.Tag, "\0a\0b", 4) != 0) failure("GetDoc: the tag is not the one sent");
+    expect_member_uint(row.Flags, 0xFFF);
+    expect_member_int(row.BodyIsNull, 0);
+    /* Read again into the same row: the first block is freed (ASan tells) */
+    key.Id = (unsigned int)ids[1];
+    expect_result(GetDoc(db, session, &key, &row, &err), FUNC_SUCCESS);
+    expect_member_uint(row.BodyLength, 0);
+    expect_member_int(row.BodyIsNull, 0);
+    if (row.Body == NULL || row.Body[0] != '\0') failure("GetDoc: an empty body is not \"\"");
+    expect_member_uint(row.DataLength, 0);
+    expect_member_int(row.TagIsNull, 0);
+    expect_member_uint(row.Flags, 0);
+    key.Id = (unsigned int)ids[2];
+    expect_result(GetDoc(db, session, &key, &row, &err), FUNC_SUCCESS);
+    expect_member_int(row.BodyIsNull, 1);
+    if (row.Body != NULL || row.BodyLength != 0) failure("GetDoc: a NULL body is not NULL and 0");
+    expect_member_int(row.DataIsNull, 1);
+    expect_member_int(row.TagIsNull, 1);
+    expect_member_int(row.FlagsIsNull, 1);
+    GetDoc_Free(&row);
+    if (row.held != NULL || row.Body != NULL || row.Data != NULL) failure("GetDoc_Free left values");
+    GetDoc_Free(&row);
+
+    /* The values of the next document, none after the last */
+    step = "NextDocs";
+    expect_result(NextDocs(db, session, &cursor, &err), FUNC_SUCCESS);
+    for (n = 0; NextDocs_Next(&cursor, &next, &err) == FUNC_SUCCESS; n++) {
+        expect_member_uint(next.Id, ids[n]);
+        expect_member_int(next.BodyIsNull, n != 0);
+        expect_member_int(next.FlagsIsNull, n != 0);
+        if (n == 0 && (next.Body == NULL || next.BodyLength != 0)) failure("NextDocs: the empty body");
+        if (n != 0 && next.Body != NULL) failure("NextDocs: a NULL body is not NULL");
+    }
+    expect_error(err, 0, "00000");
+    NextDocs_Close(&cursor);
+    NextDocs_Close(&cursor);
+    expect_member_int(n, 3);
+}
+
 int main(int argc, char **argv)
 {
     MYSQL *db;
@@ -340,6 +425,7 @@ int main(int argc, char **argv)
         run_sql(db, "DELETE FROM q_item");
         run_sql(db, "DELETE FROM q_owner");
         run_sql(db, "DELETE FROM q_types");
+        test_whole(db, sessions[i]);
         test_types(db, sessions[i]);
         test_joins(db, sessions[i]);
         test_lists(db, sessions[i]);
