@@ -98,17 +98,7 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             const std::size_t directories = source.find_last_of(
                 corvenda::platform::path_separator() == '/' ? "/" : "/\\");
             o.generation.input_file = directories == std::string::npos ? source : source.substr(directories + 1);
-            std::uint64_t size = 0;
-            std::string why;
-            if (!corvenda::files::regular_file_size(source, size, why)) {
-                error(source + ": cannot be read: " + why);
-                return exit_usage;
-            }
-            if (size > o.max_input_size) {
-                error(source + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
-                      " of --max-input-size");
-                return exit_usage;
-            }
+            if (check_input_file(source, o.max_input_size) != go_on) return exit_usage;
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source, listener);
                 if (o.charset_given)

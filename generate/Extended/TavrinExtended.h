@@ -259,12 +259,16 @@ public:
     // and the table.
     void write_extended_banner(ITable* table);
     Provenance provenance;
+    // The query file's name in the banner instead of the table; empty for
+    // a table.
+    std::string banner_queries;
 
     // -----------------------------------------------------------------------
     // <table>.h: the guard, the shared declarations, the record and the
     // cursor (WriteHeader.cpp); the prototypes come between its opening and
     // its closing.
     int write_header_opening(ITable* table);
+    void write_header_start();
     void write_shared_declarations();
     void write_session_declarations();
     int write_record(ITable* table);
@@ -277,6 +281,7 @@ public:
     // <table>.c: the includes, the fixed helpers, then the helpers of the
     // table's record (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(ITable* table);
+    void write_source_start(const std::string& name);
     void write_helpers();
     // Whether the source builds statement texts (sql_put), and whether a
     // query takes its statement out of the session (take_statement,

@@ -32,15 +32,21 @@
 namespace tavrin {
 
 int TavrinExtended::write_source_opening(ITable* table) {
+    write_source_start(table->name());
+    return write_record_helpers(table);
+}
+
+// The includes, the header `name`.h and the fixed helpers: the start of a
+// table's source and of a query file's.
+void TavrinExtended::write_source_start(const std::string& name) {
     write_lines(R"c(
 #include "stdio.h"
 #include "stdlib.h"
 #include "string.h"
 )c");
-    format("#include \"%s.h\"\n\n", table->name().c_str());
+    format("#include \"%s.h\"\n\n", name.c_str());
     write_my_bool_guard();
     write_helpers();
-    return write_record_helpers(table);
 }
 
 // static int keep_error(DbError *err, int ret, unsigned int number, ...

@@ -130,7 +130,10 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     // The tables that this generator writes next get every helper again.
     struct Restore {
         TavrinExtended* g;
-        ~Restore() { g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = g->held_records = true; }
+        ~Restore() {
+            g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = g->held_records = true;
+            g->banner_queries.clear();
+        }
     } restore{this};
     QueryRecord none(file.name, std::vector<QueryValue>(), false);
     // What of the helpers the file needs: texts and bytes sent
@@ -178,21 +181,13 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
             }
         }
     }
+    const std::size_t directories = file.source.find_last_of("/\\");
+    banner_queries = directories == std::string::npos ? file.source : file.source.substr(directories + 1);
     names = Names();
     names.guard = "CORVENDA_" + member_name(file.name) + "_H";
     if (open_output_file(&none, ".h") != 0) return -1;
     write_extended_banner(&none);
-    format("#ifndef %s\n#define %s\n\n", names.guard.c_str(), names.guard.c_str());
-    write_lines(R"c(
-#include "mysql.h"
-#include "stdlib.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-)c");
-    write_shared_declarations();
+    write_header_start();
     int header = 0;
     for (const Query& q : file.queries)
         if (header == 0) header = write_query_declarations(q);
@@ -202,15 +197,8 @@ extern "C" {
 
     if (open_output_file(&none, ".c") != 0) return -1;
     write_extended_banner(&none);
-    write_lines(R"c(
-#include "stdio.h"
-#include "stdlib.h"
-#include "string.h"
-)c");
-    format("#include \"%s.h\"\n\n", file.name.c_str());
-    write_my_bool_guard();
     text_helpers = slices;
-    write_helpers();
+    write_source_start(file.name);
     if (slices) write_slice_helper();
     int source = 0;
     for (const Query& q : file.queries)

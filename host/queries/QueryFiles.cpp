@@ -13,6 +13,21 @@
 
 namespace corvenda {
 
+int check_input_file(const std::string& path, std::uint64_t max_input_size) {
+    std::uint64_t size = 0;
+    std::string why;
+    if (!files::regular_file_size(path, size, why)) {
+        error(path + ": cannot be read: " + why);
+        return exit_usage;
+    }
+    if (size > max_input_size) {
+        error(path + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(max_input_size) +
+              " of --max-input-size");
+        return exit_usage;
+    }
+    return go_on;
+}
+
 int type_query_files(const Options& o, const Model& model, const PrepareStatement& prepare,
                      std::deque<TypedQueries>& files) {
     TypingOptions typing;
@@ -25,15 +40,10 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
             error(path + ": a query file (--queries) is a *.sql file");
             return exit_usage;
         }
-        std::uint64_t size = 0;
         std::string why, text;
-        if (!files::regular_file_size(path, size, why) || (size <= o.max_input_size && !files::read_regular_file(path, text, why))) {
+        if (check_input_file(path, o.max_input_size) != go_on) return exit_usage;
+        if (!files::read_regular_file(path, text, why)) {
             error(path + ": cannot be read: " + why);
-            return exit_usage;
-        }
-        if (size > o.max_input_size) {
-            error(path + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
-                  " of --max-input-size");
             return exit_usage;
         }
         files.emplace_back();

@@ -3,6 +3,7 @@
 // (Generation::add_queries) into <name>.h and <name>.c of the output root.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -20,6 +21,11 @@ struct TypedQueries {
     // when it may be generated.
     std::string problems;
 };
+
+// Whether the input file or query file `path` may be read: a regular file
+// of at most `max_input_size` bytes (--max-input-size).  go_on, or
+// exit_usage when not (told on standard error).
+int check_input_file(const std::string& path, std::uint64_t max_input_size);
 
 // Reads and types every file of `o.generation.queries` into `files`, in
 // their order: a problem of a file is one of its lines, and no file of it

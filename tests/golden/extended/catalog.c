@@ -4,7 +4,7 @@
  * Creation Date:2027-01-01 00:00:00
  * Input: library.sql
  * Options: --extended --charset utf8mb4
- * Table: catalog.
+ * Queries: catalog.sql
 ********************************************************************/
 
 #include "stdio.h"
