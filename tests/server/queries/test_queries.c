@@ -263,8 +263,12 @@ static void test_lists(MYSQL *db, DbSession *session)
         }
         step = "the statements of ItemsIn";
         rows = 0;
-        for (i = 0; i < session->count; i++)
-            if (strstr(session->statements[i].sql, "FROM q_item WHERE id IN (") != NULL) rows++;
+        for (i = 0; i < session->count; i++) {
+            /* The session keeps a text with its length, no 0 byte after it */
+            static const char head[] = "SELECT id, label FROM q_item WHERE id IN (";
+            const DbStatement *held = &session->statements[i];
+            if (held->length >= sizeof(head) - 1 && memcmp(held->sql, head, sizeof(head) - 1) == 0) rows++;
+        }
         if (rows > 10) failure("the session holds %u statements of ItemsIn", rows);
         printf("ItemsIn: %u statements in the session for 16 counts of keys\n", rows);
     }
