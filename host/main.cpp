@@ -84,6 +84,7 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             o.generation.server = s.connected_host;
             o.generation.text_charset = o.charset;
 #else
+            (void)session;
             corvenda::platform::wipe(&o.password[0], o.password.size());
             error("this corvenda-gen was built without the live-server source; use a DDL file or a JSON model");
             return exit_usage;
