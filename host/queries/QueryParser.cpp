@@ -533,6 +533,7 @@ private:
             a.column = name("a column name");
             if (accept_punct('.')) {
                 a.qualifier = a.column;
+                a.qualifier_at = a.at;
                 a.at = here();
                 a.column = name("a column name");
             }

@@ -123,7 +123,8 @@ struct Select {
 
 // SET column = value, in UPDATE, INSERT ... SET and ON DUPLICATE KEY UPDATE.
 struct Assignment {
-    Position at;
+    Position at;            // of the column
+    Position qualifier_at;  // of the qualifier, when there is one
     std::string qualifier;
     std::string column;
     NodePtr value;

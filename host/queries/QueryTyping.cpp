@@ -1045,7 +1045,7 @@ private:
 
     // The column of a SET or of an INSERT list, and its type.
     const Column* target(const Scope& scope, const std::string& qualifier, const std::string& name, Position at,
-                         const Source** source) {
+                         const Source** source, Position qualifier_at = Position()) {
         for (const Source& s : scope.sources) {
             if (!qualifier.empty() && s.name != qualifier) continue;
             if (const Column* c = find_column(*s.table, name)) {
@@ -1058,6 +1058,7 @@ private:
         n.qualifier = qualifier;
         n.name = name;
         n.at = at;
+        n.qualifier_at = qualifier.empty() ? at : qualifier_at;
         (void)resolve(n, scope);  // says what is wrong
         return nullptr;
     }
@@ -1097,7 +1098,7 @@ private:
                 if (!make_scope(st.tables.get(), nullptr, scope)) return;
                 for (const Assignment& a : st.set) {
                     const Source* s = nullptr;
-                    if (const Column* c = target(scope, a.qualifier, a.column, a.at, &s))
+                    if (const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at))
                         assignment(*a.value, *s, *c, scope);
                 }
                 if (st.where) condition(*st.where, scope);
@@ -1149,7 +1150,7 @@ private:
         }
         for (const Assignment& a : st.set) {
             const Source* s = nullptr;
-            if (const Column* c = target(scope, a.qualifier, a.column, a.at, &s)) assignment(*a.value, *s, *c, scope);
+            if (const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at)) assignment(*a.value, *s, *c, scope);
         }
         if (st.query) {
             // The SELECT's columns go into the table's: no record needs their
@@ -1169,7 +1170,7 @@ private:
         }
         for (const Assignment& a : st.on_duplicate) {
             const Source* s = nullptr;
-            const Column* c = target(scope, a.qualifier, a.column, a.at, &s);
+            const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at);
             if (c == nullptr) continue;
             if (a.value->kind == Node::values_of) {
                 const Source* from = nullptr;

@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2:16: no table Books; the table is books (names of tables are told apart by case)\n"},
         RefusalCase{"an unknown alias", "-- name: Get :many\nSELECT x.id FROM books b;\n",
                     "2:8: no table or alias x in the statement; did you mean b?\n"},
+        RefusalCase{"an unknown alias of a SET column", "-- name: Set :exec\nUPDATE books b SET x.title = 'T';\n",
+                    "2:20: no table or alias x in the statement; did you mean b?\n"},
         RefusalCase{"an ambiguous column",
                     "-- name: Get :many\nSELECT id FROM books JOIN loans ON book_id = books.id;\n",
                     "2:8: column id is ambiguous: it is in books and in loans; write books.id or loans.id\n"},
