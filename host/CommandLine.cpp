@@ -171,6 +171,13 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                   "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
                                   "new key, delete by key, error records, linear paging (built in, no plug-in)");
     extended->excludes(app.get_option("--plugin"));
+    app.add_option("--queries", g.queries,
+                   "With --extended: the queries of FILE.sql (-- name: Name :kind, then one statement) as typed C "
+                   "functions in <FILE>.h and <FILE>.c; repeatable")
+        ->type_name("FILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->needs(extended);
     app.add_flag("--check", g.check,
                  "Write nothing; list the files that would be created or would change, the tables that would "
                  "fail and the stale files; exit 1 when there is any");

@@ -27,6 +27,7 @@ struct GenerationOptions {
     bool prune = false;
     bool keep_partial = false;
     unsigned jobs = 0;                  // -j; 0: one per CPU
+    std::vector<std::string> queries;   // --queries, in the order given
     // Not options of their own: corvenda-gen's version and what the command
     // line tells of the input, for the banner of the extended form and the
     // record of the output tree.

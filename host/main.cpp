@@ -9,6 +9,7 @@
 // Exit status: see Messages.h.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "Options.h"
 #include "Platform.h"
 #include "PluginLoader.h"
+#include "QueryFiles.h"
 #include "TableChecks.h"
 #if CORVENDA_LIVE_SERVER
 #include "LiveServer.h"
@@ -32,11 +34,20 @@
 namespace corvenda {
 namespace {
 
+// The server's connection, kept open after its tables are read when the
+// statements of query files are to be prepared on it.
+#if CORVENDA_LIVE_SERVER
+using Session = std::unique_ptr<corvenda::ServerSession>;
+#else
+using Session = std::unique_ptr<int>;
+#endif
+
 // Reads the tables from the input the options name: a live server, a JSON
 // model or a DDL file.  `source` names the input in messages.  go_on, or
 // exit_usage when the input cannot be read.  `listener` (when not null) is
-// told of a JSON model's tables as they are read.
-int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener) {
+// told of a JSON model's tables as they are read.  With --server and
+// --queries, `session` keeps the connection.
+int read_input(Options& o, Model& model, std::string& source, corvenda::ModelListener* listener, Session& session) {
     try {
         if (o.server) {
             // The client library passes over an option file it cannot open.
@@ -64,13 +75,16 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             s.has_password = o.password_given;
             s.password.swap(o.password);
             s.text_charset = o.charset;
-            model = corvenda::read_server(s);
+            session.reset(new corvenda::ServerSession(s));
+            model = session->read_model();
+            if (o.generation.queries.empty()) session.reset();
             o.database = s.database;
             source = "database " + o.database;
             o.generation.database = s.database;
             o.generation.server = s.connected_host;
             o.generation.text_charset = o.charset;
 #else
+            (void)session;
             corvenda::platform::wipe(&o.password[0], o.password.size());
             error("this corvenda-gen was built without the live-server source; use a DDL file or a JSON model");
             return exit_usage;
@@ -85,17 +99,7 @@ int read_input(Options& o, Model& model, std::string& source, corvenda::ModelLis
             const std::size_t directories = source.find_last_of(
                 corvenda::platform::path_separator() == '/' ? "/" : "/\\");
             o.generation.input_file = directories == std::string::npos ? source : source.substr(directories + 1);
-            std::uint64_t size = 0;
-            std::string why;
-            if (!corvenda::files::regular_file_size(source, size, why)) {
-                error(source + ": cannot be read: " + why);
-                return exit_usage;
-            }
-            if (size > o.max_input_size) {
-                error(source + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(o.max_input_size) +
-                      " of --max-input-size");
-                return exit_usage;
-            }
+            if (check_input_file(source, o.max_input_size) != go_on) return exit_usage;
             if (ends_with(source, ".json")) {
                 model = corvenda::read_json_model(source, listener);
                 if (o.charset_given)
@@ -128,7 +132,25 @@ int generate_from_command_line(int argc, char** argv) {
     std::string source;
     std::unique_ptr<EarlyGeneration> early;
     if (EarlyGeneration::may_try(o)) early.reset(new EarlyGeneration(o));
-    status = read_input(o, model, source, early.get());
+    Session session;
+    status = read_input(o, model, source, early.get(), session);
+    if (status != go_on) return status;
+    // The query files, typed against the whole model (with --server,
+    // prepared there too) before the host's checks change its tables.
+    std::deque<TypedQueries> query_files;
+    PrepareStatement prepare_on_server;
+#if CORVENDA_LIVE_SERVER
+    if (session)
+        prepare_on_server = [&session](const std::string& sql, unsigned& markers, std::vector<PreparedColumn>& columns,
+                             std::string& message) { return session->prepare(sql, markers, columns, message); };
+#endif
+    try {
+        status = type_query_files(o, model, prepare_on_server, query_files);
+    } catch (const std::exception& e) {
+        error(e.what());
+        return exit_usage;
+    }
+    session.reset();
     if (status != go_on) return status;
     std::vector<Table*> chosen;
     status = choose_tables(o.generation, model, source, chosen);
@@ -167,6 +189,7 @@ int generate_from_command_line(int argc, char** argv) {
     }
     Generation generation(factory, suffixes, o.generation);
     for (std::size_t i = 0; i < chosen.size(); ++i) generation.add(*chosen[i], problems[i]);
+    for (TypedQueries& q : query_files) generation.add_queries(q.file, std::move(q.problems));
     return generation.finish(language, model.tables);
 }
 

@@ -26,6 +26,7 @@
 #include "../../interface/IExtendedColumn.h"
 #include "../../interface/IGenerate.h"
 #include "../Venbrook/TavrinCode.h"
+#include "Queries.h"
 
 namespace tavrin {
 
@@ -50,6 +51,9 @@ public:
     // written in full, -1 otherwise.  Every column the table hands out must
     // be an IExtendedColumn.
     int generate_files(ITable* table);
+    // The driver of a query file: writes <name>.h, then <name>.c
+    // (WriteQueryFile.cpp).
+    int generate_query_files(const QueryFile& file);
 
     // -----------------------------------------------------------------------
     // Names and functions (TavrinExtended.cpp)
@@ -327,12 +331,16 @@ public:
     // and the table.
     void write_extended_banner(ITable* table);
     Provenance provenance;
+    // The query file's name in the banner instead of the table; empty for
+    // a table.
+    std::string banner_queries;
 
     // -----------------------------------------------------------------------
     // <table>.h: the guard, the shared declarations, the record and the
     // cursor (WriteHeader.cpp); the prototypes come between its opening and
     // its closing.
     int write_header_opening(ITable* table);
+    void write_header_start();
     void write_shared_declarations();
     void write_session_declarations();
     int write_record(ITable* table);
@@ -345,11 +353,31 @@ public:
     // <table>.c: the includes, the fixed helpers, then the helpers of the
     // table's record (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(ITable* table);
+    void write_source_start(const std::string& name);
     void write_helpers();
+    // Whether the source builds statement texts (sql_put), and whether a
+    // query takes its statement out of the session (take_statement,
+    // give_back): always for a table, where a query file needs them.
+    bool text_helpers = true;
+    bool cursor_helpers = true;
+    // Of the helpers of values held whole: those that send them
+    // (bind_whole), read them (whole_room, whole_value, release_held) and
+    // free a record's block (held_check, release_record); all for a table.
+    bool held_binds = true;
+    bool held_reads = true;
+    bool held_records = true;
     // The statement helpers (WriteSession.cpp): the session's statements,
     // run_statement, the statements a query takes and gives back.
     void write_statement_helpers();
     int write_record_helpers(ITable* table);
+    // The names of the row helpers of one record (write_row_helpers).
+    struct RowHelpers {
+        std::string buffers;  // ResultRow
+        std::string bind;     // bind_result_row
+        std::string finish;   // finish_result_row
+        std::string record;   // ST_UserInfo
+    };
+    int write_row_helpers(ITable* table, const RowHelpers& row);
     int record_param_bind(IColumn* column);
     void write_held_helpers();
     int result_bind_item(IColumn* column);
@@ -427,15 +455,34 @@ public:
     void write_free_contract(ITable* table, const Function& function);
     int write_free_body(ITable* table, const Function& function);
     int free_item(IColumn* column);
+
+    // The code of a query file (WriteQueryFile.cpp): a query's records and
+    // prototypes in <name>.h, its statement, bindings and functions in
+    // <name>.c; list_markers, the helper of the queries with a list.
+    int write_query_declarations(const Query& q);
+    int write_query_definitions(const Query& q);
+    void write_slice_helper();
+    void write_cursor_start(bool held);
+    // Whether a result column of the query is held whole.
+    bool whole_results(const Query& q);
+    // The lines of `text` in a comment, each after `lead`.
+    void write_comment_lines(const std::string& text, const char* lead);
+    // "int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par,
+    //               GetMemberRow *row, DbError *err)": `own` (the row, the
+    // cursor, the count; empty for none) before the error record.
+    std::string query_signature(const Query& q, const char* result, const std::string& function,
+                                const std::string& own) const;
 };
 
-// The generator object corvenda-gen holds for --extended.
-class ExtendedGenerate final : public IGenerate, TavrinExtended {
+// The generator object corvenda-gen holds for --extended: the tables, and
+// the query files.
+class ExtendedGenerate final : public IGenerate, public IQueryGenerate, TavrinExtended {
 public:
     explicit ExtendedGenerate(IHost* host, Provenance provenance = Provenance())
         : TavrinExtended(host, std::move(provenance)) {}
 
     int generate(ITable* table) override { return generate_files(table); }
+    int generate_queries(const QueryFile& file) override { return generate_query_files(file); }
 };
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 //  * Input: shop.sql
 //  * Options: --extended --charset utf8mb4
 //  * Table: customers - Registered customers.
+// (a query file: " * Queries: catalog.sql" instead of the table)
 // ********************************************************************/
 #include "../Escape.h"
 #include "TavrinExtended.h"
@@ -46,7 +47,8 @@ void TavrinExtended::write_extended_banner(ITable* table) {
         if (!file.empty()) format(" * Input: %s\n", file.c_str());
         else format(" * Input: the database %s on %s\n", database.c_str(), server.c_str());
         format(" * Options: %s\n", options.c_str());
-        if (comment.empty()) format(" * Table: %s.\n", name.c_str());
+        if (!banner_queries.empty()) format(" * Queries: %s\n", comment_text(banner_queries).c_str());
+        else if (comment.empty()) format(" * Table: %s.\n", name.c_str());
         else format(" * Table: %s - %s.\n", name.c_str(), comment.c_str());
     } else {
         if (!file.empty()) format(" * \xCA\xE4\xC8\xEB: %s\n", file.c_str());  //  * 输入: %s
@@ -54,7 +56,9 @@ void TavrinExtended::write_extended_banner(ITable* table) {
             format(" * \xCA\xE4\xC8\xEB: %s\xC9\xCF\xB5\xC4\xCA\xFD\xBE\xDD\xBF\xE2%s\n",  //  * 输入: %s上的数据库%s
                    server.c_str(), database.c_str());
         format(" * \xD1\xA1\xCF\xEE: %s\n", options.c_str());  //  * 选项: %s
-        if (comment.empty()) format(" * \xB1\xED: %s.\n", name.c_str());  //  * 表: %s.
+        if (!banner_queries.empty())
+            format(" * \xB2\xE9\xD1\xAF: %s\n", comment_text(banner_queries).c_str());  //  * 查询: %s
+        else if (comment.empty()) format(" * \xB1\xED: %s.\n", name.c_str());  //  * 表: %s.
         else format(" * \xB1\xED: %s - %s.\n", name.c_str(), comment.c_str());  //  * 表: %s - %s.
     }
     write_lines(R"c(

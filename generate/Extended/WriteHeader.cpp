@@ -36,6 +36,15 @@
 namespace tavrin {
 
 int TavrinExtended::write_header_opening(ITable* table) {
+    write_header_start();
+    if (write_record(table) != 0) return -1;
+    write_cursor(table);
+    return 0;
+}
+
+// The guard of names.guard, the includes and the shared declarations: the
+// start of a table's header and of a query file's.
+void TavrinExtended::write_header_start() {
     format("#ifndef %s\n#define %s\n\n", names.guard.c_str(), names.guard.c_str());
     write_lines(R"c(
 #include "mysql.h"
@@ -47,9 +56,6 @@ extern "C" {
 
 )c");
     write_shared_declarations();
-    if (write_record(table) != 0) return -1;
-    write_cursor(table);
-    return 0;
 }
 
 // What every header declares alike, written once per program whatever the

@@ -32,15 +32,21 @@
 namespace tavrin {
 
 int TavrinExtended::write_source_opening(ITable* table) {
+    write_source_start(table->name());
+    return write_record_helpers(table);
+}
+
+// The includes, the header `name`.h and the fixed helpers: the start of a
+// table's source and of a query file's.
+void TavrinExtended::write_source_start(const std::string& name) {
     write_lines(R"c(
 #include "stdio.h"
 #include "stdlib.h"
 #include "string.h"
 )c");
-    format("#include \"%s.h\"\n\n", table->name().c_str());
+    format("#include \"%s.h\"\n\n", name.c_str());
     write_my_bool_guard();
     write_helpers();
-    return write_record_helpers(table);
 }
 
 // static int keep_error(DbError *err, int ret, unsigned int number, ...
@@ -75,6 +81,10 @@ static int statement_error(MYSQL_STMT *stmt, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
 }
 
+)c");
+    // A table's insert builds its text; a query file only for its lists.
+    if (text_helpers) {
+        write_lines(R"c(
 /* Appends a piece to a statement text built at run time.  The buffer is
  * sized for the longest text; nothing is ever written past it. */
 static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
@@ -87,6 +97,7 @@ static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
 }
 
 )c");
+    }
     // A table whose columns are all generated has no insert item, and with
     // only key columns no update.
     if (inserted != 0 || (keys != 0 && set_columns != 0)) {
@@ -176,7 +187,9 @@ static unsigned long long bits_value(const unsigned char *bytes, unsigned long l
 )c");
     }
     if (wholes == 0) return;
-    write_lines(R"c(
+    // A query file may only send such values, or only read them.
+    if (held_binds) {
+        write_lines(R"c(
 /* Binds a value held whole as a parameter: the caller's pointer as it is.
  * NULL with the length 0 is the empty value; with a length, the buffer stays
  * NULL, which prepare_statement refuses. */
@@ -187,6 +200,10 @@ static void bind_whole(MYSQL_BIND *bind, enum enum_field_types type, const void 
     bind->buffer_length = length;
 }
 
+)c");
+    }
+    if (!held_reads) return;
+    write_lines(R"c(
 /* Adds the room of a value held whole, and of the 0 byte after it, to
  * *size; 0 when it does not fit a size_t */
 static int whole_room(size_t *size, my_bool is_null, unsigned long length)
@@ -232,6 +249,9 @@ static void release_held(void **held)
     }
 }
 
+)c");
+    if (!held_records) return;
+    write_lines(R"c(
 /* The check that a record's held is a block of the record's own: its
  * address mixed with a mark, which a read sets beside it and which an
  * uninitialised record holds only by a chance of one in 2^32 */
@@ -284,25 +304,41 @@ static void bind_record(MYSQL_BIND *all, %s *par)
            record, listed);
     item_count = 0;
     if (walk(table, &TavrinExtended::record_param_bind) != 0) return -1;
-    format(R"c(}
+    write("}\n\n");
+    RowHelpers row;
+    row.buffers = "ResultRow";
+    row.bind = "bind_result_row";
+    row.finish = "finish_result_row";
+    row.record = names.record;
+    if (write_row_helpers(table, row) != 0) return -1;
+    write_query_helper();
+    return write_batch_record_helpers(table);
+}
 
-/* The buffers of one row of the result */
+// The buffers of one row of a result, their binding to a record and the
+// finish of a row fetched, under the names of `row`: ResultRow,
+// bind_result_row and finish_result_row for a table.  `listed`, `fixed`
+// and `wholes` count the record's columns.
+int TavrinExtended::write_row_helpers(ITable* table, const RowHelpers& row) {
+    const char* record = row.record.c_str();
+    const char* buffers = row.buffers.c_str();
+    format(R"c(/* The buffers of one row of the result */
 typedef struct {
     MYSQL_BIND bind[%d];
     my_bool is_null[%d];
     unsigned long length[%d];
     my_bool error[%d];
-} ResultRow;
+} %s;
 
 /* Binds the buffers of one row of the result to the record par; a value
- * held whole gets no buffer: finish_result_row reads it */
-static void bind_result_row(ResultRow *row, %s *par)
+ * held whole gets no buffer: %s reads it */
+static void %s(%s *row, %s *par)
 {
     unsigned int i;
 
     memset(row, 0, sizeof(*row));
 )c",
-           listed, listed, listed, listed, record);
+           listed, listed, listed, listed, buffers, row.finish.c_str(), row.bind.c_str(), buffers, record);
     item_count = 0;
     if (walk(table, &TavrinExtended::result_bind_item) != 0) return -1;
     if (fixed == 0) write("    (void)par;  /* every value is held whole: no buffer */\n");
@@ -318,17 +354,17 @@ static void bind_result_row(ResultRow *row, %s *par)
     if (wholes == 0) {
         format(R"c(/* After a fetch: a value that does not fit its member fails the row (01004);
  * texts terminated, members of NULL columns cleared, flags set */
-static int finish_result_row(const ResultRow *row, %s *par, DbError *err)
+static int %s(const %s *row, %s *par, DbError *err)
 {
 )c",
-               record);
+               row.finish.c_str(), buffers, record);
     } else {
         format(R"c(/* After a fetch: a value that does not fit its member fails the row (01004);
  * the values held whole are read into one block, which goes to the front of
  * the chain *held; texts terminated, members of NULL columns cleared, flags
  * set */
-static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, %s *par, void **held,
-                             DbError *err)
+static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
+%sDbError *err)
 {
     size_t size = sizeof(void *);
     size_t used = sizeof(void *);
@@ -336,7 +372,7 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, %s *par, vo
     int failed = 0;
 
 )c",
-               record);
+               row.finish.c_str(), buffers, record, std::string(row.finish.size() + 12, ' ').c_str());
     }
     item_count = 0;
     if (walk(table, &TavrinExtended::truncation_check) != 0) return -1;
@@ -368,8 +404,7 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, %s *par, vo
     item_count = 0;
     if (walk(table, &TavrinExtended::finish_result_item) != 0) return -1;
     write("    return FUNC_SUCCESS;\n}\n\n");
-    write_query_helper();
-    return write_batch_record_helpers(table);
+    return 0;
 }
 
 //     /* Login name varchar(32) */

@@ -235,6 +235,10 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
     }
 }
 
+)c");
+    // A query file without a cursor takes no statement out.
+    if (!cursor_helpers) return;
+    write_lines(R"c(
 /* Takes stmt out of the session for a query that keeps it open; give_back
  * ends its use */
 static void take_statement(DbSession *session, MYSQL_STMT *stmt, DbStatement *taken, unsigned long *generation)

@@ -132,6 +132,12 @@ std::string TavrinCode::c_type_name(IColumn* column) {
     return row.c_type;
 }
 
+const char* TavrinCode::bind_buffer_type(IColumn* column) { return type_row(column->type()).buffer_type; }
+
+bool TavrinCode::binds_unsigned(IColumn* column) {
+    return type_row(column->type()).unsigned_c_type != nullptr && column->is_unsigned();
+}
+
 std::string TavrinCode::heading_text(ITable* table) {
     const std::string comment = table->comment();
     return comment_text(comment.empty() ? table->name() : comment);

@@ -32,6 +32,10 @@ public:
     bool is_unsupported_type(IColumn* column);
     int string_buffer_size(IColumn* column);
     std::string c_type_name(IColumn* column);
+    // The MYSQL_BIND buffer type of the column's member ("MYSQL_TYPE_LONG"),
+    // and whether its binding says is_unsigned.
+    const char* bind_buffer_type(IColumn* column);
+    bool binds_unsigned(IColumn* column);
     Conversion query_conversion(IColumn* column);
 
     // File preamble: banner, generated-from and usage comments, includes and

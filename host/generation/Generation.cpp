@@ -23,20 +23,23 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// Generates one table into the staging directory and settles its files:
-// `relative` (ending in ".c") and, for every other of `suffixes`, the file
-// of the same name with that suffix.  The table counts as what its ".c" file
-// became, and as failed when any of its files failed.
-void run_table(const Table& t, const Worker& worker, const std::string& staging, const std::string& output,
-               const std::string& relative, const std::vector<std::string>& suffixes, const corvenda::Settling& how,
-               TableRun& run) {
+// Generates one table (or the query file `queries`, which `t` stands for)
+// into the staging directory and settles its files: `relative` (ending in
+// ".c") and, for every other of `suffixes`, the file of the same name with
+// that suffix.  The table counts as what its ".c" file became, and as failed
+// when any of its files failed.
+void run_table(const Table& t, const tavrin::QueryFile* queries, const Worker& worker, const std::string& staging,
+               const std::string& output, const std::string& relative, const std::vector<std::string>& suffixes,
+               const corvenda::Settling& how, TableRun& run) {
     using corvenda::Settled;
     worker.host->begin_table(t.name);
     corvenda::TableView view(t);
     // Nothing may escape a worker thread.
     try {
         try {
-            run.generated = worker.generator->generate(&view) == 0;
+            run.generated = queries != nullptr
+                                ? worker.queries != nullptr && worker.queries->generate_queries(*queries) == 0
+                                : worker.generator->generate(&view) == 0;
         } catch (const std::exception& e) {
             run.exception = e.what();
         }
@@ -75,13 +78,17 @@ struct Tally {
 };
 
 // Shows what became of one table: the errors, the lines of --check, the
-// progress line on a terminal.
-void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, const TableRun& run,
-                  const std::string& file, const GenerationOptions& o, bool terminal, Tally& tally) {
+// progress line on a terminal.  The problems of a query file are lines of
+// their own (`lines`).
+void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, bool lines,
+                  const TableRun& run, const std::string& file, const GenerationOptions& o, bool terminal,
+                  Tally& tally) {
     const std::string name = corvenda::printable_name(t.name);
     using corvenda::Settled;
     Settled::Kind kind = Settled::failed;
-    if (!problem.empty()) {
+    if (!problem.empty() && lines) {
+        std::fputs(problem.c_str(), stderr);
+    } else if (!problem.empty()) {
         error(name + ": " + problem);
     } else {
         std::fputs(run.reports_text.c_str(), stderr);
@@ -174,12 +181,24 @@ bool Generation::start_early(const std::string& language) {
     return true;
 }
 
-void Generation::add(const Table& table, std::string problem) {
+void Generation::add(const Table& table, std::string problem) { add_entry(table, nullptr, nullptr, std::move(problem)); }
+
+void Generation::add_queries(const tavrin::QueryFile& file, std::string problems) {
+    std::unique_ptr<Table> stand_in(new Table);
+    stand_in->name = file.name;
+    const Table& table = *stand_in;
+    add_entry(table, &file, std::move(stand_in), std::move(problems));
+}
+
+void Generation::add_entry(const Table& table, const tavrin::QueryFile* queries, std::unique_ptr<Table> stand_in,
+                           std::string problem) {
     // The workers reach an entry only through pending_: the list itself is
     // the reading thread's, and grows without moving an entry.
     entries_.emplace_back();
     Entry& e = entries_.back();
     e.table = &table;
+    e.queries = queries;
+    e.stand_in = std::move(stand_in);
     e.problem = std::move(problem);
     e.relative = corvenda::relative_file(table);
     if (!e.problem.empty()) {
@@ -262,12 +281,15 @@ int Generation::finish(const std::string& language, const Tables& input) {
     for (std::size_t i = 0; i < total; ++i) {
         Entry& e = entries_[i];
         if (threads_.empty()) {
-            if (!e.done) run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
+            if (!e.done)
+                run_table(*e.table, e.queries, workers_[0], staging_path(), output_, e.relative, suffixes_, how_,
+                          e.run);
         } else {
             std::unique_lock<std::mutex> hold(lock_);
             finished_.wait(hold, [&] { return e.done; });
         }
-        report_table(*e.table, i, total, e.problem, e.run, output_ + e.relative, o_, terminal, tally);
+        report_table(*e.table, i, total, e.problem, e.queries != nullptr, e.run, output_ + e.relative, o_, terminal,
+                     tally);
     }
     stop();
     std::vector<std::string> dropped;
@@ -398,7 +420,7 @@ void Generation::dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
     if (most_ == 1) {
         if (!early_) return;  // generated in finish()'s loop
         hold.unlock();
-        run_table(*e.table, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
+        run_table(*e.table, e.queries, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
         hold.lock();
         e.done = true;
         return;
@@ -409,8 +431,8 @@ void Generation::dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
 
 bool Generation::add_worker(std::unique_lock<std::mutex>& hold) {
     std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
-    tavrin::IGenerate* generator = make_generator_(host.get());
-    if (generator == nullptr) {
+    const Generators made = make_generator_(host.get());
+    if (made.tables == nullptr) {
         hold.unlock();
         fail("the plug-in gave no generator", exit_usage);
         hold.lock();
@@ -420,7 +442,7 @@ bool Generation::add_worker(std::unique_lock<std::mutex>& hold) {
     // the process, and so does its host (held here, where leak checkers see
     // them held on purpose).
     static std::vector<Worker>& kept = *new std::vector<Worker>;
-    workers_.push_back(Worker{host.release(), generator});
+    workers_.push_back(Worker{host.release(), made.tables, made.queries});
     kept.push_back(workers_.back());
     if (most_ > 1) {
         ++awake_;
@@ -471,7 +493,7 @@ void Generation::work(Worker worker) {
             if (wake_another) waking_ = true;
         }
         if (wake_another) work_to_do_.notify_one();
-        run_table(*e->table, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
+        run_table(*e->table, e->queries, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
         finished = e;
     }
 }
@@ -490,7 +512,8 @@ EarlyGeneration::EarlyGeneration(const Options& o)
     : o_(o.generation), language_read_(ends_with(o.positionals[0], ".sql")) {}
 
 bool EarlyGeneration::may_try(const Options& o) {
-    return !o.server && o.positionals.size() == 1 &&
+    // Query files are typed against the whole model.
+    return !o.server && o.positionals.size() == 1 && o.generation.queries.empty() &&
            (ends_with(o.positionals[0], ".json") || ends_with(o.positionals[0], ".sql")) && !o.print_model &&
            !o.generation.check;
 }

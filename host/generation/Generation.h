@@ -27,6 +27,7 @@ namespace corvenda {
 struct Worker {
     corvenda::HostContext* host;
     tavrin::IGenerate* generator;
+    tavrin::IQueryGenerate* queries;  // null for the plug-in
 };
 
 // What became of one table, for the report in the order of the input.
@@ -75,6 +76,13 @@ public:
     // (empty when nothing).  The table stays where it is until finish().
     void add(const Table& table, std::string problem);
 
+    // A query file (after the tables): its files <name>.h and <name>.c go
+    // into the output root, and it counts as a table in the report.  With
+    // `problems` (lines "error: ...", each ending in a line end) it is
+    // reported and not generated.  The file stays where it is until
+    // finish().
+    void add_queries(const tavrin::QueryFile& file, std::string problems);
+
     // Generates the tables not yet generated, in `language`, and places and
     // reports them all; then reports the stale files of the tree (those its
     // record lists for this input that none of `input`, every table of the
@@ -93,12 +101,19 @@ private:
     // One table, its file relative to the output root and what became of it.
     struct Entry {
         const Table* table = nullptr;
+        // A query file: the table stands for it (its name, its files).
+        const tavrin::QueryFile* queries = nullptr;
+        std::unique_ptr<Table> stand_in;
         std::string problem;
         std::string relative;
         TableRun run;
         bool dispatched = false;  // handed to dispatch()
         bool done = false;        // generated and settled, or left out
     };
+
+    // A table, or a query file with the table that stands for it.
+    void add_entry(const Table& table, const tavrin::QueryFile* queries, std::unique_ptr<Table> stand_in,
+                   std::string problem);
 
     std::string staging_path() const { return staging_ ? staging_->path() : ""; }
     // The input as the record of the tree names it: the file's name, or
@@ -189,7 +204,7 @@ public:
 
     // Whether the options leave the tables to be generated while read: one
     // JSON model or DDL file and no TABLE names, neither --print-model nor
-    // --check.
+    // --check nor --queries.
     static bool may_try(const Options& o);
 
     void language_read(const std::string& language) override {

@@ -67,7 +67,7 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
         provenance.options = "--extended";
         if (!o.text_charset.empty()) provenance.options += " --charset " + o.text_charset;
         if (o.skip_unsupported) provenance.options += " --skip-unsupported";
-        return [provenance](corvenda::HostContext* host) -> tavrin::IGenerate* {
+        return [provenance](corvenda::HostContext* host) {
             tavrin::Provenance told = provenance;
             // In the file's one encoding, as the comments (a name that is not
             // UTF-8 stays as it is).
@@ -76,13 +76,14 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
                     std::string converted;
                     if (corvenda::gb18030_comment(*text, converted)) text->swap(converted);
                 }
-            return new tavrin::ExtendedGenerate(host, told);
+            tavrin::ExtendedGenerate* generator = new tavrin::ExtendedGenerate(host, told);
+            return Generators{generator, generator};
         };
     }
     suffixes = {".c"};
     RegistGenerateFunction regist = load_plugin(o.plugin, problem);
     if (regist == nullptr) return nullptr;
-    return [regist](corvenda::HostContext* host) { return regist(host); };
+    return [regist](corvenda::HostContext* host) { return Generators{regist(host), nullptr}; };
 }
 
 }  // namespace corvenda

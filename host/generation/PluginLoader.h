@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "generate/Extended/Queries.h"
 #include "Options.h"
 
 namespace corvenda {
@@ -19,9 +20,16 @@ namespace corvenda {
 // `problem`.
 RegistGenerateFunction load_plugin(const std::string& named, std::string& problem);
 
-// Makes a generator registered with `host`: the plug-in's, or the built-in
-// extended form's.
-using GeneratorFactory = std::function<tavrin::IGenerate*(HostContext* host)>;
+// The generators of one worker: the tables', and the query files' (only the
+// extended form has one; the plug-in never sees a query).
+struct Generators {
+    tavrin::IGenerate* tables = nullptr;
+    tavrin::IQueryGenerate* queries = nullptr;
+};
+
+// Makes the generators registered with `host`: the plug-in's, or the
+// built-in extended form's.
+using GeneratorFactory = std::function<Generators(HostContext* host)>;
 
 // What makes the generators of the form the options ask for, with the
 // suffixes of the files of a table; null, with `problem`, when the plug-in

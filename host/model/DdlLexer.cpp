@@ -21,7 +21,8 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // One pass over the text, keeping the position for the tokens and messages.
 class Cutter {
 public:
-    Cutter(const std::string& text, const std::string& file) : s_(text), file_(file) {
+    Cutter(const std::string& text, const std::string& file, bool comments)
+        : s_(text), file_(file), comments_(comments) {
         // A byte order mark, which editors write before UTF-8 text and do
         // not count as a column.
         if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = line_start_ = 3;
@@ -31,11 +32,25 @@ public:
     // ends a statement, the End the text.
     void next(Token& t) {
         for (;;) {
-            skip_blanks();
+            if (skip_blanks()) {
+                t.kind = Token::Comment;
+                t.line = comment_line_;
+                t.column = comment_column_;
+                t.quote = comment_kind_;
+                t.offset = comment_start_;
+                t.end = pos_;
+                // The text between the marks.
+                const std::size_t open = comment_kind_ == '#' ? 1 : 2;
+                std::size_t text_end = comment_kind_ == '*' ? pos_ - 2 : pos_;
+                if (comment_kind_ != '*' && text_end > comment_start_ + open && s_[text_end - 1] == '\r') --text_end;
+                t.text.assign(s_, comment_start_ + open, text_end - comment_start_ - open);
+                return;
+            }
             t.line = line_;
             t.column = column();
             t.quote = 0;
             t.text.clear();
+            t.offset = t.end = pos_;
             if (pos_ >= s_.size()) {
                 if (in_conditional_) fail(conditional_line_, conditional_column_, "unterminated comment");
                 t.kind = Token::End;
@@ -44,6 +59,7 @@ public:
             if (s_.compare(pos_, delimiter_.size(), delimiter_) == 0) {
                 advance(delimiter_.size());
                 t.kind = Token::Delimiter;
+                t.end = pos_;
                 statement_start_ = true;
                 return;
             }
@@ -69,6 +85,7 @@ public:
                 t.text.assign(1, static_cast<char>(c));
                 advance(1);
             }
+            t.end = pos_;
             return;
         }
     }
@@ -99,24 +116,26 @@ private:
     // Blanks, comments, and the markers of conditional comments: the text
     // of "/*!40101 ... */" and "/*M!100100 ... */" is read as statements,
     // like the server does.  "/*M!999999" (no server runs it) stays a comment.
-    void skip_blanks() {
+    // When comments are tokens, it stops after a comment and returns true.
+    bool skip_blanks() {
         for (;;) {
-            if (pos_ >= s_.size()) return;
+            if (pos_ >= s_.size()) return false;
             const unsigned char c = static_cast<unsigned char>(s_[pos_]);
             if (is_space(c)) {
                 advance(1);
             } else if (c == '#') {
-                skip_to_line_end();
+                if (comment_begins('#')) return true;
             } else if (c != '-' && c != '/' && c != '*') {
-                return;  // no comment begins or ends here
+                return false;  // no comment begins or ends here
             } else if (starts("--") && (pos_ + 2 >= s_.size() || is_space(s_[pos_ + 2]) ||
                                         static_cast<unsigned char>(s_[pos_ + 2]) < 0x20)) {
-                skip_to_line_end();
+                if (comment_begins('-')) return true;
             } else if (in_conditional_ && starts("*/")) {
                 in_conditional_ = false;
                 advance(2);
             } else if (starts("/*!") || starts("/*M!")) {
                 const int line = line_, col = column();
+                const std::size_t start = pos_;
                 const bool mariadb = starts("/*M!");
                 advance(mariadb ? 4 : 3);
                 std::string version;
@@ -126,6 +145,7 @@ private:
                 }
                 if (mariadb && version.size() >= 6 && version >= "999999") {
                     block_comment_rest(line, col);
+                    if (comments_) return kept(line, col, start);
                 } else if (in_conditional_) {
                     fail(line, col, "conditional comment inside a conditional comment");
                 } else {
@@ -135,12 +155,34 @@ private:
                 }
             } else if (starts("/*")) {
                 const int line = line_, col = column();
+                const std::size_t start = pos_;
                 advance(2);
                 block_comment_rest(line, col);
+                if (comments_) return kept(line, col, start);
             } else {
-                return;
+                return false;
             }
         }
+    }
+
+    // A comment to the line end ("--" or "#") begins here; true when it is
+    // kept as a token.
+    bool comment_begins(char kind) {
+        const int line = line_, col = column();
+        const std::size_t start = pos_;
+        skip_to_line_end();
+        if (!comments_) return false;
+        comment_kind_ = kind;
+        return kept(line, col, start);
+    }
+
+    // The block comment from `start` to here is the next token.
+    bool kept(int line, int col, std::size_t start) {
+        if (s_[start] == '/') comment_kind_ = '*';
+        comment_line_ = line;
+        comment_column_ = col;
+        comment_start_ = start;
+        return true;
     }
 
     void block_comment_rest(int line, int col) {
@@ -235,6 +277,11 @@ private:
 
     const std::string& s_;
     const std::string& file_;
+    const bool comments_;
+    // The comment that skip_blanks stopped after, when comments are tokens.
+    char comment_kind_ = 0;
+    int comment_line_ = 0, comment_column_ = 0;
+    std::size_t comment_start_ = 0;
     std::size_t pos_ = 0;
     std::size_t line_start_ = 0;
     int line_ = 1;
@@ -244,7 +291,8 @@ private:
     bool statement_start_ = true;
 };
 
-Lexer::Lexer(const std::string& text, const std::string& file) : cutter_(new Cutter(text, file)) {}
+Lexer::Lexer(const std::string& text, const std::string& file, bool comments)
+    : cutter_(new Cutter(text, file, comments)) {}
 
 Lexer::~Lexer() = default;
 

@@ -1,11 +1,13 @@
-// The lexer of the DDL reader: cuts a script into tokens and statement
-// delimiters, one token at a time and without recursion.  Blanks and
-// comments are passed over; the text of the conditional comments
+// The lexer of the DDL reader and of the query-file reader: cuts a script
+// into tokens and statement delimiters, one token at a time and without
+// recursion.  Blanks and comments are passed over (the query-file reader has
+// the comments as tokens too); the text of the conditional comments
 // "/*!40101 ... */" and "/*M!100100 ... */" is read as statements, as the
 // server reads it; a DELIMITER line, a command of the mysql client, changes
 // the delimiter.  A byte order mark at the start of the text is passed over.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,12 +15,16 @@ namespace corvenda {
 namespace ddl {
 
 struct Token {
-    enum Kind { Word, Quoted, String, Number, Punct, Delimiter, End };
+    // Comment only when the lexer is asked for comments.
+    enum Kind { Word, Quoted, String, Number, Punct, Delimiter, End, Comment };
     Kind kind = End;
-    std::string text;  // the value: unescaped for quoted names and strings
+    std::string text;  // the value: unescaped for quoted names and strings; a comment's text without its marks
     int line = 1;
     int column = 1;
-    char quote = 0;  // ' or " for strings
+    char quote = 0;  // ' or " for strings; '-' or '#' for a line comment, '*' for a block comment
+    // The bytes of the token in the text: [offset, end).
+    std::size_t offset = 0;
+    std::size_t end = 0;
 };
 
 class Cutter;
@@ -27,7 +33,9 @@ class Cutter;
 // only those it still needs.  The texts must outlive the lexer.
 class Lexer {
 public:
-    Lexer(const std::string& text, const std::string& file);
+    // With `comments`, every comment is a token of kind Comment (the
+    // conditional comments aside, whose text is read as statements).
+    Lexer(const std::string& text, const std::string& file, bool comments = false);
     ~Lexer();
     Lexer(const Lexer&) = delete;
     Lexer& operator=(const Lexer&) = delete;

@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,15 @@ struct Client {
     decltype(&::mysql_free_result) free_result;
     decltype(&::mariadb_cancel) cancel;
     decltype(&::mysql_close) close;
+    decltype(&::mysql_stmt_init) stmt_init;
+    decltype(&::mysql_stmt_prepare_start) stmt_prepare_start;
+    decltype(&::mysql_stmt_prepare_cont) stmt_prepare_cont;
+    decltype(&::mysql_stmt_param_count) stmt_param_count;
+    decltype(&::mysql_stmt_result_metadata) stmt_result_metadata;
+    decltype(&::mysql_stmt_error) stmt_error;
+    decltype(&::mysql_stmt_close_start) stmt_close_start;
+    decltype(&::mysql_stmt_close_cont) stmt_close_cont;
+    decltype(&::mysql_fetch_fields) fetch_fields;
 };
 
 template <typename Function>
@@ -84,21 +94,19 @@ const Client& client() {
     find(library, "mysql_free_result", c.free_result);
     find(library, "mariadb_cancel", c.cancel);
     find(library, "mysql_close", c.close);
+    find(library, "mysql_stmt_init", c.stmt_init);
+    find(library, "mysql_stmt_prepare_start", c.stmt_prepare_start);
+    find(library, "mysql_stmt_prepare_cont", c.stmt_prepare_cont);
+    find(library, "mysql_stmt_param_count", c.stmt_param_count);
+    find(library, "mysql_stmt_result_metadata", c.stmt_result_metadata);
+    find(library, "mysql_stmt_error", c.stmt_error);
+    find(library, "mysql_stmt_close_start", c.stmt_close_start);
+    find(library, "mysql_stmt_close_cont", c.stmt_close_cont);
+    find(library, "mysql_fetch_fields", c.fetch_fields);
     loaded = c;
     done = true;
     return loaded;
 }
-
-struct Connection {
-    MYSQL* mysql = nullptr;
-    ~Connection() {
-        if (mysql == nullptr) return;
-        // An operation given up on may be under way: the connection is cut
-        // first, so that closing it waits for nothing.
-        client().cancel(mysql);
-        client().close(mysql);
-    }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -267,11 +275,100 @@ void add_foreign_keys(Model& model, const std::map<std::string, std::size_t>& ta
     });
 }
 
+// A result column of a prepared statement as a column type of the type
+// table: the server tells its type, its length in bytes of the
+// connection's character set (utf8mb4 here: 4 bytes a character) and its
+// flags, from which the type is declared again and mapped as the readers
+// map the columns of tables.
+PreparedColumn prepared_column(const MYSQL_FIELD& f, int text_bytes) {
+    PreparedColumn c;
+    c.name.assign(f.name, f.name_length);
+    c.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
+    c.is_nullable = (f.flags & NOT_NULL_FLAG) == 0;
+    const bool binary = f.charsetnr == 63;
+    const long long characters = binary ? static_cast<long long>(f.length) : static_cast<long long>(f.length) / 4;
+    const std::string digits = f.decimals > 0 && f.decimals <= 6 ? "(" + std::to_string(f.decimals) + ")" : "";
+    std::string declared;
+    switch (f.type) {
+        case MYSQL_TYPE_TINY: declared = "tinyint"; break;
+        case MYSQL_TYPE_SHORT: declared = "smallint"; break;
+        case MYSQL_TYPE_INT24: declared = "mediumint"; break;
+        case MYSQL_TYPE_LONG: declared = "int"; break;
+        case MYSQL_TYPE_LONGLONG: declared = "bigint"; break;
+        case MYSQL_TYPE_FLOAT: declared = "float"; break;
+        case MYSQL_TYPE_DOUBLE: declared = "double"; break;
+        case MYSQL_TYPE_YEAR: declared = "year"; break;
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE: declared = "date"; break;
+        case MYSQL_TYPE_TIME: declared = "time" + digits; break;
+        case MYSQL_TYPE_DATETIME: declared = "datetime" + digits; break;
+        case MYSQL_TYPE_TIMESTAMP: declared = "timestamp" + digits; break;
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL: {
+            // The length counts the digits, the point and the sign.
+            const long long precision =
+                static_cast<long long>(f.length) - (f.decimals > 0 ? 1 : 0) - (c.is_unsigned ? 0 : 1);
+            declared = "decimal(" + std::to_string(std::max(precision, 1LL)) + "," + std::to_string(f.decimals) + ")";
+            break;
+        }
+        case MYSQL_TYPE_STRING: declared = (binary ? "binary(" : "char(") + std::to_string(characters) + ")"; break;
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+            declared = (binary ? "varbinary(" : "varchar(") + std::to_string(characters) + ")";
+            break;
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB: {
+            // The TEXT types are told apart by their bytes in their own set:
+            // the length, in the connection's, counts those characters.
+            const long long bytes = characters;
+            declared = bytes <= 255 ? "tiny" : bytes <= 65535 ? "" : bytes <= 16777215 ? "medium" : "long";
+            declared += binary ? "blob" : "text";
+            break;
+        }
+        case MYSQL_TYPE_JSON: declared = "json"; break;
+        case MYSQL_TYPE_BIT: declared = "bit(" + std::to_string(std::max(1UL, std::min(64UL, f.length))) + ")"; break;
+        case MYSQL_TYPE_NULL: c.has_no_type = true; return c;
+        default: declared = "geometry"; break;
+    }
+    if (c.is_unsigned && (f.type == MYSQL_TYPE_TINY || f.type == MYSQL_TYPE_SHORT || f.type == MYSQL_TYPE_INT24 ||
+                          f.type == MYSQL_TYPE_LONG || f.type == MYSQL_TYPE_LONGLONG || f.type == MYSQL_TYPE_DECIMAL ||
+                          f.type == MYSQL_TYPE_NEWDECIMAL))
+        declared += " unsigned";
+    try {
+        const MappedType m = map_type(parse_column_type(declared), binary ? "binary" : "utf8mb4");
+        c.type = m.code;
+        c.extended_type = m.extended;
+        c.type_name = m.type_name;
+        c.is_unsigned = m.is_unsigned;
+        if (tavrin::is_declared_text_code(m.code)) c.length = text_capacity(m.characters, text_bytes);
+        else if (m.bytes > 0) c.length = static_cast<int>(m.bytes);
+    } catch (const std::exception&) {
+        // Too long for a C buffer, or no type of the table: no C form.
+        c.type = 0;
+        c.extended_type = 0;
+        c.type_name = declared;
+    }
+    return c;
+}
+
 }  // namespace
 
-Model read_server(ServerOptions& o) {
-    const int text_bytes = connection_char_bytes(o.text_charset);
-    if (text_bytes == 0) {
+struct ServerSession::Connection {
+    MYSQL* mysql = nullptr;
+    unsigned timeout = 30;
+    ~Connection() {
+        if (mysql == nullptr) return;
+        // An operation given up on may be under way: the connection is cut
+        // first, so that closing it waits for nothing.
+        client().cancel(mysql);
+        client().close(mysql);
+    }
+};
+
+ServerSession::ServerSession(ServerOptions& o) : text_bytes_(connection_char_bytes(o.text_charset)) {
+    if (text_bytes_ == 0) {
         wipe(o.password);
         throw std::invalid_argument(o.text_charset + " is no character set of a connection");
     }
@@ -283,22 +380,25 @@ Model read_server(ServerOptions& o) {
         throw;
     }
     const Client& my = *loaded;
-    Connection connection;
-    connection.mysql = my.init(nullptr);
-    if (connection.mysql == nullptr) {
+    connection_.reset(new Connection);
+    connection_->mysql = my.init(nullptr);
+    if (connection_->mysql == nullptr) {
         wipe(o.password);
         throw ServerError("the client library could not start");
     }
-    MYSQL* mysql = connection.mysql;
+    MYSQL* mysql = connection_->mysql;
     // A server that stops answering, or answers a byte at a time, ends the
     // run instead of holding it: connecting and each statement are given
     // o.timeout seconds as a whole (within()), and every read and write
     // that long by the library too.
     const unsigned timeout = o.timeout;
+    connection_->timeout = timeout;
     my.options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     my.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
     my.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    // The lengths of prepared result columns are counted in its longest
+    // character: prepared_column divides by it.
     my.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // The option files are read while connecting; the values given to
     // mysql_real_connect win over theirs.
@@ -335,7 +435,60 @@ Model read_server(ServerOptions& o) {
                           "[corvenda-gen] group of an option file");
     o.database = chosen[0][1];
     o.connected_host = mysql->host != nullptr ? mysql->host : "";
+}
 
+ServerSession::~ServerSession() = default;
+
+bool ServerSession::prepare(const std::string& sql, unsigned& markers, std::vector<PreparedColumn>& columns,
+                            std::string& message) {
+    const Client& my = client();
+    MYSQL* mysql = connection_->mysql;
+    const unsigned timeout = connection_->timeout;
+    markers = 0;
+    columns.clear();
+    MYSQL_STMT* stmt = my.stmt_init(mysql);
+    if (stmt == nullptr)
+        throw ServerError(std::string("the client library could not start a statement: ") + my.error(mysql));
+    const auto late = [timeout] {
+        return ServerError("the server did not answer a query within " + std::to_string(timeout) +
+                           " seconds (--timeout)");
+    };
+    // Closed in time, or left to the connection's end, which cuts it.
+    const auto close = [&] {
+        my_bool ignored = 0;
+        return within(mysql, timeout, [&] { return my.stmt_close_start(&ignored, stmt); },
+                      [&](int events) { return my.stmt_close_cont(&ignored, stmt, events); });
+    };
+    int failed = 0;
+    const unsigned long length = static_cast<unsigned long>(sql.size());
+    if (!within(mysql, timeout, [&] { return my.stmt_prepare_start(&failed, stmt, sql.data(), length); },
+                [&](int events) { return my.stmt_prepare_cont(&failed, stmt, events); }))
+        throw late();
+    if (failed != 0) {
+        message = my.stmt_error(stmt);
+        if (!close()) throw late();
+        return false;
+    }
+    markers = static_cast<unsigned>(my.stmt_param_count(stmt));
+    if (MYSQL_RES* result = my.stmt_result_metadata(stmt)) {
+        const unsigned count = my.num_fields(result);
+        const MYSQL_FIELD* fields = my.fetch_fields(result);
+        for (unsigned i = 0; i < count; ++i) columns.push_back(prepared_column(fields[i], text_bytes_));
+        my.free_result(result);
+    }
+    if (!close()) throw late();
+    return true;
+}
+
+Model read_server(ServerOptions& o) {
+    ServerSession session(o);
+    return session.read_model();
+}
+
+Model ServerSession::read_model() {
+    MYSQL* mysql = connection_->mysql;
+    const unsigned timeout = connection_->timeout;
+    const int text_bytes = text_bytes_;
     Model model;
     std::map<std::string, std::size_t> index;
     for (const auto& row : query(mysql,

@@ -674,6 +674,26 @@ EOF
     HOME=$work/home run 0 --server country -o home-out
     diff -r given home-out >&2 || fail "the database of ~/.my.cnf"
     ;;
+queries)
+    # A query file of every kind, typed against examples/library.sql: its
+    # files are the golden files tests/golden/extended/catalog.h and
+    # catalog.c (CORVENDA_UPDATE_GOLDEN=1 rewrites them).  A file with
+    # problems lists them all, exit 1, and writes nothing for itself.
+    run 0 --extended "$src/examples/library.sql" --queries "$src/tests/golden/queries/catalog.sql" -o out
+    for f in catalog.h catalog.c; do
+        if [ -n "${CORVENDA_UPDATE_GOLDEN:-}" ]; then
+            cp "out/$f" "$src/tests/golden/extended/$f"
+        else
+            diff -u "$src/tests/golden/extended/$f" "out/$f" >&2 || fail "$f differs from its golden file"
+        fi
+    done
+    printf -- '-- name: Fine :one\nSELECT id FROM members WHERE id = ?;\n\n-- name: Bad :many\nSELECT nope FROM members;\n\n-- name: Worse :one\nSELECT id FROM nowhere WHERE x = ?;\n' >bad.sql
+    run 1 --extended "$src/examples/library.sql" --queries bad.sql -o bad-out
+    has err.txt "bad.sql:5:"
+    has err.txt "bad.sql:8:"
+    [ ! -e bad-out/bad.c ] && [ ! -e bad-out/bad.h ] || fail "a query file with problems was written"
+    [ -f bad-out/members.c ] || fail "the tables were not written beside the refused query file"
+    ;;
 server-quickstart)
     # The README's quick start as it stands there: its program is
     # examples/quickstart.c, and its commands, run in a directory like the
@@ -715,6 +735,59 @@ server-loans)
         grep -qx "  2027-01-04 9780140449136, lent at $lent, back" "$file" || fail "loaned_at moved in $file"
         grep -qx '0 loans out' "$file" || fail "no count in $file"
     done
+    ;;
+server-queries)
+    # The README's "Your own queries": examples/library-queries.c against a
+    # database library_queries made from examples/library.sql, with the functions of
+    # examples/library-queries.sql; the list with 1, 2, 3 and 1,000 keys
+    # (each size a statement of the session); --server catches a misspelt
+    # column with its line and the server's message.
+    section() {  # LANGUAGE: the first block of it in "Your own queries"
+        awk -v fence='```'"$1" '/^## /{q=(index($0, "## Your own queries") == 1)} q && $0 == fence {b=1; next}
+            b && /^```$/ {exit} b' "$src/README.md"
+    }
+    # The file is its two lines of comment and a blank line, then the queries.
+    section sql | diff - <(tail -n +4 "$src/examples/library-queries.sql") >&2 ||
+        fail "the queries of \"Your own queries\" are not examples/library-queries.sql"
+    section c >excerpt.c
+    [ -s excerpt.c ] || fail "no program in \"Your own queries\""
+    while IFS= read -r line; do
+        [ -z "$line" ] || grep -qxF -- "    $line" "$src/examples/library-queries.c" ||
+            fail "the line of \"Your own queries\" is not in examples/library-queries.c: $line"
+    done <excerpt.c
+    client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
+    "${client[@]}" -e "DROP DATABASE IF EXISTS library_queries; CREATE DATABASE library_queries"
+    "${client[@]}" library_queries <"$src/examples/library.sql"
+    {
+        echo "INSERT INTO members (email, name, joined) VALUES ('ada@example.org', 'Ada', '2025-01-02'),"
+        echo "    ('bob@example.org', NULL, '2025-02-03'), ('cy@example.org', 'Cy', '2025-03-04');"
+        echo "INSERT INTO books (title, author) VALUES ('Notes', 'Ada'), ('Engines', NULL);"
+        echo "INSERT INTO loans (member_id, book_id, loaned_at, returned_at) VALUES"
+        echo "    (1, 1, '2026-02-01 10:00:00', NULL), (1, 2, '2026-03-01 11:00:00', '2026-03-09 12:00:00'),"
+        echo "    (1, 2, '2025-12-01 09:00:00', NULL), (2, 1, '2026-04-01 08:00:00', NULL);"
+    } | "${client[@]}" library_queries
+    run 0 --extended "$src/examples/library.sql" --queries "$src/examples/library-queries.sql" -o out
+    cc -std=c99 -Wall -Wextra -Werror "$src/examples/library-queries.c" out/library-queries.c \
+        $(mariadb_config --cflags --libs) -Iout -o library-queries || fail "the example does not compile"
+    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\ndatabase=library_queries\n' \
+        "$CORVENDA_SERVER_SOCKET" >.my.cnf
+    HOME=$work ./library-queries >got.txt 2>err.txt ||
+        { cat got.txt err.txt >&2; fail "the example fails"; }
+    printf '%s\n' "loan 1: Notes on 2026-02-01 10:00:00, not returned" \
+        "loan 2: Engines on 2026-03-01 11:00:00, 2026-03-09 12:00:00" "returned: 1" \
+        "member 1: ada@example.org" "member 2: bob@example.org" "member 3: cy@example.org" >want.txt
+    diff want.txt got.txt >&2 || fail "the example printed something else"
+    # --server: every statement prepared there.
+    printf -- '-- name: Bad :many\nSELECT id, emial\nFROM members WHERE id = ?;\n' >bad.sql
+    run 1 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda --password=corvenda-test -D library_queries --extended \
+        --queries bad.sql -o server-out
+    has err.txt "bad.sql:2:"
+    has err.txt "emial"
+    [ ! -e server-out/bad.c ] || fail "a query file the server refused was written"
+    run 0 --server -S "$CORVENDA_SERVER_SOCKET" -u corvenda --password=corvenda-test -D library_queries --extended \
+        --queries "$src/examples/library-queries.sql" -o server-out
+    cc -std=c99 -Wall -Wextra -Werror -c server-out/library-queries.c $(mariadb_config --cflags) -o lq.o ||
+        fail "the query file typed by the server does not compile"
     ;;
 server-prompt)
     # Without a terminal the password asked for by -p is the first line of

@@ -8,6 +8,8 @@
 #   run-extended.sh CORVENDA_GEN SCHEMA TEST_SOURCE SOCKET WORK_DIR [CFLAG...]
 #
 # The extra CFLAGs (sanitizers, say) go to every compile and to the link.
+# CORVENDA_TEST_QUERIES names a query file generated beside the tables
+# (--queries), its source compiled and linked with theirs.
 set -euo pipefail
 [ $# -ge 5 ] || { echo "usage: $0 CORVENDA_GEN SCHEMA TEST_SOURCE SOCKET WORK_DIR [CFLAG...]" >&2; exit 2; }
 gen=$1 schema=$2 source=$3 socket=$4 work=$5
@@ -20,7 +22,9 @@ read -r -a mysql_libs <<<"$(mariadb_config --libs)"
 
 rm -rf "$work"
 mkdir -p "$work/generated"
-SOURCE_DATE_EPOCH=1798761600 "$gen" --extended "$schema" -o "$work/generated/" >"$work/gen.txt" 2>&1 ||
+queries=()
+[ -z "${CORVENDA_TEST_QUERIES:-}" ] || queries=(--queries "$CORVENDA_TEST_QUERIES")
+SOURCE_DATE_EPOCH=1798761600 "$gen" --extended "$schema" "${queries[@]}" -o "$work/generated/" >"$work/gen.txt" 2>&1 ||
     { cat "$work/gen.txt" >&2; echo "corvenda-gen --extended $schema failed" >&2; exit 1; }
 # A database of its own: the other server tests compare corvenda_test with
 # their schema.
@@ -49,7 +53,7 @@ done
 for pid in "${running[@]}"; do wait "$pid" || status=1; done
 [ "$status" -eq 0 ] || exit 1
 objects=("$work"/*.o)
-tables=$(grep -ci '^CREATE TABLE' "$schema")
+tables=$(($(grep -ci '^CREATE TABLE' "$schema") + ${#queries[@]} / 2))
 [ "${#objects[@]}" -eq "$tables" ] || { echo "${#objects[@]} generated sources, expected $tables" >&2; exit 1; }
 
 program=$work/test_program

@@ -1,0 +1,664 @@
+// The code of a query file (corvenda-gen --queries FILE.sql): <name>.h and
+// <name>.c, beside the tables' files.  Each query gets a parameters record,
+// a row record and its function (a cursor with _Next and _Close for :many);
+// the records are written and bound by the emitters of the tables' records,
+// each value of a query seen as a column (QueryColumn), and every statement
+// runs through run_statement and the caller's session as the tables' do.
+//
+// /* LoansOfMember (:many): the loans of a member since a day.
+//  *     SELECT l.id, l.loaned_at, l.returned_at, b.title ... */
+// typedef struct {
+//     /* l.member_id */
+//     unsigned int MemberId;
+//     ...
+// } LoansOfMemberParams;
+// ...
+// int LoansOfMember(MYSQL *hMysql, DbSession *session, LoansOfMemberParams *par,
+//                   LoansOfMemberCursor *cursor, DbError *err);
+#include <cstring>
+
+#include "../../interface/TypeCodes.h"
+#include "../Escape.h"
+#include "TavrinExtended.h"
+
+namespace tavrin {
+
+namespace {
+
+// A value of a query as a column of a table: its name, where it comes from
+// (the comment), its type, and a flag when it may be NULL.  As a walk of the
+// extended form sees a column, its type is its code in the extended form.
+class QueryColumn final : public IExtendedColumn {
+public:
+    explicit QueryColumn(const QueryValue& value) : v_(value) {}
+
+    std::string name() override { return v_.name; }
+    std::string comment() override { return v_.comment; }
+    std::string type_name() override { return v_.type_name; }
+    int type() override { return extended_code(v_.type, v_.extended_type); }
+    int length() override { return v_.length; }
+    bool is_key() override { return false; }
+    bool is_auto_increment() override { return false; }
+    bool is_generated() override { return false; }
+    bool is_unsigned() override { return v_.is_unsigned; }
+    bool is_nullable() override { return v_.is_nullable; }
+    bool has_default() override { return false; }
+    int extended_type() override { return 0; }
+    bool is_computed() override { return false; }
+
+private:
+    const QueryValue& v_;
+};
+
+// The values of one record of a query as a table: the parameters (without
+// the slices, which are bound apart) or the result columns.
+class QueryRecord final : public ITable {
+public:
+    QueryRecord(const std::string& name, const std::vector<QueryValue>& values, bool with_slices)
+        : name_(name), values_(values), with_slices_(with_slices) {}
+
+    std::string name() override { return name_; }
+    std::string comment() override { return ""; }
+    std::string folder() override { return ""; }
+    int for_column(ColumnVisitor visitor) override {
+        for (const QueryValue& value : values_) {
+            if (value.is_slice && !with_slices_) continue;
+            QueryColumn column(value);
+            const int result = visitor(&column);
+            if (result != 0) return result;
+        }
+        return 0;
+    }
+
+private:
+    std::string name_;
+    const std::vector<QueryValue>& values_;
+    bool with_slices_;
+};
+
+const char* kind_name(Query::Kind kind) {
+    switch (kind) {
+        case Query::Kind::one: return ":one";
+        case Query::Kind::many: return ":many";
+        case Query::Kind::exec: return ":exec";
+        case Query::Kind::execrows: return ":execrows";
+        default: return ":execlastid";
+    }
+}
+
+}  // namespace
+
+bool TavrinExtended::whole_results(const Query& q) {
+    for (const QueryValue& v : q.results) {
+        QueryColumn column(v);
+        if (is_whole(&column)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool has_slice(const Query& q) {
+    for (const QueryValue& v : q.parameters)
+        if (v.is_slice) return true;
+    return false;
+}
+
+// The statement text as lines of a C literal of at most about 90
+// characters each, cut after a space: "    \"SELECT id, email \"\n".
+std::string literal_lines(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        if (end - start > 90) {
+            const std::size_t space = text.rfind(' ', start + 90);
+            end = space != std::string::npos && space > start ? space + 1 : start + 90;
+        }
+        if (!out.empty()) out += "\n";
+        out += "    \"" + c_literal(text.substr(start, end - start)) + "\"";
+        start = end;
+    }
+    return out.empty() ? "    \"\"" : out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The driver
+
+int TavrinExtended::generate_query_files(const QueryFile& file) {
+    // The tables that this generator writes next get every helper again.
+    struct Restore {
+        TavrinExtended* g;
+        ~Restore() {
+            g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = g->held_records = true;
+            g->banner_queries.clear();
+        }
+    } restore{this};
+    QueryRecord none(file.name, std::vector<QueryValue>(), false);
+    // What of the helpers the file needs: texts and bytes sent
+    // (text_length, bind_bytes), values held whole sent, read and kept in a
+    // row of :one (bind_whole; whole_value; release_record), rows read
+    // (truncated), bits read (bits_value).
+    listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
+    server_key = number_key = KeyColumn();
+    bool slices = false;
+    held_binds = held_reads = held_records = false;
+    cursor_helpers = false;
+    for (const Query& q : file.queries) {
+        cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
+        for (const QueryValue& v : q.parameters) {
+            QueryColumn column(v);
+            IColumn* seen = &column;
+            const Holding held = holding(seen);
+            if (held == Holding::none || (v.is_slice && held != Holding::plugin)) {
+                const std::string what = q.name + "." + v.name;
+                host->report_error(v.is_slice ? "A list (/*slice*/) of values of this type is not taken"
+                                              : "No C form for the type of the parameter",
+                                   what.c_str(), __FILE__, __LINE__);
+                return -1;
+            }
+            if (held == Holding::plugin && string_buffer_size(seen) > 0) ++texts;
+            if (held == Holding::fixed_bytes) ++byte_arrays;
+            if (is_whole(seen)) ++wholes, held_binds = true;
+            slices = slices || v.is_slice;
+        }
+        for (const QueryValue& v : q.results) {
+            QueryColumn column(v);
+            const Holding held = holding(&column);
+            if (held == Holding::none) {
+                const std::string what = q.name + "." + v.name;
+                host->report_error("No C form for the type of the result column", what.c_str(), __FILE__, __LINE__);
+                return -1;
+            }
+            if (held == Holding::bits) ++bit_columns;
+            if (is_whole(&column)) {
+                ++wholes;
+                held_reads = true;
+                held_records = held_records || q.kind == Query::Kind::one;
+            } else {
+                ++fixed;
+            }
+        }
+    }
+    const std::size_t directories = file.source.find_last_of("/\\");
+    banner_queries = directories == std::string::npos ? file.source : file.source.substr(directories + 1);
+    names = Names();
+    names.guard = "CORVENDA_" + member_name(file.name) + "_H";
+    if (open_output_file(&none, ".h") != 0) return -1;
+    write_extended_banner(&none);
+    write_header_start();
+    int header = 0;
+    for (const Query& q : file.queries)
+        if (header == 0) header = write_query_declarations(q);
+    if (header == 0) write_header_closing();
+    const int header_closed = close_output_file();
+    if (header != 0 || header_closed != 0) return -1;
+
+    if (open_output_file(&none, ".c") != 0) return -1;
+    write_extended_banner(&none);
+    text_helpers = slices;
+    write_source_start(file.name);
+    if (slices) write_slice_helper();
+    int source = 0;
+    for (const Query& q : file.queries)
+        if (source == 0) source = write_query_definitions(q);
+    const int source_closed = close_output_file();
+    return source == 0 && source_closed == 0 ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// <name>.h
+
+// /* GetMember (:one): One member by key.
+//  *     SELECT id, email, name, joined FROM members WHERE id = ? */
+// typedef struct { ... } GetMemberParams;
+// typedef struct { ... } GetMemberRow;
+// int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par, GetMemberRow *row, DbError *err);
+void TavrinExtended::write_comment_lines(const std::string& text, const char* lead) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        format("%s%s\n", lead, comment_text(text.substr(start, end - start)).c_str());
+        start = end + 1;
+    }
+}
+
+std::string TavrinExtended::query_signature(const Query& q, const char* result, const std::string& function,
+                                            const std::string& own) const {
+    Function f;
+    f.result = result;
+    f.name = function;
+    std::vector<std::string> declarations = {"MYSQL *hMysql", "DbSession *session"};
+    if (!q.parameters.empty()) declarations.push_back(q.name + "Params *par");
+    if (!own.empty()) declarations.push_back(own);
+    declarations.push_back("DbError *err");
+    std::size_t line = f.name.size() + std::strlen(result) + 2;
+    for (const std::string& d : declarations) {
+        const bool new_line = !f.parameters.empty() && line + d.size() + 2 > 110;
+        line = new_line ? std::strlen(result) + f.name.size() + 2 + d.size() : line + d.size() + 2;
+        f.parameters.push_back(Parameter{d, new_line});
+    }
+    return signature_of(f);
+}
+
+int TavrinExtended::write_query_declarations(const Query& q) {
+    const char* name = q.name.c_str();
+    format("/* %s (%s)\n", name, kind_name(q.kind));
+    write_comment_lines(q.doc, " * ");
+    write_comment_lines(q.sql, " *     ");
+    write(" */\n");
+    if (!q.parameters.empty()) {
+        write("typedef struct {\n");
+        members.clear();
+        for (const QueryValue& v : q.parameters) {
+            QueryColumn column(v);
+            if (!v.is_slice) {
+                if (write_record_member(&column) != 0) return -1;
+                continue;
+            }
+            // A list: the caller's array and its length.
+            const std::string member = member_name(v.name);
+            if (!members.insert(member).second || !members.insert(member + "Count").second) {
+                host->report_error("Duplicate member name", v.name.c_str(), __FILE__, __LINE__);
+                return -1;
+            }
+            format("    /* %s: Count values at %s[0], the caller's */\n", comment_text(v.comment).c_str(),
+                   member.c_str());
+            const int size = string_buffer_size(&column);
+            if (size > 0) format("    %s (*%s)[%d];\n", c_type_name(&column).c_str(), member.c_str(), size + 1);
+            else format("    %s *%s;\n", c_type_name(&column).c_str(), member.c_str());
+            format("    unsigned int %sCount;\n", member.c_str());
+        }
+        format("} %sParams;\n\n", name);
+    }
+    if (!q.results.empty()) {
+        QueryRecord results(q.name, q.results, true);
+        write("typedef struct {\n");
+        members.clear();
+        if (walk(&results, &TavrinExtended::write_record_member) != 0) return -1;
+        if (q.kind == Query::Kind::one && whole_results(q))
+            format(R"c(    /* The block of the values held whole that %s read into the row,
+     * or NULL, and its check; only %s and %s_Free touch them */
+    void *held;
+    size_t held_check;
+)c",
+                   name, name, name);
+        format("} %sRow;\n\n", name);
+    }
+    switch (q.kind) {
+        case Query::Kind::one:
+            write_lines(R"c(
+/* Reads the one row of the query into *row (the parameters are only read);
+ * NOT_FOUND when there is none, FUNC_FAIL (21000) when there is more. */
+)c");
+            format("%s;\n\n", query_signature(q, "int", q.name, q.name + "Row *row").c_str());
+            if (whole_results(q)) {
+                write_lines(R"c(
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The row owns them: the read
+ * frees the block of the values it held before (a row need not start
+ * zeroed), and the free below frees the last one and sets them to NULL. */
+)c");
+                format("void %s_Free(%sRow *row);\n\n", name, name);
+            }
+            break;
+        case Query::Kind::many:
+            format(R"c(/* An open query of %s, ended by %s_Close.
+ * The members are the generated code's. */
+typedef struct {
+    MYSQL_STMT *stmt;
+    DbSession *session;
+    DbStatement taken;
+    unsigned long generation;
+%s} %sCursor;
+
+)c",
+                   name, name,
+                   whole_results(q) ? "    void *held;  /* the block of the values held whole of the row read last */\n" : "",
+                   name);
+            if (whole_results(q))
+                write_lines(R"c(
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The cursor owns them: they
+ * hold until the next row is read or the query is closed; copy what is to
+ * be kept longer. */
+)c");
+            write_lines(R"c(
+/* Opens the query (the parameters are only read, and may go once it is
+ * open); its rows are read whole into the client.  The close ends it, also
+ * after a failure. */
+)c");
+            format("%s;\n\n", query_signature(q, "int", q.name, q.name + "Cursor *cursor").c_str());
+            write("/* The next row of an open query into *row; NOT_FOUND when no row is left. */\n");
+            format("int %s_Next(%sCursor *cursor, %sRow *row, DbError *err);\n\n", name, name, name);
+            write("/* Ends a query; closing it again does nothing. */\n");
+            format("void %s_Close(%sCursor *cursor);\n\n", name, name);
+            break;
+        case Query::Kind::exec:
+            write("/* Runs the statement (the parameters are only read). */\n");
+            format("%s;\n\n", query_signature(q, "int", q.name, "").c_str());
+            break;
+        case Query::Kind::execrows:
+            write_lines(R"c(
+/* Runs the statement (the parameters are only read); *rows gets the rows it
+ * changed (NULL when not wanted). */
+)c");
+            format("%s;\n\n", query_signature(q, "int", q.name, "unsigned long long *rows").c_str());
+            break;
+        default:
+            write_lines(R"c(
+/* Runs the statement (the parameters are only read); *id gets the
+ * auto-increment key of the new row, 0 when it made none (NULL when not
+ * wanted). */
+)c");
+            format("%s;\n\n", query_signature(q, "int", q.name, "unsigned long long *id").c_str());
+            break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// <name>.c
+
+// How many markers a list of count values is sent with: the count itself up
+// to 4, else the next power of two, the last value repeated in the markers
+// over the count (which IN and NOT IN take alike).  A query of a list is so
+// prepared in a few sizes, each kept by the session, not in one per count.
+void TavrinExtended::write_slice_helper() {
+    write_lines(R"c(
+/* The markers a list of count values is sent with: count up to 4, else the
+ * next power of two (at most 32768), so that a statement of a list is
+ * prepared in a few sizes; the last value fills the markers over count */
+static unsigned int list_markers(unsigned int count)
+{
+    unsigned int markers = 4;
+    if (count <= 4) return count;
+    while (markers < count && markers < 32768) markers *= 2;
+    return markers < count ? count : markers;
+}
+
+)c");
+}
+
+int TavrinExtended::write_query_definitions(const Query& q) {
+    const char* name = q.name.c_str();
+    const bool slice = has_slice(q);
+    // The statement, or its pieces between the lists.
+    format("/* The statement of %s */\n", name);
+    if (!slice) {
+        format("static const char %s_sql[] =\n%s;\n\n", name, literal_lines(q.pieces[0]).c_str());
+    } else {
+        format("static const char *const %s_pieces[%d] = {\n", name, static_cast<int>(q.pieces.size()));
+        for (std::size_t i = 0; i < q.pieces.size(); ++i)
+            format("%s%s\n", literal_lines(q.pieces[i]).c_str(), i + 1 < q.pieces.size() ? "," : "");
+        write("};\n\n");
+    }
+    // The places of the parameters not lists in all[].
+    std::vector<int> place(q.parameters.size(), -1);
+    int bound = 0;
+    for (std::size_t i = 0; i < q.parameters.size(); ++i)
+        if (!q.parameters[i].is_slice) place[i] = bound++;
+    if (bound != 0) {
+        QueryRecord params(q.name, q.parameters, false);
+        format("/* Binds the parameters of %s, the lists apart */\nstatic void %s_bind(MYSQL_BIND *all, %sParams *par)\n{\n",
+               name, name, name);
+        format("    memset(all, 0, sizeof(MYSQL_BIND) * %d);\n", bound);
+        item_count = 0;
+        if (walk(&params, &TavrinExtended::record_param_bind) != 0) return -1;
+        for (std::size_t i = 0; i < q.parameters.size(); ++i) {
+            const QueryValue& v = q.parameters[i];
+            if (v.is_slice || !v.is_nullable) continue;
+            format("    if (par->%sIsNull) all[%d].buffer_type = MYSQL_TYPE_NULL;\n", member_name(v.name).c_str(),
+                   place[i]);
+        }
+        write("}\n\n");
+    }
+    if (!q.results.empty()) {
+        QueryRecord results(q.name, q.results, true);
+        listed = static_cast<int>(q.results.size());
+        wholes = fixed = 0;
+        for (const QueryValue& v : q.results) {
+            QueryColumn column(v);
+            if (is_whole(&column)) ++wholes;
+            else ++fixed;
+        }
+        RowHelpers row;
+        row.buffers = q.name + "Buffers";
+        row.bind = q.name + "_bind_row";
+        row.finish = q.name + "_finish_row";
+        row.record = q.name + "Row";
+        if (write_row_helpers(&results, row) != 0) return -1;
+    }
+    std::string own;
+    switch (q.kind) {
+        case Query::Kind::one: own = q.name + "Row *row"; break;
+        case Query::Kind::many: own = q.name + "Cursor *cursor"; break;
+        case Query::Kind::exec: break;
+        case Query::Kind::execrows: own = "unsigned long long *rows"; break;
+        default: own = "unsigned long long *id"; break;
+    }
+    format("/* %s */\n%s\n{\n", name, query_signature(q, "int", q.name, own).c_str());
+    const int markers = static_cast<int>(q.markers.size());
+    if (bound != 0) format("    MYSQL_BIND all[%d];\n", bound);
+    if (!slice) {
+        if (markers != 0) format("    MYSQL_BIND params[%d];\n", markers);
+        write("    MYSQL_STMT *stmt;\n");
+        if (q.kind == Query::Kind::one) format("    %sBuffers fetched;\n    int ret;\n", name);
+        if (q.kind == Query::Kind::one && whole_results(q)) write("    void *held = NULL;\n");
+        write("\n");
+        if (q.kind == Query::Kind::many) write_cursor_start(whole_results(q));
+    } else {
+        // The text and the markers are made at run time: the size of each
+        // piece, and of ", ?" for every marker of a list.
+        std::size_t pieces = 0;
+        for (const std::string& piece : q.pieces) pieces += piece.size();
+        write("    size_t size;\n    size_t used = 0;\n    unsigned int n = 0, k, markers = 0;\n");
+        write("    MYSQL_BIND *params;\n    char *sql;\n    MYSQL_STMT *stmt;\n");
+        if (q.kind == Query::Kind::one) format("    %sBuffers fetched;\n    int ret;\n", name);
+        if (q.kind == Query::Kind::one && whole_results(q)) write("    void *held = NULL;\n");
+        write("\n");
+        if (q.kind == Query::Kind::many) write_cursor_start(whole_results(q));
+        for (const QueryValue& v : q.parameters) {
+            if (!v.is_slice) continue;
+            const std::string member = member_name(v.name);
+            if (v.slice_excludes)
+                format(R"c(    if (par->%sCount == 0)
+        return keep_error(err, FUNC_FAIL, 0, "22023", "The list %s of NOT IN is empty");
+)c",
+                       member.c_str(), member.c_str());
+            format("    markers += list_markers(par->%sCount);\n", member.c_str());
+        }
+        format(R"c(    size = %d + (size_t)markers * 3 + 5;
+    sql = (char *)malloc(size + sizeof(MYSQL_BIND) * (markers + %d) + 16);
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    params = (MYSQL_BIND *)(void *)(sql + (size + 15) / 16 * 16);
+)c",
+               static_cast<int>(pieces), markers);
+    }
+    if (bound != 0) format("    %s_bind(all, par);\n", name);
+    int slices_seen = 0;
+    for (std::size_t m = 0; m < q.markers.size(); ++m) {
+        const std::size_t p = q.markers[m];
+        const QueryValue& v = q.parameters[p];
+        if (!slice) {
+            format("    params[%d] = all[%d];\n", static_cast<int>(m), place[p]);
+            continue;
+        }
+        if (!v.is_slice) {
+            format("    params[n++] = all[%d];\n", place[p]);
+            continue;
+        }
+        // The text up to the list, then a marker for each value of it.
+        QueryColumn column(v);
+        const std::string member = member_name(v.name);
+        format("    sql_put(sql, size, &used, %s_pieces[%d]);\n", name, slices_seen++);
+        format(R"c(    if (par->%sCount == 0) sql_put(sql, size, &used, "NULL");
+    for (k = 0; k < list_markers(par->%sCount); k++) {
+        unsigned int i = k < par->%sCount ? k : par->%sCount - 1;
+        sql_put(sql, size, &used, k != 0 ? ", ?" : "?");
+        memset(&params[n], 0, sizeof(params[n]));
+        params[n].buffer_type = %s;
+)c",
+               member.c_str(), member.c_str(), member.c_str(), member.c_str(), bind_buffer_type(&column));
+        if (string_buffer_size(&column) > 0)
+            format(R"c(        params[n].buffer = (char *)par->%s[i];
+        params[n].buffer_length = text_length(par->%s[i], sizeof(par->%s[i]));
+)c",
+                   member.c_str(), member.c_str(), member.c_str());
+        else format("        params[n].buffer = &par->%s[i];\n", member.c_str());
+        if (binds_unsigned(&column)) write("        params[n].is_unsigned = 1;\n");
+        write("        n++;\n    }\n");
+    }
+    if (slice) {
+        format("    sql_put(sql, size, &used, %s_pieces[%d]);\n", name, slices_seen);
+        write("    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);\n    free(sql);\n");
+    } else {
+        format("    stmt = run_statement(hMysql, session, %s_sql, sizeof(%s_sql) - 1, %s, %d, 0, 0, err);\n", name,
+               name, markers != 0 ? "params" : "NULL", markers);
+    }
+    write("    if (stmt == NULL) return FUNC_FAIL;\n");
+    switch (q.kind) {
+        case Query::Kind::one:
+            format(R"c(    %s_bind_row(&fetched, row);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0 || mysql_stmt_store_result(stmt) != 0)
+        return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    if (ret == 1) return end_failed(session, stmt, err);
+    if (mysql_stmt_num_rows(stmt) > 1) {
+        end_statement(session, stmt);
+        return keep_error(err, FUNC_FAIL, 0, "21000", "The query gave more than one row");
+    }
+)c",
+                   name);
+            if (!whole_results(q)) {
+                format("    ret = %s_finish_row(&fetched, row, err);\n", name);
+            } else {
+                // The block read goes to the row, which frees the one before.
+                format(R"c(    ret = %s_finish_row(stmt, &fetched, row, &held, err);
+    if (ret == FUNC_SUCCESS) {
+        release_record(&row->held, &row->held_check);
+        row->held = held;
+        row->held_check = held_check(held);
+    }
+)c",
+                       name);
+            }
+            write_lines(R"c(
+    end_statement(session, stmt);
+    return ret == FUNC_SUCCESS ? no_error(err, FUNC_SUCCESS) : FUNC_FAIL;
+}
+
+)c");
+            if (whole_results(q))
+                format(R"c(/* Frees the values held whole of a row of %s */
+void %s_Free(%sRow *row)
+{
+    release_record(&row->held, &row->held_check);
+)c",
+                       name, name, name);
+            if (whole_results(q)) {
+                for (const QueryValue& v : q.results) {
+                    QueryColumn column(v);
+                    if (!is_whole(&column)) continue;
+                    format("    row->%s = NULL;\n    row->%s = 0;\n", member_name(v.name).c_str(),
+                           length_name(&column).c_str());
+                }
+                write("}\n\n");
+            }
+            break;
+        case Query::Kind::many: {
+            const bool held = whole_results(q);
+            format(R"c(    /* Read whole: the rows are taken from the client's copy of the result */
+    if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
+    take_statement(session, stmt, &cursor->taken, &cursor->generation);
+    cursor->stmt = stmt;
+    return no_error(err, FUNC_SUCCESS);
+}
+
+/* The next row of %s */
+int %s_Next(%sCursor *cursor, %sRow *row, DbError *err)
+{
+    %sBuffers fetched;
+    int ret;
+
+    if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
+)c",
+                   name, name, name, name, name);
+            if (held) write("    release_held(&cursor->held);  /* the values of the row before */\n");
+            format(R"c(    %s_bind_row(&fetched, row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
+    ret = mysql_stmt_fetch(cursor->stmt);
+    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
+    if (ret == 1) return statement_error(cursor->stmt, err);
+)c",
+                   name);
+            if (held)
+                format("    if (%s_finish_row(cursor->stmt, &fetched, row, &cursor->held, err) != FUNC_SUCCESS)\n"
+                       "        return FUNC_FAIL;\n",
+                       name);
+            else format("    if (%s_finish_row(&fetched, row, err) != FUNC_SUCCESS) return FUNC_FAIL;\n", name);
+            format(R"c(    return no_error(err, FUNC_SUCCESS);
+}
+
+/* Ends a query of %s */
+void %s_Close(%sCursor *cursor)
+{
+    if (cursor->stmt == NULL) return;
+)c",
+                   name, name, name);
+            if (held) write("    release_held(&cursor->held);\n");
+            write_lines(R"c(
+    give_back(cursor->session, &cursor->taken, cursor->generation);
+    cursor->stmt = NULL;
+}
+
+)c");
+            break;
+        }
+        case Query::Kind::exec:
+            write("    end_statement(session, stmt);\n    return no_error(err, FUNC_SUCCESS);\n}\n\n");
+            break;
+        case Query::Kind::execrows:
+            write_lines(R"c(
+    if (rows != NULL) *rows = (unsigned long long)mysql_stmt_affected_rows(stmt);
+    end_statement(session, stmt);
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
+            break;
+        default:
+            write_lines(R"c(
+    if (id != NULL) *id = (unsigned long long)mysql_stmt_insert_id(stmt);
+    end_statement(session, stmt);
+    return no_error(err, FUNC_SUCCESS);
+}
+
+)c");
+            break;
+    }
+    return 0;
+}
+
+// The cursor closed before anything can fail, so that _Close may follow.
+void TavrinExtended::write_cursor_start(bool held) {
+    write_lines(R"c(
+    cursor->stmt = NULL;
+    cursor->session = session;
+    cursor->taken.stmt = NULL;
+    cursor->taken.sql = NULL;
+    cursor->generation = 0;
+)c");
+    if (held) write("    cursor->held = NULL;\n");
+}
+
+}  // namespace tavrin

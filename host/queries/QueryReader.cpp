@@ -1,0 +1,345 @@
+// The query-file reader: the DDL lexer with the comments as tokens cuts the
+// file into statements; the comments before a statement hold its
+// "-- name:" line and what it does, those inside it the names, types and
+// slices of markers and result columns.
+#include "QueryReader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "DdlLexer.h"
+#include "Model.h"
+
+namespace corvenda {
+
+using ddl::Token;
+using queries::Position;
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trimmed(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && is_blank(text[begin])) ++begin;
+    while (end > begin && is_blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+Position at(const Token& t) { return Position{t.line, t.column}; }
+
+// Whether a comment is a "-- name:" line (or means to be one).
+bool is_header(const Token& comment) {
+    if (comment.quote != '-' && comment.quote != '#') return false;
+    const std::string text = trimmed(comment.text);
+    return text.size() >= 5 && ddl::is_lower(text.substr(0, 5), "name:");
+}
+
+const char* const kinds_told = ":one, :many, :exec, :execrows or :execlastid";
+
+// The name and kind of a "-- name: Name :kind" line; why not, when it is
+// none.
+std::string read_header(const Token& comment, std::string& name, tavrin::Query::Kind& kind) {
+    const std::string text = trimmed(comment.text);
+    std::size_t i = 5;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    const std::size_t name_start = i;
+    while (i < text.size() && !is_blank(text[i]) && text[i] != ':') ++i;
+    name = text.substr(name_start, i - name_start);
+    while (i < text.size() && is_blank(text[i])) ++i;
+    const std::string rest = text.substr(i);
+    if (name.empty() || rest.empty() || rest[0] != ':')
+        return std::string("expected -- name: Name :kind, the kind ") + kinds_told;
+    const std::string word = ddl::lower(rest.substr(1));
+    using Kind = tavrin::Query::Kind;
+    static const std::pair<const char*, Kind> known[] = {{"one", Kind::one},
+                                                         {"many", Kind::many},
+                                                         {"exec", Kind::exec},
+                                                         {"execrows", Kind::execrows},
+                                                         {"execlastid", Kind::execlastid}};
+    for (const auto& k : known)
+        if (word == k.first) {
+            kind = k.second;
+            return query_name_problem(name);
+        }
+    return "unknown kind " + rest + "; the kind is " + kinds_told;
+}
+
+// The line and column of every byte of a token's text, from the token's
+// own place on.
+void add_places(const std::string& text, const Token& t, std::vector<Position>& places) {
+    Position p = at(t);
+    for (std::size_t k = t.offset; k < t.end; ++k) {
+        places.push_back(p);
+        if (text[k] == '\n') {
+            ++p.line;
+            p.column = 1;
+        } else {
+            ++p.column;
+        }
+    }
+}
+
+// The lines a token's text reaches down to.
+int last_line(const std::string& text, const Token& t) {
+    int line = t.line;
+    for (std::size_t k = t.offset; k < t.end; ++k)
+        if (text[k] == '\n') ++line;
+    return line;
+}
+
+// Reads one query from the tokens of its statement (comments in them),
+// beginning at `first`.  Problems go to `problems`.
+class StatementReader {
+public:
+    StatementReader(const std::string& text, const std::vector<Token>& tokens, std::size_t first,
+                    std::vector<QueryProblem>& problems)
+        : text_(text), all_(tokens), first_(first), problems_(problems) {}
+
+    // False when the statement is not one query's (a "-- name:" line in it).
+    bool read(ReadQuery& q) {
+        queries::StatementTokens& in = input_;
+        bool slice_pending = false;
+        const Token* slice_comment = nullptr;
+        for (std::size_t k = first_; k < all_.size(); ++k) {
+            const Token& t = all_[k];
+            if (t.kind == Token::Comment) {
+                if (is_header(t)) {
+                    problem(at(t), "this -- name: line stands inside the statement of " + q.name +
+                                       "; end that statement with ;");
+                    return false;
+                }
+                if (t.quote != '*') continue;
+                const std::string note = trimmed(t.text);
+                if (ddl::is_lower(note, "slice")) {
+                    if (slice_pending) problem(at(*slice_comment), "/*slice*/ stands before no ?");
+                    slice_pending = true;
+                    slice_comment = &t;
+                } else if (!note.empty() && note[0] == ':') {
+                    if (in.tokens.empty()) {
+                        problem(at(t), "this /*:...*/ comment stands after no ? and no column of a select list");
+                        continue;
+                    }
+                    if (in.note_after.back() >= 0) {
+                        problem(at(t), "two /*:...*/ comments after one token");
+                        continue;
+                    }
+                    Token kept = t;
+                    kept.text = note;
+                    in.note_after.back() = static_cast<int>(in.notes.size());
+                    in.notes.push_back(std::move(kept));
+                }
+                continue;
+            }
+            Token kept = t;
+            if (t.kind == Token::Delimiter) {
+                kept.kind = Token::End;
+                kept.text.clear();
+            }
+            const bool slice = slice_pending && t.kind == Token::Punct && t.text == "?";
+            if (slice_pending && !slice) problem(at(*slice_comment), "/*slice*/ stands before no ?");
+            slice_pending = false;
+            in.tokens.push_back(std::move(kept));
+            in.note_after.push_back(-1);
+            in.slice_before.push_back(slice);
+            if (t.kind == Token::Delimiter || t.kind == Token::End) break;
+        }
+        if (in.tokens.empty() || in.tokens.back().kind != Token::End) {
+            Token end;
+            end.kind = Token::End;
+            if (!in.tokens.empty()) {
+                end.line = in.tokens.back().line;
+                end.column = in.tokens.back().column;
+                end.offset = end.end = in.tokens.back().end;
+            }
+            in.tokens.push_back(end);
+            in.note_after.push_back(-1);
+            in.slice_before.push_back(false);
+        }
+        texts(q);
+        const std::size_t before = problems_.size();
+        try {
+            queries::parse_statement(in, text_, q.syntax);
+            for (std::size_t n = 0; n < in.notes.size(); ++n)
+                if (!q.syntax.notes_used[n])
+                    problem(at(in.notes[n]), "this /*:...*/ comment stands after no ? and no column of a select list");
+        } catch (const queries::ParseError& e) {
+            problem(e.at, e.message);
+        }
+        q.parsed = problems_.size() == before;
+        return true;
+    }
+
+private:
+    void problem(Position where, const std::string& message) {
+        problems_.push_back(QueryProblem{where.line, where.column, message});
+    }
+
+    // The text sent to the server, cut at the slices, and the text of the
+    // comment, both from the tokens without the comments: a gap between two
+    // tokens becomes one space, in the comment a line end with the
+    // indentation of the next line.
+    void texts(ReadQuery& q) {
+        const std::vector<Token>& t = input_.tokens;
+        q.pieces.assign(1, "");
+        q.places.clear();
+        q.sql.clear();
+        const int indent = t.empty() ? 1 : t[0].column;
+        bool gap_taken = false;  // the gap before a slice's marker, and after it, are left out
+        for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+            const Token& token = t[k];
+            if (k > 0) {
+                const Token& before = t[k - 1];
+                if (token.line > last_line(text_, before))
+                    q.sql += "\n" + std::string(static_cast<std::size_t>(std::max(0, token.column - indent)), ' ');
+                else if (token.offset > before.end && !input_.slice_before[k] && !gap_taken &&
+                         !(has_comment(before.end, token.offset) && hugs(before, token)))
+                    q.sql += " ";
+                if (token.offset > before.end && !input_.slice_before[k] && !gap_taken &&
+                    !(has_comment(before.end, token.offset) && hugs(before, token))) {
+                    q.pieces.back() += ' ';
+                    q.places.push_back(at(token));
+                }
+            }
+            q.sql.append(text_, token.offset, token.end - token.offset);
+            gap_taken = input_.slice_before[k];
+            if (gap_taken) {
+                q.pieces.emplace_back();
+                continue;
+            }
+            q.pieces.back().append(text_, token.offset, token.end - token.offset);
+            add_places(text_, token, q.places);
+        }
+    }
+
+    // Whether the text between two tokens holds more than blanks: a comment
+    // taken out.
+    bool has_comment(std::size_t begin, std::size_t end) const {
+        for (std::size_t k = begin; k < end; ++k)
+            if (!is_blank(text_[k])) return true;
+        return false;
+    }
+
+    // Tokens that stand together without a space: "(" before, ")" or ","
+    // after.
+    static bool hugs(const Token& before, const Token& token) {
+        const auto punct = [](const Token& t, char c) { return t.kind == Token::Punct && t.text[0] == c; };
+        return punct(before, '(') || punct(token, ')') || punct(token, ',') || token.kind == Token::End;
+    }
+
+    const std::string& text_;
+    const std::vector<Token>& all_;
+    std::size_t first_;
+    std::vector<QueryProblem>& problems_;
+    queries::StatementTokens input_;
+};
+
+}  // namespace
+
+std::string problem_text(const std::string& source, const QueryProblem& problem) {
+    return source + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
+           problem.message;
+}
+
+std::string query_name_problem(const std::string& name) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    bool lower = false;
+    for (const char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return "the query name " + name + " is no name of letters and digits (GetAuthor, LoansOfMember)";
+        lower = lower || (c >= 'a' && c <= 'z');
+    }
+    if (name.empty() || !(name[0] >= 'A' && name[0] <= 'Z'))
+        return "the query name " + name + " does not begin with an upper-case letter (GetAuthor, LoansOfMember)";
+    if (!lower) return "the query name " + name + " has no lower-case letter, as a C macro might (GetAuthor)";
+    if (name == "DbError" || name == "DbSession" || name == "DbStatement") return "the query name " + name + " is a type of the generated code";
+    return "";
+}
+
+ReadQueries read_queries(const std::string& text, const std::string& source) {
+    ReadQueries out;
+    const auto problem = [&out](Position where, const std::string& message) {
+        out.problems.push_back(QueryProblem{where.line, where.column, message});
+    };
+    std::map<std::string, int> lines;  // query name -> line of its first definition
+    ddl::Lexer lexer(text, source, true);
+    std::vector<Token> tokens;
+    try {
+        do {
+            // The tokens of the next statement, up to its delimiter.
+            tokens.clear();
+            do {
+                tokens.emplace_back();
+                lexer.next(tokens.back());
+            } while (tokens.back().kind != Token::Delimiter && tokens.back().kind != Token::End);
+            // The comments before the statement: the "-- name:" line, then
+            // what the query does.
+            const Token* header = nullptr;
+            std::string doc;
+            std::size_t first = 0;
+            for (; first < tokens.size() && tokens[first].kind == Token::Comment; ++first) {
+                const Token& c = tokens[first];
+                if (is_header(c)) {
+                    if (header != nullptr) {
+                        problem(at(*header), "this query has no statement; end it with ;");
+                    }
+                    header = &c;
+                    doc.clear();
+                } else if (header != nullptr) {
+                    std::string line = c.text;
+                    if (!line.empty() && line[0] == ' ') line.erase(0, 1);
+                    doc += (doc.empty() ? "" : "\n") + line;
+                }
+            }
+            const Token& start = tokens[first];
+            if (start.kind == Token::End || start.kind == Token::Delimiter) {
+                if (header != nullptr) problem(at(*header), "this query has no statement; end it with ;");
+                continue;
+            }
+            if (header == nullptr) {
+                problem(at(start), "a statement without a -- name: line; begin it with -- name: Name :kind");
+                continue;
+            }
+            ReadQuery q;
+            q.at = at(*header);
+            q.statement_at = at(start);
+            q.doc = doc;
+            const std::string why = read_header(*header, q.name, q.kind);
+            if (!why.empty()) {
+                problem(q.at, why);
+                continue;
+            }
+            const auto known = lines.emplace(q.name, q.at.line);
+            if (!known.second)
+                problem(q.at, "the query " + q.name + " is defined twice, first on line " +
+                                  std::to_string(known.first->second));
+            // A query's records are <Name>Params, <Name>Row, <Name>Cursor
+            // and <Name>Buffers: no other query of the file may be named so.
+            for (const char* suffix : {"Params", "Row", "Cursor", "Buffers"}) {
+                const std::string tail = suffix;
+                const auto named = [&](const std::string& owner, const std::string& record, int line) {
+                    problem(q.at, "the query " + q.name + " and the " + record + " record of the query " + owner +
+                                      " (line " + std::to_string(line) + ") would have one name; name it otherwise");
+                };
+                const auto longer = lines.find(q.name + tail);
+                if (longer != lines.end()) named(q.name, longer->first, longer->second);
+                if (q.name.size() > tail.size() && q.name.compare(q.name.size() - tail.size(), tail.size(), tail) == 0) {
+                    const auto shorter = lines.find(q.name.substr(0, q.name.size() - tail.size()));
+                    if (shorter != lines.end()) named(shorter->first, q.name, shorter->second);
+                }
+            }
+            StatementReader reader(text, tokens, first, out.problems);
+            if (reader.read(q)) out.queries.push_back(std::move(q));
+        } while (tokens.back().kind != Token::End);
+    } catch (const ReadError& e) {
+        out.problems.push_back(QueryProblem{e.line(), e.column(), e.message()});
+    }
+    if (out.queries.empty() && out.problems.empty())
+        out.problems.push_back(QueryProblem{1, 1, "no query; each begins with -- name: Name :kind"});
+    return out;
+}
+
+}  // namespace corvenda
