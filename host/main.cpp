@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChineseText.h"
 #include "CommandLine.h"
 #include "DdlReader.h"
 #include "Files.h"
@@ -178,6 +179,9 @@ int generate_from_command_line(int argc, char** argv) {
     std::vector<std::string> problems;
     std::string warnings;
     for (Table* t : chosen) problems.push_back(prepare(*t, o.generation, language, warnings));
+    if (language == "Chinese")
+        for (TypedQueries& q : query_files)
+            if (q.problems.empty()) to_chinese_text(q.file, warnings);
     std::fputs(warnings.c_str(), stderr);
 
     std::vector<std::string> suffixes;

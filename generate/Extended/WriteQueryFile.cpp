@@ -104,6 +104,24 @@ bool has_slice(const Query& q) {
     return false;
 }
 
+// A piece of the statement as the text of a C literal, its bytes beyond
+// ASCII as octal escapes: the statement is sent in UTF-8 whatever the
+// encoding of the file's comments (GB18030 in Chinese).
+std::string ascii_literal(const std::string& text) {
+    std::string out;
+    for (const char ch : c_literal(text)) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+            continue;
+        }
+        const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                              static_cast<char>('0' + (c & 7)), '\0'};
+        out += octal;
+    }
+    return out;
+}
+
 // The statement text as lines of a C literal of at most about 90
 // characters each, cut after a space: "    \"SELECT id, email \"\n".
 std::string literal_lines(const std::string& text) {
@@ -116,7 +134,7 @@ std::string literal_lines(const std::string& text) {
             end = space != std::string::npos && space > start ? space + 1 : start + 90;
         }
         if (!out.empty()) out += "\n";
-        out += "    \"" + c_literal(text.substr(start, end - start)) + "\"";
+        out += "    \"" + ascii_literal(text.substr(start, end - start)) + "\"";
         start = end;
     }
     return out.empty() ? "    \"\"" : out;

@@ -92,15 +92,35 @@ bool gb18030_comment(const std::string& utf8, std::string& out) {
     return gb == converted.size();
 }
 
+namespace {
+
+// `text` in GB18030 (gb18030_comment), or as it is with a warning of `what`
+// in `owner` when it is not UTF-8.
+void convert_comment(std::string& text, const std::string& owner, const std::string& what, std::string& warnings) {
+    std::string converted;
+    if (gb18030_comment(text, converted)) {
+        text.swap(converted);
+        return;
+    }
+    warnings += "warning: " + owner + ": " + what +
+                " is not UTF-8: written as it is, not in GB18030 as the rest of the file in Chinese\n";
+}
+
+}  // namespace
+
+void to_chinese_text(tavrin::QueryFile& file, std::string& warnings) {
+    for (tavrin::Query& q : file.queries) {
+        const std::string owner = file.source + ": query " + q.name;
+        convert_comment(q.doc, owner, "its comment", warnings);
+        convert_comment(q.sql, owner, "its statement", warnings);
+        for (tavrin::QueryValue& v : q.parameters) convert_comment(v.comment, owner, "a parameter's source", warnings);
+        for (tavrin::QueryValue& v : q.results) convert_comment(v.comment, owner, "a result column's source", warnings);
+    }
+}
+
 void to_chinese_text(Table& table, std::string& warnings) {
     const auto convert = [&](std::string& text, const std::string& what) {
-        std::string converted;
-        if (gb18030_comment(text, converted)) {
-            text.swap(converted);
-            return;
-        }
-        warnings += "warning: " + table.name + ": " + what +
-                    " is not UTF-8: written as it is, not in GB18030 as the rest of the file in Chinese\n";
+        convert_comment(text, table.name, what, warnings);
     };
     for (const char c : table.name)
         if (static_cast<unsigned char>(c) >= 0x80) {

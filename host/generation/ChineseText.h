@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Model.h"
+#include "generate/Extended/Queries.h"
 
 namespace corvenda {
 
@@ -31,5 +32,11 @@ bool gb18030_comment(const std::string& text, std::string& out);
 // a warning added to `warnings` for a text that is not UTF-8 (passed as it
 // is) and for a table name that is not ASCII.
 void to_chinese_text(Table& table, std::string& warnings);
+
+// The comments of a query file's code in GB18030 alike: each query's
+// comment lines and the statement shown over its function, and where each
+// value comes from.  The statement sent (its pieces) stays UTF-8: the
+// generated file writes its bytes beyond ASCII as octal escapes.
+void to_chinese_text(tavrin::QueryFile& file, std::string& warnings);
 
 }  // namespace corvenda

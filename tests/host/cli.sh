@@ -693,6 +693,15 @@ queries)
     has err.txt "bad.sql:8:"
     [ ! -e bad-out/bad.c ] && [ ! -e bad-out/bad.h ] || fail "a query file with problems was written"
     [ -f bad-out/members.c ] || fail "the tables were not written beside the refused query file"
+    # In Chinese a query file is one encoding, GB18030, as a table's file:
+    # its comments converted, the statement sent in UTF-8 as octal escapes.
+    printf -- '-- name: Titles :many\n-- 书名\nSELECT id, title FROM books WHERE title <> '"'"'书'"'"' AND id > ?;\n' >zh.sql
+    run 0 --extended --language Chinese "$src/examples/library.sql" --queries zh.sql -o zh
+    for f in zh/zh.h zh/zh.c; do iconv -f GB18030 -t UTF-8 "$f" >"$f.utf8" || fail "$f is not GB18030"; done
+    has zh/zh.h.utf8 " * 书名"
+    has zh/zh.h.utf8 "title <> '书'"
+    has zh/zh.c "'\\344\\271\\246'"
+    compile_all zh 4
     ;;
 server-quickstart)
     # The README's quick start as it stands there: its program is
