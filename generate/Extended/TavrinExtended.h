@@ -385,6 +385,7 @@ public:
     int room_item(IColumn* column);
     int whole_rooms = 0;  // the items room_item wrote
     int whole_item(IColumn* column);
+    int whole_forget_item(IColumn* column);
     int finish_result_item(IColumn* column);
 
     // insert_<T> (WriteInsert.cpp)

@@ -393,6 +393,10 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
         write_lines(R"c(
     if (failed) {
         free(block);
+        /* The values read went with the block: the record points to none */
+)c");
+        if (walk(table, &TavrinExtended::whole_forget_item) != 0) return -1;
+        write_lines(R"c(
         return statement_error(stmt, err);
     }
     if (block != NULL) {
@@ -495,6 +499,15 @@ int TavrinExtended::whole_item(IColumn* column) {
     format("    par->%s = %swhole_value(stmt, %d, row->is_null[%d], row->length[%d], block, &used, &failed);\n",
            member.c_str(), holding(column) == Holding::whole_bytes ? "(unsigned char *)" : "", index, index, index);
     format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", length_name(column).c_str(), index, index);
+    return 0;
+}
+
+//         par->Photo = NULL;
+//         par->PhotoLength = 0;
+int TavrinExtended::whole_forget_item(IColumn* column) {
+    if (is_left_out(column) || !is_whole(column)) return 0;
+    format("        par->%s = NULL;\n", member_name(column->name()).c_str());
+    format("        par->%s = 0;\n", length_name(column).c_str());
     return 0;
 }
 

@@ -680,6 +680,11 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_Attachme
     par->NoteLength = row->is_null[1] ? 0 : row->length[1];
     if (failed) {
         free(block);
+        /* The values read went with the block: the record points to none */
+        par->Data = NULL;
+        par->DataLength = 0;
+        par->Note = NULL;
+        par->NoteLength = 0;
         return statement_error(stmt, err);
     }
     if (block != NULL) {

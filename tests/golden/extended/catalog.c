@@ -1359,6 +1359,9 @@ static int GetBlurb_finish_row(MYSQL_STMT *stmt, const GetBlurbBuffers *row, Get
     par->BlurbLength = row->is_null[1] ? 0 : row->length[1];
     if (failed) {
         free(block);
+        /* The values read went with the block: the record points to none */
+        par->Blurb = NULL;
+        par->BlurbLength = 0;
         return statement_error(stmt, err);
     }
     if (block != NULL) {

@@ -779,6 +779,15 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_Document
     par->ScanLength = row->is_null[6] ? 0 : row->length[6];
     if (failed) {
         free(block);
+        /* The values read went with the block: the record points to none */
+        par->Body = NULL;
+        par->BodyLength = 0;
+        par->Photo = NULL;
+        par->PhotoLength = 0;
+        par->Essay = NULL;
+        par->EssayLength = 0;
+        par->Scan = NULL;
+        par->ScanLength = 0;
         return statement_error(stmt, err);
     }
     if (block != NULL) {

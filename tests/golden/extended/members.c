@@ -788,6 +788,9 @@ static int finish_result_row(MYSQL_STMT *stmt, const ResultRow *row, ST_Members 
     par->RemarksLength = row->is_null[8] ? 0 : row->length[8];
     if (failed) {
         free(block);
+        /* The values read went with the block: the record points to none */
+        par->Remarks = NULL;
+        par->RemarksLength = 0;
         return statement_error(stmt, err);
     }
     if (block != NULL) {

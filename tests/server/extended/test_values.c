@@ -8,9 +8,13 @@
  * LeakSanitizer, this shows no leak, no double free and no free of a
  * caller's pointer); a value longer than its member failing with 01004;
  * members that cannot be sent failing with HY090; pages of long texts,
- * through the cursor on the server and streamed.  Every call with a session. */
+ * through the cursor on the server and streamed; a read that fails while it
+ * takes a value.  Every call with a session. */
 #define _POSIX_C_SOURCE 200809L
+#define _GNU_SOURCE /* RTLD_NEXT */
 #define TABLE "values"
+
+#include <dlfcn.h>
 
 #include "val_all.h"
 #include "val_cut.h"
@@ -23,6 +27,26 @@
 /* The session of every call (set by main): the statements of values held
  * whole prepared once, a query's statement taken and given back */
 static DbSession *session;
+
+/* The client library's mysql_stmt_fetch_column, failing while
+ * fetch_column_fails is set: this program's definition takes the generated
+ * code's calls, and hands them on to the library's. */
+static int fetch_column_fails;
+
+int STDCALL mysql_stmt_fetch_column(MYSQL_STMT *stmt, MYSQL_BIND *bind, unsigned int column, unsigned long offset)
+{
+    typedef int(STDCALL * FetchColumn)(MYSQL_STMT *, MYSQL_BIND *, unsigned int, unsigned long);
+    static FetchColumn library;
+    void *found;
+
+    if (fetch_column_fails) return 1;
+    if (library == NULL) {
+        found = dlsym(RTLD_NEXT, "mysql_stmt_fetch_column");
+        if (found == NULL) failure("no mysql_stmt_fetch_column in the client library");
+        memcpy(&library, &found, sizeof(found));
+    }
+    return library(stmt, bind, column, offset);
+}
 
 /* --- Bytes ---------------------------------------------------------------- */
 
@@ -718,6 +742,19 @@ static void test_ownership(MYSQL *db)
     expect_result(query_ValPage(db, session, &cursor, "Where id >= 10", NULL, 0, &err), FUNC_SUCCESS);
     expect_result(query_ValPage_Next(&cursor, page, &rows, &err), FUNC_SUCCESS);
     query_ValPage_Close(&cursor);
+
+    step = "a read that fails while it takes a value: the record points into no freed block";
+    memset(&r, 0, sizeof(r));
+    r.Id = 1;
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
+    fetch_column_fails = 1;
+    r.Id = 2;
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_FAIL);
+    fetch_column_fails = 0;
+    if (r.Body != NULL || r.BodyLength != 0) failure("a failed read left Body pointing into the block it freed");
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
+    expect_whole("Body read again", r.Body, r.BodyLength, mine, 100);
+    free_ValPage(&r);
     free(mine);
 }
 
