@@ -751,22 +751,18 @@ server-queries)
     # examples/library-queries.sql; the list with 1, 2, 3 and 1,000 keys
     # (each size a statement of the session); --server catches a misspelt
     # column with its line and the server's message.
-    section() {  # LANGUAGE: the first block of it in "Your own queries"
-        awk -v fence='```'"$1" '/^## /{q=(index($0, "## Your own queries") == 1)} q && $0 == fence {b=1; next}
-            b && /^```$/ {exit} b' "$src/README.md"
-    }
     # The file is its two lines of comment and a blank line, then the queries.
-    section sql | diff - <(tail -n +4 "$src/examples/library-queries.sql") >&2 ||
+    readme_block '## Your own queries' sql | diff - <(tail -n +4 "$src/examples/library-queries.sql") >&2 ||
         fail "the queries of \"Your own queries\" are not examples/library-queries.sql"
-    section c >excerpt.c
+    readme_block '## Your own queries' c >excerpt.c
     [ -s excerpt.c ] || fail "no program in \"Your own queries\""
     while IFS= read -r line; do
         [ -z "$line" ] || grep -qxF -- "    $line" "$src/examples/library-queries.c" ||
             fail "the line of \"Your own queries\" is not in examples/library-queries.c: $line"
     done <excerpt.c
+    example_checkout library_queries "$src/examples/library.sql"
+    echo database=library_queries >>home/.my.cnf
     client=(${CORVENDA_MYSQL_CLIENT:?} --no-defaults -S "${CORVENDA_SERVER_SOCKET:?}" -u corvenda -pcorvenda-test)
-    "${client[@]}" -e "DROP DATABASE IF EXISTS library_queries; CREATE DATABASE library_queries"
-    "${client[@]}" library_queries <"$src/examples/library.sql"
     {
         echo "INSERT INTO members (email, name, joined) VALUES ('ada@example.org', 'Ada', '2025-01-02'),"
         echo "    ('bob@example.org', NULL, '2025-02-03'), ('cy@example.org', 'Cy', '2025-03-04');"
@@ -778,9 +774,7 @@ server-queries)
     run 0 --extended "$src/examples/library.sql" --queries "$src/examples/library-queries.sql" -o out
     cc -std=c99 -Wall -Wextra -Werror "$src/examples/library-queries.c" out/library-queries.c \
         $(mariadb_config --cflags --libs) -Iout -o library-queries || fail "the example does not compile"
-    printf '[client]\nuser=corvenda\npassword=corvenda-test\nsocket=%s\ndatabase=library_queries\n' \
-        "$CORVENDA_SERVER_SOCKET" >.my.cnf
-    HOME=$work ./library-queries >got.txt 2>err.txt ||
+    HOME=$work/home ./library-queries >got.txt 2>err.txt ||
         { cat got.txt err.txt >&2; fail "the example fails"; }
     printf '%s\n' "loan 1: Notes on 2026-02-01 10:00:00, not returned" \
         "loan 2: Engines on 2026-03-01 11:00:00, 2026-03-09 12:00:00" "returned: 1" \
