@@ -6,10 +6,12 @@
 #                     [TABLES <table>...]
 #                     [OUTPUT_DIR <dir>]
 #                     [LANGUAGE English|Chinese]
+#                     [QUERIES <file.sql>...]
 #                     [OPTIONS <corvenda-gen option>...])
 #
 # Runs `corvenda-gen SCHEMA [TABLES...] -o OUTPUT_DIR/ [--language LANGUAGE]
-# [OPTIONS...]` whenever the schema, corvenda-gen or the plug-in changed,
+# [OPTIONS...] [--queries FILE]...` whenever the schema, a query file,
+# corvenda-gen or the plug-in changed,
 # lists the generated files among the target's sources, puts OUTPUT_DIR on
 # its include path and links it with MariaDB Connector/C.  A file whose text
 # stays the same keeps its time stamp, so that only what uses a changed
@@ -24,7 +26,10 @@
 # among the OPTIONS every table gets <table>.h and <table>.c, a header to
 # include and a source compiled as part of the target.
 #
-# SCHEMA is relative to the current source directory, OUTPUT_DIR to the
+# QUERIES (with --extended among the OPTIONS) are query files, each giving
+# <name>.h and <name>.c in OUTPUT_DIR, the source compiled with the target.
+#
+# SCHEMA and QUERIES are relative to the current source directory, OUTPUT_DIR to the
 # current binary directory (default: corvenda-generated/<target> in it).  TABLES chooses
 # tables, as on corvenda-gen's command line; all tables of the schema when
 # none is named.  OPTIONS go to corvenda-gen as they are (--skip-unsupported,
@@ -72,7 +77,7 @@ function(_corvenda_find_connector)
 endfunction()
 
 function(corvenda_generate)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;SCHEMA;OUTPUT_DIR;LANGUAGE" "TABLES;OPTIONS")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;SCHEMA;OUTPUT_DIR;LANGUAGE" "TABLES;QUERIES;OPTIONS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "corvenda_generate: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -119,7 +124,24 @@ function(corvenda_generate)
     list(FIND arg_OPTIONS --extended extended)
     if(extended GREATER_EQUAL 0)
         set(suffixes .h .c)
+    elseif(arg_QUERIES)
+        message(FATAL_ERROR "corvenda_generate: QUERIES needs OPTIONS --extended")
     endif()
+    # The query files: each one's <name>.h and <name>.c in the output root.
+    set(query_files)
+    set(query_arguments)
+    set(query_outputs)
+    foreach(query IN LISTS arg_QUERIES)
+        cmake_path(ABSOLUTE_PATH query BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+                   OUTPUT_VARIABLE query_file)
+        if(NOT EXISTS "${query_file}")
+            message(FATAL_ERROR "corvenda_generate: no query file ${query_file}")
+        endif()
+        cmake_path(GET query_file STEM LAST_ONLY query_name)
+        list(APPEND query_files "${query_file}")
+        list(APPEND query_arguments --queries "${query_file}")
+        list(APPEND query_outputs "${output_dir}/${query_name}.h" "${output_dir}/${query_name}.c")
+    endforeach()
     get_target_property(imported corvenda::corvenda-gen IMPORTED)
     if(imported)
         get_target_property(gen corvenda::corvenda-gen LOCATION)
@@ -168,6 +190,7 @@ function(corvenda_generate)
         endforeach()
     endif()
 
+    list(APPEND outputs ${query_outputs})
     set(sources ${outputs})
     list(FILTER sources INCLUDE REGEX "\\.c$")
     list(LENGTH sources count)
@@ -185,9 +208,9 @@ function(corvenda_generate)
     add_custom_command(
         OUTPUT "${stamp}"
         BYPRODUCTS ${outputs}
-        COMMAND corvenda::corvenda-gen ${choice} -o "${output_dir}/"
+        COMMAND corvenda::corvenda-gen ${choice} ${query_arguments} -o "${output_dir}/"
         COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-        DEPENDS "${schema}" corvenda::corvenda-gen corvenda::corvenda
+        DEPENDS "${schema}" ${query_files} corvenda::corvenda-gen corvenda::corvenda
                 "$<TARGET_FILE:corvenda::corvenda-gen>" "$<TARGET_FILE:corvenda::corvenda>"
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         COMMENT "corvenda-gen: ${count} C files of ${schema_name} in ${shown}/"

@@ -158,6 +158,7 @@ int parse_command_line(int argc, char** argv, Options& o) {
                    "Leave out the tables that TABLE matches (a name, or a pattern with * and ?); repeatable")
         ->type_name("TABLE")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--folder", g.folder, "Sub-directory of every table, instead of the model's");
     app.add_option("--plugin", g.plugin, std::string("The plug-in library (default: ") +
@@ -176,6 +177,7 @@ int parse_command_line(int argc, char** argv, Options& o) {
                    "functions in <FILE>.h and <FILE>.c; repeatable")
         ->type_name("FILE")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->needs(extended);
     app.add_flag("--check", g.check,

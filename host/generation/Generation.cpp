@@ -72,17 +72,20 @@ void run_table(const Table& t, const tavrin::QueryFile* queries, const Worker& w
     }
 }
 
-// Counts of the summary.
+// Counts of the summary: files written and unchanged (every file of a
+// table or query file that did not fail), and the tables and the query
+// files that failed.
 struct Tally {
-    std::size_t written = 0, unchanged = 0, failed = 0;
+    std::size_t written = 0, unchanged = 0, failed_tables = 0, failed_query_files = 0;
+    void fail(bool query_file) { ++(query_file ? failed_query_files : failed_tables); }
 };
 
 // Shows what became of one table: the errors, the lines of --check, the
 // progress line on a terminal.  The problems of a query file are lines of
 // their own (`lines`).
 void report_table(const Table& t, std::size_t i, std::size_t total, const std::string& problem, bool lines,
-                  const TableRun& run, const std::string& file, const GenerationOptions& o, bool terminal,
-                  Tally& tally) {
+                  const TableRun& run, const std::string& file, std::size_t files, const GenerationOptions& o,
+                  bool terminal, Tally& tally) {
     const std::string name = corvenda::printable_name(t.name);
     using corvenda::Settled;
     Settled::Kind kind = Settled::failed;
@@ -99,9 +102,12 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
             (run.settled.error.empty() || run.settled.note))
             error(name + ": " + file + " was not generated completely");
     }
-    if (kind == Settled::failed) ++tally.failed;
-    else if (kind == Settled::unchanged) ++tally.unchanged;
-    else ++tally.written;
+    if (kind == Settled::failed) {
+        tally.fail(lines);
+    } else {
+        tally.written += run.changes.size();
+        tally.unchanged += files - run.changes.size();
+    }
     if (o.check) {
         for (const auto& change : run.changes)
             if (kind != Settled::failed)
@@ -121,28 +127,30 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
 // made the root meanwhile): moves every file left in it into place one by
 // one, as into a root that exists.  A table whose file cannot be placed
 // fails.
-void place_left_files(const std::vector<std::pair<const Table*, const TableRun*>>& runs, const std::string& staging,
-                      const std::string& output, const std::string& root, Tally& tally) {
+struct LeftRun {
+    const Table* table;
+    const TableRun* run;
+    bool query_file;
+};
+void place_left_files(const std::vector<LeftRun>& runs, const std::string& staging, const std::string& output,
+                      const std::string& root, Tally& tally) {
     namespace files = corvenda::files;
     std::string why;
     const files::Kind kind = files::kind_of(root);
-    if (kind != files::Kind::directory && kind != files::Kind::link && !files::make_directory(root, why)) {
-        error("cannot create the directory " + root + ": " + why);
-        tally.failed += tally.written;
-        tally.written = 0;
-        return;
-    }
-    for (const auto& table_run : runs) {
-        const TableRun& run = *table_run.second;
-        bool failed = false;
+    const bool no_root =
+        kind != files::Kind::directory && kind != files::Kind::link && !files::make_directory(root, why);
+    if (no_root) error("cannot create the directory " + root + ": " + why);
+    for (const LeftRun& left : runs) {
+        const TableRun& run = *left.run;
+        bool failed = no_root && !run.left.empty();
         for (const std::string& file : run.left) {
-            if (corvenda::place_file(staging + file, output, file, why)) continue;
-            error(corvenda::printable_name(table_run.first->name) + ": " + why);
+            if (no_root || corvenda::place_file(staging + file, output, file, why)) continue;
+            error(corvenda::printable_name(left.table->name) + ": " + why);
             failed = true;
         }
         if (failed && run.settled.kind != corvenda::Settled::failed) {
-            --tally.written;
-            ++tally.failed;
+            tally.written -= run.changes.size();
+            tally.fail(left.query_file);
         }
     }
 }
@@ -234,6 +242,16 @@ int Generation::finish(const std::string& language, const Tables& input) {
         corvenda::find_collisions(tables, relative, left_out, output_, suffixes_);
     for (const std::string& c : collisions) error(c);
     if (!collisions.empty()) return exit_usage;
+    // Names the C code of two tables or query files would share: the
+    // extended form refuses them; the plug-in's form, kept as it is, is
+    // told of them.
+    std::vector<corvenda::CodeOwner> owners;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].problem.empty()) owners.push_back(corvenda::CodeOwner{entries_[i].table, entries_[i].queries, i});
+    const std::vector<std::string> clashes = corvenda::find_name_collisions(owners, o_.extended);
+    for (const std::string& c : clashes)
+        o_.extended ? error(c) : warning(c + "; a program cannot link both files");
+    if (o_.extended && !clashes.empty()) return exit_usage;
 
     if (!started_ && !staged_files.empty()) {
         const bool existed =
@@ -288,8 +306,8 @@ int Generation::finish(const std::string& language, const Tables& input) {
             std::unique_lock<std::mutex> hold(lock_);
             finished_.wait(hold, [&] { return e.done; });
         }
-        report_table(*e.table, i, total, e.problem, e.queries != nullptr, e.run, output_ + e.relative, o_, terminal,
-                     tally);
+        report_table(*e.table, i, total, e.problem, e.queries != nullptr, e.run, output_ + e.relative,
+                     suffixes_.size(), o_, terminal, tally);
     }
     stop();
     std::vector<std::string> dropped;
@@ -299,8 +317,8 @@ int Generation::finish(const std::string& language, const Tables& input) {
     if (!o_.check) write_tree_record(dropped);
     // A root is made when a table was to be written into it.
     if (how_.becomes_root && staged_ > 0 && !staging_->become_root(root_)) {
-        std::vector<std::pair<const Table*, const TableRun*>> runs;
-        for (const Entry& e : entries_) runs.emplace_back(e.table, &e.run);
+        std::vector<LeftRun> runs;
+        for (const Entry& e : entries_) runs.push_back(LeftRun{e.table, &e.run, e.queries != nullptr});
         place_left_files(runs, staging_path(), output_, root_, tally);
         // Into the root's record, which the run that made the root wrote.
         how_.becomes_root = false;
@@ -315,15 +333,19 @@ int Generation::finish(const std::string& language, const Tables& input) {
         stale_part = ", " + plural(removed, "stale file") + " removed";
         if (prune_failed) stale_part += ", " + std::to_string(stale - removed) + " kept";
     }
+    // "0 tables", or with query files "0 tables and 1 query file".
+    std::string failed = plural(tally.failed_tables, "table");
+    if (!o_.queries.empty()) failed += " and " + plural(tally.failed_query_files, "query file");
+    const bool any_failed = tally.failed_tables + tally.failed_query_files > 0;
     if (o_.check) {
         std::printf("%s would be written to %s, %zu unchanged, %s would fail%s\n",
-                    plural(tally.written, "file").c_str(), where.c_str(), tally.unchanged,
-                    plural(tally.failed, "table").c_str(), stale_part.c_str());
-        return tally.written == 0 && tally.failed == 0 && stale == 0 ? 0 : exit_failed;
+                    plural(tally.written, "file").c_str(), where.c_str(), tally.unchanged, failed.c_str(),
+                    stale_part.c_str());
+        return tally.written == 0 && !any_failed && stale == 0 ? 0 : exit_failed;
     }
     std::printf("%s written to %s, %zu unchanged, %s failed%s\n", plural(tally.written, "file").c_str(),
-                where.c_str(), tally.unchanged, plural(tally.failed, "table").c_str(), stale_part.c_str());
-    return tally.failed == 0 && !prune_failed ? 0 : exit_failed;
+                where.c_str(), tally.unchanged, failed.c_str(), stale_part.c_str());
+    return !any_failed && !prune_failed ? 0 : exit_failed;
 }
 
 std::size_t Generation::settle_stale(const Tables& input, std::vector<std::string>& dropped, std::size_t& removed) {
@@ -338,9 +360,17 @@ std::size_t Generation::settle_stale(const Tables& input, std::vector<std::strin
         const std::string stem = relative.substr(0, relative.size() - 2);
         for (const std::string& suffix : suffixes_) expected.push_back(stem + suffix);
     }
+    // The files of the query files of this run, written or not: named on
+    // the command line, they are no more stale than a table that failed.
+    for (const Entry& e : entries_) {
+        if (e.queries == nullptr) continue;
+        const std::string stem = e.relative.substr(0, e.relative.size() - 2);
+        for (const std::string& suffix : suffixes_) expected.push_back(stem + suffix);
+    }
     const RecordReview review = corvenda::review_record(output_, input_name(), expected);
     dropped = review.dropped;
-    const std::string why_stale = "no table of " + input_name() + " writes it";
+    const std::string why_stale = "no table of " + input_name() +
+                                  (o_.queries.empty() ? "" : " nor query file of this run") + " writes it";
     for (const std::string& path : review.stale) {
         const std::string shown = output_ + path;
         std::string why;

@@ -1,10 +1,12 @@
 #include "NameChecks.h"
 
-#include "Model.h"
-
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <utility>
+
+#include "generate/Escape.h"
+#include "generate/TavrinBase.h"
 
 namespace corvenda {
 
@@ -98,6 +100,64 @@ std::string printable_name(const std::string& name) {
         if (shown.size() > 80) break;
     }
     return cut_shown(std::move(shown), name.size());
+}
+
+std::string include_problem(const std::string& name) {
+    for (const char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) return "it holds a control character, which cannot stand in an #include line";
+        if (ch == '"' || ch == '\'' || ch == '\\')
+            return std::string("it holds ") + ch + ", which cannot stand in an #include line";
+    }
+    if (tavrin::has_trigraph(name))
+        return "it holds a trigraph (?\?= and the like), which C99 replaces in an #include line too";
+    return "";
+}
+
+std::vector<std::string> find_name_collisions(const std::vector<CodeOwner>& owners, bool extended) {
+    // Who declares each name so far, and the query it is of (empty for a
+    // table or a guard).
+    struct Claim {
+        std::string who, query;
+    };
+    std::map<std::string, Claim> claims;
+    std::vector<std::string> messages;
+    // The earlier claim of `name`, or null when `who` claims it now.
+    const auto claim = [&claims](const std::string& name, const std::string& who,
+                                 const std::string& query) -> const Claim* {
+        const auto taken = claims.emplace(name, Claim{who, query});
+        return taken.second ? nullptr : &taken.first->second;
+    };
+    for (const CodeOwner& o : owners) {
+        const std::string number = " (number " + std::to_string(o.number + 1) + ")";
+        if (o.queries == nullptr) {
+            const std::string id = tavrin::TavrinBase::member_name(o.table->name);
+            const std::string who = "table " + printable_name(o.table->name) + number;
+            // One name of a table stands for all of them: they are all made
+            // of its C name.
+            if (const Claim* other = claim("ST_" + id, who, ""))
+                messages.push_back(other->who + " and " + who + " would both be " + id + " in C: ST_" + id +
+                                   ", insert_" + id + " and the other names of their code" +
+                                   (extended ? ", and the include guard CORVENDA_" + id + "_H" : ""));
+            else if (extended)
+                claim("CORVENDA_" + id + "_H", who, "");
+            continue;
+        }
+        const tavrin::QueryFile& file = *o.queries;
+        const std::string who = "query file " + printable_name(file.source) + number;
+        const std::string guard = "CORVENDA_" + tavrin::TavrinBase::member_name(file.name) + "_H";
+        if (const Claim* other = claim(guard, who, ""))
+            messages.push_back(other->who + " and " + who + " would both have the include guard " + guard);
+        for (const tavrin::Query& q : file.queries)
+            for (const char* suffix : {"", "Params", "Row", "Cursor"}) {
+                const std::string name = q.name + suffix;
+                const std::string query = "the query " + q.name + " of " + printable_name(file.source);
+                const Claim* other = claim(name, query, q.name);
+                if (other != nullptr && other->query != q.name)
+                    messages.push_back(other->who + " and " + query + " would both declare " + name + " in C");
+            }
+    }
+    return messages;
 }
 
 }  // namespace corvenda

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "Model.h"
+#include "generate/Extended/Queries.h"
 
 namespace corvenda {
 
@@ -30,5 +34,29 @@ std::string identifier_problem(const std::string& name);
 // characters outside printable ASCII and the letters above as \xNN or
 // \uNNNN escapes; cut as cut_name() cuts.
 std::string printable_name(const std::string& name);
+
+// Why `name` cannot stand in `#include "<name>.h"`, where C has no escape: it
+// holds a quote, a backslash or a control character, or a trigraph, which
+// a C99 compiler replaces there too ("q??=.h" names "q#.h").  Empty when it
+// can.
+std::string include_problem(const std::string& name);
+
+// A table (`queries` null) or a query file of a run, numbered from 0 in the
+// order of the run.
+struct CodeOwner {
+    const Table* table;
+    const tavrin::QueryFile* queries;
+    std::size_t number;
+};
+
+// One message for every two tables or query files of a run whose C code
+// would declare one name: two tables of one C name (user_info and
+// user__info both UserInfo: ST_UserInfo, insert_UserInfo, ...), with
+// `extended` also one include guard (CORVENDA_<name>_H) of a table and a
+// query file or of two query files, and two queries of different files one
+// of whose names is another's record (Get's GetParams and the query
+// GetParams; <Name>, <Name>Params, <Name>Row, <Name>Cursor).  Two queries
+// of one name are the query files' own problem (QueryFiles.h).
+std::vector<std::string> find_name_collisions(const std::vector<CodeOwner>& owners, bool extended);
 
 }  // namespace corvenda

@@ -40,12 +40,9 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
             error(path + ": a query file (--queries) is a *.sql file");
             return exit_usage;
         }
-        std::string why, text;
         if (check_input_file(path, o.max_input_size) != go_on) return exit_usage;
-        if (!files::read_regular_file(path, text, why)) {
-            error(path + ": cannot be read: " + why);
-            return exit_usage;
-        }
+        // Read as INPUT is: a symbolic link is followed.
+        const std::string text = read_file(path);
         files.emplace_back();
         TypedQueries& typed = files.back();
         std::vector<QueryProblem> problems;
@@ -56,6 +53,7 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
         stand_in.name = typed.file.name;
         std::string name_problem = placement_problem(stand_in);
         if (name_problem.empty()) name_problem = identifier_problem(stand_in.name);
+        if (name_problem.empty()) name_problem = include_problem(stand_in.name);
         if (!name_problem.empty())
             typed.problems += "error: " + path + ": the name " + printable_name(stand_in.name) +
                               " of the query file cannot be used: " + name_problem + "\n";

@@ -154,7 +154,7 @@ extended)
     # The extended form: a header and a source per table, every source
     # compiled on its own; no header without the option.
     run 0 --extended "$src/examples/shop.sql" -o ext
-    has out.txt "5 files written to ext/, 0 unchanged, 0 tables failed"
+    has out.txt "10 files written to ext/, 0 unchanged, 0 tables failed"
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
     compile_all ext 5
@@ -196,9 +196,9 @@ EOF
     run 1 --extended "$src/examples/shop.sql" -o ext --check
     has out.txt "ext/orders.h would change"
     lacks out.txt "ext/orders.c would"
-    has out.txt "1 file would be written to ext/, 4 unchanged, 0 tables would fail"
+    has out.txt "1 file would be written to ext/, 9 unchanged, 0 tables would fail"
     run 0 --extended "$src/examples/shop.sql" -o ext -j 3
-    has out.txt "1 file written to ext/, 4 unchanged, 0 tables failed"
+    has out.txt "1 file written to ext/, 9 unchanged, 0 tables failed"
     lacks ext/orders.h "/* edited */"
     # A table whose only column is a generated key has no insert item and no
     # update: no helper of theirs is left unused (found by fuzz_plugin).
@@ -687,8 +687,24 @@ queries)
             diff -u "$src/tests/golden/extended/$f" "out/$f" >&2 || fail "$f differs from its golden file"
         fi
     done
+    # The query file's files are of this run as the tables' are: the same
+    # run again finds nothing stale, --check nothing to do, --prune
+    # nothing to remove.
+    run 0 --extended "$src/examples/library.sql" --queries "$src/tests/golden/queries/catalog.sql" -o out
+    lacks err.txt "stale"
+    run 0 --extended "$src/examples/library.sql" --queries "$src/tests/golden/queries/catalog.sql" -o out --check
+    run 0 --extended "$src/examples/library.sql" --queries "$src/tests/golden/queries/catalog.sql" -o out --prune
+    [ -f out/catalog.c ] && [ -f out/catalog.h ] || fail "--prune removed the query file's files"
+    grep -qx $'library.sql\tcatalog.h' out/.corvenda.files || fail "the query file's files are not in the record"
+    # One file for each --queries, before INPUT too; a symbolic link is
+    # followed as for INPUT.
+    ln -s "$src/tests/golden/queries/catalog.sql" linked.sql
+    run 0 --extended --queries linked.sql "$src/examples/library.sql" --exclude members -o first
+    [ -f first/linked.c ] && [ ! -e first/members.c ] && [ -f first/books.c ] || fail "--queries or --exclude took INPUT"
     printf -- '-- name: Fine :one\nSELECT id FROM members WHERE id = ?;\n\n-- name: Bad :many\nSELECT nope FROM members;\n\n-- name: Worse :one\nSELECT id FROM nowhere WHERE x = ?;\n' >bad.sql
     run 1 --extended "$src/examples/library.sql" --queries bad.sql -o bad-out
+    # The summary counts files, both of each table, and the query files apart.
+    has out.txt "$((2 * $(grep -c '^CREATE TABLE' "$src/examples/library.sql"))) files written to bad-out/, 0 unchanged, 0 tables and 1 query file failed"
     has err.txt "bad.sql:5:"
     has err.txt "bad.sql:8:"
     [ ! -e bad-out/bad.c ] && [ ! -e bad-out/bad.h ] || fail "a query file with problems was written"
@@ -964,6 +980,49 @@ stale)
     printf '{"tables": [{"name": "t", "folder": ".corvenda.files", "columns": [{"name": "id", "type": 11}]}]}' >record.json
     run 1 record.json -o plain
     has err.txt "error: t: the folder .corvenda.files begins with .corvenda.files, the record of the output tree"
+    ;;
+c-names)
+    # Two tables or query files whose C code would share a name: the
+    # extended form refuses them, exit 2 and nothing written; the plug-in's
+    # form is warned about.  user_info and user__info are both UserInfo;
+    # userinfo and the query file USERINFO.sql both Userinfo, one guard.
+    printf 'CREATE TABLE user_info (id INT PRIMARY KEY);\nCREATE TABLE user__info (id INT PRIMARY KEY);\n' >pair.sql
+    run 2 --extended pair.sql -o ext
+    has err.txt "error: table user_info (number 1) and table user__info (number 2) would both be UserInfo in C: ST_UserInfo, insert_UserInfo and the other names of their code, and the include guard CORVENDA_UserInfo_H"
+    [ ! -e ext ] || fail "files written for two tables of one C name"
+    run 0 pair.sql -o plain
+    has err.txt "warning: table user_info (number 1) and table user__info (number 2) would both be UserInfo in C"
+    [ -f plain/user_info.c ] && [ -f plain/user__info.c ] || fail "the plug-in's form was not written"
+    printf 'CREATE TABLE userinfo (id INT PRIMARY KEY, n INT);\n' >one.sql
+    for q in Get GetParams GetRow GetCursor; do
+        printf -- '-- name: %s :many\nSELECT n FROM userinfo WHERE id = ?;\n' "$q" >"$q.sql"
+    done
+    cp Get.sql USERINFO.sql
+    # query files | the message
+    while IFS='|' read -r files message; do
+        # shellcheck disable=SC2086
+        run 2 --extended one.sql $files -o q
+        has err.txt "error: $message"
+        [ ! -e q ] || fail "$files: files written despite a name shared"
+    done <<EOF
+--queries USERINFO.sql|table userinfo (number 1) and query file USERINFO.sql (number 2) would both have the include guard CORVENDA_Userinfo_H
+--queries Get.sql --queries GetParams.sql|the query Get of Get.sql and the query GetParams of GetParams.sql would both declare GetParams in C
+--queries GetRow.sql --queries Get.sql|the query GetRow of GetRow.sql and the query Get of Get.sql would both declare GetRow in C
+--queries Get.sql --queries GetCursor.sql|the query Get of Get.sql and the query GetCursor of GetCursor.sql would both declare GetCursor in C
+EOF
+    # Apart, each is fine.
+    for q in Get GetParams; do
+        run 0 --extended one.sql --queries "$q.sql" -o "apart-$q"
+        compile_all "apart-$q" 2
+    done
+    # A query file's name stands in #include as a table's: no quote,
+    # apostrophe or trigraph.
+    for name in 'qi"' "q'" 'qk??='; do
+        cp GetRow.sql "$name.sql"
+        run 1 --extended one.sql --queries "$name.sql" -o inc
+        has err.txt "error: $name.sql: the name $name of the query file cannot be used: it holds"
+        [ ! -e "inc/$name.h" ] || fail "$name.h written"
+    done
     ;;
 hostile)
     # Links and FIFOs in the output root are replaced, never written through.

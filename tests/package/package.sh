@@ -191,6 +191,30 @@ EOF
     [ "$(cd ext-build/corvenda-generated/ext && ls | tr '\n' ' ')" = "customers.c customers.h orders.c orders.h " ] ||
         fail "--extended: other files"
     ext-build/ext || fail "the program on the extended form does not run"
+    # A query file, named relative to the calling list as the schema is: its
+    # source is compiled with the target (the program links its function),
+    # and an edit of it generates and builds again.
+    mkdir -p queries/app queries/sql
+    cp all/schema.sql queries/
+    cat >queries/app/CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(queries LANGUAGES C)
+find_package(corvenda REQUIRED)
+add_executable(app main.c)
+target_compile_options(app PRIVATE -std=c99 -Wall -Wextra -Werror)
+corvenda_generate(TARGET app SCHEMA ../schema.sql TABLES customers QUERIES ../sql/counts.sql OPTIONS --extended)
+EOF
+    printf -- '-- name: CountCustomers :one\nSELECT COUNT(*) AS n FROM customers;\n' >queries/sql/counts.sql
+    printf '#include <stddef.h>\n#include "counts.h"\nint main(int argc, char **argv)\n{\n    CountCustomersRow row;\n    (void)argv;\n    if (argc > 9) return CountCustomers(NULL, NULL, &row, NULL);\n    return 0;\n}\n' >queries/app/main.c
+    configure queries/app queries-build -DCMAKE_PREFIX_PATH="$prefix"
+    quiet queries.log cmake --build queries-build
+    [ "$(cd queries-build/corvenda-generated/app && ls | tr '\n' ' ')" = "counts.c counts.h customers.c customers.h " ] ||
+        fail "QUERIES: other files"
+    queries-build/app || fail "the program with a query file does not run"
+    sleep 1
+    printf -- '\n-- name: CountOrders :one\nSELECT COUNT(*) AS n FROM orders;\n' >>queries/sql/counts.sql
+    quiet queries.log cmake --build queries-build
+    has queries-build/corvenda-generated/app/counts.h "CountOrders"
     for changed in lib/corvenda/libcorvenda.so bin/corvenda-gen; do
         sleep 1
         touch "$prefix/$changed"
@@ -242,7 +266,7 @@ EOF
             sleep 1
             sed -i "$edit" project/schema.sql
             quiet "$dir.log" cmake --build "$dir"
-            has "$dir.log" "1 file written to $work/$dir/corvenda-generated/ext/, 4 unchanged, 0 tables failed"
+            has "$dir.log" "2 files written to $work/$dir/corvenda-generated/ext/, 8 unchanged, 0 tables failed"
             # Object files under CMakeFiles/<target>.dir/, generated files
             # under corvenda-generated/<target>/, each shown as <target>/<name>.
             new=$(cd "$dir" && find . -newer ../before -type f \( -name '*.[ch]' -o -name '*.o' \) |
