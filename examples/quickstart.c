@@ -11,6 +11,8 @@ int main(void)
     mysql_options(db, MYSQL_READ_DEFAULT_GROUP, "quickstart"); /* [client] of ~/.my.cnf */
     if (!mysql_real_connect(db, NULL, NULL, NULL, "shop", 0, NULL, 0))
         return fprintf(stderr, "connect: %s\n", mysql_error(db)), 1;
+    if (mysql_query(db, "DELETE FROM customers WHERE email = 'ada@example.org'")) /* an earlier run's */
+        return fprintf(stderr, "delete: %s\n", mysql_error(db)), 1;
     memset(&c, 0, sizeof c);
     strcpy(c.Email, "ada@example.org");
     strcpy(c.FullName, "Ada Lovelace");

@@ -169,8 +169,10 @@ int parse_command_line(int argc, char** argv, Options& o) {
                  "the spatial types and VECTOR) instead of failing their table; never a key column");
     app.add_flag("--print-model", o.print_model, "Print the tables as a JSON model instead of generating");
     auto* extended = app.add_flag("--extended", g.extended,
-                                  "Write the extended form, <table>.h and <table>.c: NULL flags, defaults, the "
-                                  "new key, delete by key, error records, linear paging (built in, no plug-in)");
+                                  "Write the extended form, <table>.h and <table>.c (built in, no plug-in): NULL "
+                                  "flags, defaults and the new key, delete by key, lookups by the indexes and "
+                                  "foreign keys, count, upsert, batches (_Many, _ByKeys), paging and streaming, "
+                                  "every failure in a DbError, statements kept prepared in a DbSession");
     extended->excludes(app.get_option("--plugin"));
     app.add_option("--queries", g.queries,
                    "With --extended: the queries of FILE.sql (-- name: Name :kind, then one statement) as typed C "
@@ -185,7 +187,8 @@ int parse_command_line(int argc, char** argv, Options& o) {
                  "fail and the stale files; exit 1 when there is any");
     app.add_flag("--prune", g.prune,
                  "Remove the stale files: those that an earlier run generated from this input and that no "
-                 "table of it writes any more (as the tree's record, .corvenda.files, lists them)");
+                 "table of it, nor query file of this run, writes any more (as the tree's record, "
+                 ".corvenda.files, lists them)");
     app.add_flag("--keep-partial", g.keep_partial,
                  "Keep what was written of a failed table beside its file, as <name>.c.partial");
     app.add_option("-j,--jobs", g.jobs, "Tables generated at once (default: the number of CPUs; 1: one after "
@@ -214,9 +217,18 @@ int parse_command_line(int argc, char** argv, Options& o) {
                                         "Seconds that connecting to the server, and each statement, may take "
                                         "at most (default 30)")
                              ->check(CLI::Range(1u, 86400u)));
-    app.footer("Exit status: 0 every table generated, 1 a table failed, 2 bad usage, unreadable input, two "
-               "tables for one file or an output directory that cannot be written.  With --check: 0 nothing "
-               "would change, 1 something would.");
+    app.footer("Exit status: 0 every table generated, 1 a table or query file failed, 2 bad usage, unreadable "
+               "input, two tables for one file, two tables or query files for one C name (--extended) or an "
+               "output directory that cannot be written.  With --check: 0 nothing would change, 1 something "
+               "would."
+               "\n\n"
+               "Examples:\n"
+               "  corvenda-gen shop.sql -o generated/\n"
+               "      every table of a DDL file, in the plug-in's form\n"
+               "  corvenda-gen --extended shop.sql customers -o out/\n"
+               "      out/customers.h and out/customers.c, the extended form of one table\n"
+               "  corvenda-gen --extended shop.sql --queries reports.sql -o out/\n"
+               "      every table, and the queries of reports.sql as out/reports.h and out/reports.c");
 
     std::vector<const char*> cargs{"corvenda-gen"};
     for (const std::string& a : args) cargs.push_back(a.c_str());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ChineseText.h"
+#include "CommandLine.h"
 #include "Messages.h"
 #include "NameChecks.h"
 #include "Output.h"
@@ -76,12 +77,17 @@ std::string prepare(Table& table, const GenerationOptions& o, const std::string&
         };
         if (o.extended ? !tavrin::is_extended_supported_code(code) : !tavrin::is_supported_code(code)) {
             const std::string type = type_of();
+            // The plug-in's form lacks what the extended form has (BLOB, BIT, ...).
+            const std::string no_form =
+                !o.extended && tavrin::is_extended_supported_code(tavrin::extended_code(c.type, c.extended_type))
+                    ? ", which has no C form in the plug-in's form (--extended has one)"
+                    : ", which has no C form";
             // Without a key column the functions by key would find every row
             // that shares the other key columns.
             if (c.is_key)
-                return "column " + shown(c.name) + " of the primary key has the type " + type +
-                       ", which has no C form; a key column cannot be left out";
-            const std::string problem = "column " + shown(c.name) + " has the type " + type + ", which has no C form";
+                return "column " + shown(c.name) + " of the primary key has the type " + type + no_form +
+                       "; a key column cannot be left out";
+            const std::string problem = "column " + shown(c.name) + " has the type " + type + no_form;
             if (!o.skip_unsupported) return problem + "; --skip-unsupported leaves such columns out";
             warning(shown(table.name) + ": " + problem + "; left out" + insert_failure(table, c));
             continue;
@@ -125,7 +131,14 @@ int choose_tables(const GenerationOptions& o, Model& model, const std::string& s
                 picked[i] = true;
             }
         if (!found) {
-            error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n);
+            std::string meant;
+            if (!corvenda::is_pattern(n)) {
+                std::vector<std::string> known;
+                for (const Table& t : model.tables) known.push_back(t.name);
+                meant = corvenda::closest_name(n, known);
+            }
+            error(source + (corvenda::is_pattern(n) ? ": no table matches " : ": no table named ") + n +
+                  (meant.empty() ? "" : "; did you mean " + meant + "?"));
             return exit_usage;
         }
     }

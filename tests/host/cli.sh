@@ -302,6 +302,7 @@ bad-input)
 2||error: no INPUT given
 2|--frobnicate shop.sql|error: The following argument was not expected: --frobnicate
 2|blob.sql --outptu x|--outptu: did you mean --output?
+2|blob.sql tt|error: blob.sql: no table named tt; did you mean t?
 2|blob.sql --exlcude=t --hsot h|--exlcude=t: did you mean --exclude?
 2|blob.sql --exlcude=t --hsot h|--hsot: did you mean --host?
 2|blob.sql --skip-unsuported|--skip-unsuported: did you mean --skip-unsupported?
@@ -313,9 +314,9 @@ bad-input)
 2|blob.sql --charset ucs2|error: --charset: ucs2 is no character set of a connection; one of armscii8, ascii,
 2|blob.sql --charset klingon|error: --charset: klingon is no character set of a connection
 1|badcode.json|error: t: column a has the type of code 99, which has no C form; --skip-unsupported leaves such columns out
-1|blob.sql|error: t: column p has the type blob (code 0), which has no C form; --skip-unsupported leaves such columns out
-1|binary-key.sql|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form; a key column cannot be left out
-1|binary-key.sql --skip-unsupported|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form; a key column cannot be left out
+1|blob.sql|error: t: column p has the type blob (code 0), which has no C form in the plug-in's form (--extended has one); --skip-unsupported leaves such columns out
+1|binary-key.sql|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form in the plug-in's form (--extended has one); a key column cannot be left out
+1|binary-key.sql --skip-unsupported|error: cat_link: column t of the primary key has the type varbinary(8) (code 0), which has no C form in the plug-in's form (--extended has one); a key column cannot be left out
 EOF
     run 2 --frobnicate shop.sql
     lacks err.txt "did you mean"
@@ -353,7 +354,7 @@ EOF
     has out.txt "1 file written to out/, 0 unchanged, 1 table failed"
     [ -f out/u.c ] && [ ! -e out/t.c ] || fail "wrong files after a failed table"
     run 0 blob.sql --skip-unsupported -o out
-    has err.txt "warning: t: column p has the type blob (code 0), which has no C form; left out"
+    has err.txt "warning: t: column p has the type blob (code 0), which has no C form in the plug-in's form (--extended has one); left out"
     lacks err.txt "insert_T will fail"
     has out.txt "1 file written to out/, 1 unchanged, 0 tables failed"
     compile_all out 2
@@ -366,10 +367,10 @@ EOF
     # A column left out that the server needs a value for makes the insert fail.
     printf 'CREATE TABLE order_note (id INT PRIMARY KEY, body BLOB NOT NULL, opt BLOB NOT NULL DEFAULT %s, pic BLOB);\n' "'x'" >not-null.sql
     run 0 not-null.sql --skip-unsupported -o out
-    has err.txt "warning: order_note: column body has the type blob (code 0), which has no C form; left out, and as it is NOT NULL without a default, insert_OrderNote will fail on a server in strict SQL mode (the default)"
-    grep -qxF "warning: order_note: column opt has the type blob (code 0), which has no C form; left out" err.txt ||
+    has err.txt "warning: order_note: column body has the type blob (code 0), which has no C form in the plug-in's form (--extended has one); left out, and as it is NOT NULL without a default, insert_OrderNote will fail on a server in strict SQL mode (the default)"
+    grep -qxF "warning: order_note: column opt has the type blob (code 0), which has no C form in the plug-in's form (--extended has one); left out" err.txt ||
         { cat err.txt >&2; fail "no plain warning for opt"; }
-    grep -qxF "warning: order_note: column pic has the type blob (code 0), which has no C form; left out" err.txt ||
+    grep -qxF "warning: order_note: column pic has the type blob (code 0), which has no C form in the plug-in's form (--extended has one); left out" err.txt ||
         { cat err.txt >&2; fail "no plain warning for pic"; }
     ;;
 charset)
@@ -576,11 +577,11 @@ server-key)
         rm -rf out
         # shellcheck disable=SC2086
         run 1 "${live[@]}" cat_link $options -o out
-        has err.txt "error: cat_link: column cl_to of the primary key has the type varbinary(255) (code 0), which has no C form; a key column cannot be left out"
+        has err.txt "error: cat_link: column cl_to of the primary key has the type varbinary(255) (code 0), which has no C form in the plug-in's form (--extended has one); a key column cannot be left out"
         [ ! -e out ] || fail "files written for a table without its key"
     done
     run 0 "${live[@]}" note --skip-unsupported -o out
-    has err.txt "warning: note: column picture has the type blob (code 0), which has no C form; left out, and as it is NOT NULL without a default, insert_Note will fail on a server in strict SQL mode (the default)"
+    has err.txt "warning: note: column picture has the type blob (code 0), which has no C form in the plug-in's form (--extended has one); left out, and as it is NOT NULL without a default, insert_Note will fail on a server in strict SQL mode (the default)"
     cat >insert.c <<EOF
 #include "out/note.c"
 int main(void)
@@ -720,21 +721,31 @@ queries)
     compile_all zh 4
     ;;
 server-quickstart)
-    # The README's quick start as it stands there: its program is
+    # The README's quick start as it stands there, twice: its program is
     # examples/quickstart.c, and its commands, run in a directory like the
-    # root of a checkout, generate, compile and run it against a database
-    # shop made from examples/shop.sql, connecting as ~/.my.cnf says.
+    # root of a checkout with ~/.my.cnf connecting to the test server, make
+    # the database shop, generate, compile and run it; the program runs a
+    # third time on the database as it left it.
     readme_block '## Quick start' c | diff - "$src/examples/quickstart.c" >&2 || fail "the quick start's program is not examples/quickstart.c"
     readme_block '## Quick start' sh >commands.sh
     grep -q '^build/corvenda-gen --extended ' commands.sh || fail "no corvenda-gen command in the quick start"
+    grep -q '^mariadb .*CREATE DATABASE' commands.sh || fail "the quick start makes no database"
     example_checkout shop "$src/examples/shop.sql"
-    cp "$src/examples/quickstart.c" .
-    # The commands after the build, which this build tree has done.
+    "${CORVENDA_MYSQL_CLIENT:?}" --no-defaults -S "$CORVENDA_SERVER_SOCKET" -u corvenda -pcorvenda-test -e "DROP DATABASE shop"
+    # The commands after the build, which this build tree has done; mariadb
+    # is the client of the test server.
     grep -v '^scripts/install-deps' commands.sh >run.sh
-    HOME=$work/home bash -euo pipefail run.sh >out.txt 2>err.txt || { cat out.txt err.txt >&2; fail "the quick start fails"; }
-    grep -qE '^customer [0-9]+: Ada Lovelace, 0 points, since [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}$' out.txt ||
-        { cat out.txt >&2; fail "the quick start's program printed something else"; }
-    cat out.txt
+    mkdir bin
+    ln -s "$CORVENDA_MYSQL_CLIENT" bin/mariadb
+    for attempt in 1 2; do
+        HOME=$work/home PATH=$work/bin:$PATH bash -euo pipefail run.sh >out.txt 2>err.txt ||
+            { cat out.txt err.txt >&2; fail "the quick start fails (run $attempt)"; }
+        grep -qE '^customer [0-9]+: Ada Lovelace, 0 points, since [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}$' out.txt ||
+            { cat out.txt >&2; fail "the quick start's program printed something else (run $attempt)"; }
+        cat out.txt
+    done
+    HOME=$work/home ./quickstart >again.txt 2>err.txt || { cat again.txt err.txt >&2; fail "./quickstart fails again"; }
+    grep -qE '^customer [0-9]+: Ada Lovelace' again.txt || fail "./quickstart again printed something else"
     ;;
 server-loans)
     # The README's example of the lookups as it stands there: its program

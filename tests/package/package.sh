@@ -130,6 +130,15 @@ int main() { Host h; return h.output_dir().size(); }' >host.cpp
     # The man page.
     has "$prefix/share/man/man1/corvenda-gen.1" ".SH OPTIONS"
     has "$prefix/share/man/man1/corvenda-gen.1" "../lib/corvenda/"
+    # Its FILES name the record that a run leaves (gen/, above), and it and
+    # --help show the extended form and a query file.
+    [ -f gen/.corvenda.files ] || fail "no record gen/.corvenda.files"
+    has "$prefix/share/man/man1/corvenda-gen.1" ".I OUTPUT/.corvenda.files"
+    has "$prefix/share/man/man1/corvenda-gen.1" '.B corvenda-gen \-\-extended shop.sql \-\-queries reports.sql \-o out/'
+    has "$prefix/share/man/man1/corvenda-gen.1" 'lookups by the table'"'"'s indexes and foreign keys'
+    "$prefix/bin/corvenda-gen" --help >help.txt
+    has help.txt "  corvenda-gen --extended shop.sql --queries reports.sql -o out/"
+    has help.txt "upsert, batches (_Many, _ByKeys)"
 
     # examples/shop-app on the installed package, Connector/C found through
     # mariadb_config (pkg-config turned off).
