@@ -697,6 +697,12 @@ queries)
     run 0 --extended "$src/examples/library.sql" --queries "$src/tests/golden/queries/catalog.sql" -o out --prune
     [ -f out/catalog.c ] && [ -f out/catalog.h ] || fail "--prune removed the query file's files"
     grep -qx $'library.sql\tcatalog.h' out/.corvenda.files || fail "the query file's files are not in the record"
+    # An UPDATE of tables joined is typed as the README says: the ? after
+    # SET as the column it sets, the one in WHERE as the column compared.
+    printf -- '-- name: ReturnLoans :execrows\nUPDATE loans l JOIN books b ON b.id = l.book_id SET l.returned_at = ? WHERE b.title = ? AND l.returned_at IS NULL;\n' >joined.sql
+    run 0 --extended "$src/examples/library.sql" --queries joined.sql -o joined
+    for member in "char ReturnedAt[20];" "char ReturnedAtIsNull;" "char Title[801];"; do has joined/joined.h "    $member"; done
+    compile_all joined 4
     # One file for each --queries, before INPUT too; a symbolic link is
     # followed as for INPUT.
     ln -s "$src/tests/golden/queries/catalog.sql" linked.sql
@@ -1009,6 +1015,7 @@ c-names)
         printf -- '-- name: %s :many\nSELECT n FROM userinfo WHERE id = ?;\n' "$q" >"$q.sql"
     done
     cp Get.sql USERINFO.sql
+    sed 's/name: Get /name: Other /' Get.sql >get.sql
     # query files | the message
     while IFS='|' read -r files message; do
         # shellcheck disable=SC2086
@@ -1020,6 +1027,7 @@ c-names)
 --queries Get.sql --queries GetParams.sql|the query Get of Get.sql and the query GetParams of GetParams.sql would both declare GetParams in C
 --queries GetRow.sql --queries Get.sql|the query GetRow of GetRow.sql and the query Get of Get.sql would both declare GetRow in C
 --queries Get.sql --queries GetCursor.sql|the query Get of Get.sql and the query GetCursor of GetCursor.sql would both declare GetCursor in C
+--queries Get.sql --queries get.sql|query file Get.sql (number 2) and query file get.sql (number 3) would both have the include guard CORVENDA_Get_H
 EOF
     # Apart, each is fine.
     for q in Get GetParams; do
