@@ -17,7 +17,7 @@ namespace {
 
 const char* const record_heading =
     "# corvenda-gen: the files it generated in this directory, each after the input it was generated from.\n"
-    "# A run from that input reports those that its tables no longer write as stale (--check, --prune).\n";
+    "# A run from that input reports those that its tables and query files no longer write as stale (--check, --prune).\n";
 
 bool has_control(const std::string& text) {
     for (const char c : text)
