@@ -298,7 +298,8 @@ int TavrinExtended::write_query_declarations(const Query& q) {
         if (walk(&results, &TavrinExtended::write_record_member) != 0) return -1;
         if (q.kind == Query::Kind::one && whole_results(q))
             format(R"c(    /* The block of the values held whole that %s read into the row
-     * last, or NULL (in a zeroed row); only %s and %s_Free touch it */
+     * last, or NULL in a zeroed row; only %s and %s_Free
+     * touch it */
     void *held;
 )c",
                    name, name, name);
