@@ -90,6 +90,7 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
 // function declares), which becomes the record only when the whole row came:
 // a failure leaves the record as it was.
 //
+//     stored = *par;
 //     bind_result_row(&fetched, &stored);
 //     ...
 //     *par = stored;
@@ -97,6 +98,7 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
 // }
 void TavrinExtended::write_fetch_into_record() {
     write_lines(R"c(
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);

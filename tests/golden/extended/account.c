@@ -1176,6 +1176,7 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
         return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1764,6 +1765,7 @@ int select_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);

@@ -690,6 +690,7 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
         return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);

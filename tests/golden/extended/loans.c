@@ -864,6 +864,7 @@ int insert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError *err)
         return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1098,6 +1099,7 @@ int select_Loans_ByKey(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1159,6 +1161,7 @@ int select_Loans_ByMemberIdDay(MYSQL *hMysql, DbSession *session, ST_Loans *par,
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);

@@ -1010,6 +1010,7 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
         return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1292,6 +1293,7 @@ int select_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1358,6 +1360,7 @@ int select_Members_ByCardNo(MYSQL *hMysql, DbSession *session, ST_Members *par, 
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1398,6 +1401,7 @@ int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, D
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
@@ -1439,6 +1443,7 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);

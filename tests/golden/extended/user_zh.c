@@ -826,6 +826,7 @@ int select_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbErr
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
