@@ -150,8 +150,8 @@ static inline void db_session_free(DbSession *session)
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
  * auto-increment key) where it has one, and makes it NULL otherwise; the
- * member it follows (and its length) is then neither read nor sent.
- * A function that returns FUNC_FAIL leaves the record as it was. */
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 typedef struct {
     /* Key */
     int Id;
