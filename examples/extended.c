@@ -30,15 +30,9 @@ int main(int argc, char **argv)
     }
     db_session_init(&session, 0);   /* the statements of db, prepared once */
 
-    memset(&c, 0, sizeof(c));
+    init_Customers(&c);             /* the key, the defaults and the NULLs from the server */
     strcpy(c.Email, "ada@example.org");
     strcpy(c.FullName, "Ada Lovelace");
-    c.IdIsNull = 1;                 /* the server gives the key */
-    c.PhoneIsNull = 1;              /* NULL */
-    c.BirthDateIsNull = 1;          /* NULL */
-    c.IsActiveIsNull = 1;           /* DEFAULT TRUE */
-    c.LoyaltyPointsIsNull = 1;      /* DEFAULT 0 */
-    c.CreatedAtIsNull = 1;          /* DEFAULT CURRENT_TIMESTAMP */
     if (insert_Customers(db, &session, &c, &err) != FUNC_SUCCESS) {
         fprintf(stderr, "insert: error %u (%s): %s\n", err.number, err.sqlstate, err.message);
         return 1;

@@ -28,34 +28,31 @@ int main(void)
         return fprintf(stderr, "connect: %s\n", mysql_error(db)), 1;
     db_session_init(&s, 0);
 
-    memset(&book, 0, sizeof book);                   /* the book, added or updated */
+    init_Books(&book);                               /* the book, added or updated */
     strcpy(book.Isbn, "9780140449136");
     strcpy(book.Title, "The Odyssey");
     book.Copies = 3;
     if (upsert_Books(db, &s, &book, &outcome, &err) != FUNC_SUCCESS) return failed("upsert_Books", &err);
     printf("book %s: %s\n", book.Isbn, outcome == DB_INSERTED ? "added" : outcome == DB_UPDATED ? "updated" : "as it was");
 
-    memset(&member, 0, sizeof member);               /* the member by e-mail, a UNIQUE key */
+    init_Members(&member);                           /* the member by e-mail, a UNIQUE key */
     strcpy(member.Email, "ada@example.org");
     ret = select_Members_ByEmail(db, &s, &member, &err);
     if (ret == NOT_FOUND) {                          /* a new member: the server gives key and dates */
         strcpy(member.FamilyName, "Lovelace");
         strcpy(member.GivenName, "Ada");
-        member.IdIsNull = member.CardNoIsNull = member.SponsorIdIsNull = 1;
-        member.JoinedAtIsNull = member.ChangedAtIsNull = 1;
         member.Remarks = "first member";             /* the caller's text, sent as it is */
         member.RemarksLength = 12;
+        member.RemarksIsNull = 0;
         ret = insert_Members(db, &s, &member, &err);  /* then the record holds the row in its own block */
     }
     if (ret != FUNC_SUCCESS) return failed("member", &err);
     printf("member %u, %s %s, joined %s\n", member.Id, member.GivenName, member.FamilyName, member.JoinedAt);
 
-    memset(&loan, 0, sizeof loan);                   /* a loan: loaned_at and due_on from the server */
-    loan.IdIsNull = 1;
+    init_Loans(&loan);                               /* a loan: loaned_at and due_on from the server */
     loan.MemberId = member.Id;
     strcpy(loan.Day, "2027-01-04");
     strcpy(loan.Isbn, book.Isbn);
-    loan.LoanedAtIsNull = loan.DueOnIsNull = loan.ReturnedAtIsNull = 1;
     if (insert_Loans(db, &s, &loan, &err) != FUNC_SUCCESS) return failed("insert_Loans", &err);
     printf("loan %u: lent at %s, due on %s\n", loan.Id, loan.LoanedAt, loan.DueOn);
 

@@ -13,11 +13,9 @@ int main(void)
         return fprintf(stderr, "connect: %s\n", mysql_error(db)), 1;
     if (mysql_query(db, "DELETE FROM customers WHERE email = 'ada@example.org'")) /* an earlier run's */
         return fprintf(stderr, "delete: %s\n", mysql_error(db)), 1;
-    memset(&c, 0, sizeof c);
+    init_Customers(&c);             /* every column NULL or the server's: new key, defaults */
     strcpy(c.Email, "ada@example.org");
     strcpy(c.FullName, "Ada Lovelace");
-    c.IdIsNull = c.PhoneIsNull = c.BirthDateIsNull = 1;            /* new key, NULLs */
-    c.IsActiveIsNull = c.LoyaltyPointsIsNull = c.CreatedAtIsNull = 1; /* defaults */
     if (insert_Customers(db, NULL, &c, &err) != FUNC_SUCCESS ||
         select_Customers_ByKey(db, NULL, &c, &err) != FUNC_SUCCESS)
         return fprintf(stderr, "error %u (%s): %s\n", err.number, err.sqlstate, err.message), 1;

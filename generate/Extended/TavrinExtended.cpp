@@ -117,6 +117,7 @@ int TavrinExtended::generate_files(ITable* table) {
 // header declares them and the source defines them.
 void TavrinExtended::describe_functions() {
     functions.clear();
+    describe_init();
     describe_insert();
     describe_upsert();
     describe_update();
@@ -139,6 +140,8 @@ void TavrinExtended::make_names(ITable* table) {
     names.guard = "CORVENDA_" + names.identifier + "_H";
     names.record = "ST_" + names.identifier;
     names.cursor = "CUR_" + names.identifier;
+    names.fields = "FIELDS_" + names.identifier;
+    names.init_record = function_name("init", "");
     names.insert = function_name("insert", "");
     names.update_by_key = function_name("update", "_ByKey");
     names.select_by_key = function_name("select", "_ByKey");

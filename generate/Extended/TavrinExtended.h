@@ -45,7 +45,9 @@ struct Provenance {
 class TavrinExtended : public TavrinCode {
 public:
     explicit TavrinExtended(IHost* host, Provenance provenance = Provenance())
-        : TavrinCode(host), provenance(std::move(provenance)) {}
+        : TavrinCode(host), provenance(std::move(provenance)) {
+        empty_member_comments = false;
+    }
 
     // The driver: writes <table>.h, then <table>.c.  0 when both were
     // written in full, -1 otherwise.  Every column the table hands out must
@@ -65,6 +67,8 @@ public:
         std::string guard;          // CORVENDA_UserInfo_H
         std::string record;         // ST_UserInfo
         std::string cursor;         // CUR_UserInfo
+        std::string fields;         // FIELDS_UserInfo, the columns update_UserInfo_Fields sets
+        std::string init_record;    // init_UserInfo
         std::string insert;         // insert_UserInfo
         std::string update_by_key;  // update_UserInfo_ByKey
         std::string select_by_key;  // select_UserInfo_ByKey
@@ -199,7 +203,6 @@ public:
     void write_update_fields_contract(ITable* table, const Function& function);
     int write_update_fields_body(ITable* table, const Function& function);
     int set_field_item(IColumn* column);
-    int set_field_count = 0;  // the SET columns set_field_item has seen
     // upsert_<T>
     void describe_upsert();
     void write_upsert_contract(ITable* table, const Function& function);
@@ -361,11 +364,10 @@ public:
     bool text_helpers = true;
     bool cursor_helpers = true;
     // Of the helpers of values held whole: those that send them
-    // (bind_whole), read them (whole_room, whole_value, release_held) and
-    // free a record's block (held_check, release_record); all for a table.
+    // (bind_whole) and those that read them and free a record's block
+    // (whole_room, whole_value, release_held); all for a table.
     bool held_binds = true;
     bool held_reads = true;
-    bool held_records = true;
     // The statement helpers (WriteSession.cpp): the session's statements,
     // run_statement, the statements a query takes and gives back.
     void write_statement_helpers();
@@ -395,7 +397,9 @@ public:
     int insert_item(IColumn* column);
     // Shared with upsert_<T>: "Insert Into <table> (" ... ") Values (?, ?"
     int write_insert_values(ITable* table);
-    int insert_new_key(IColumn* column);
+    // The key the server gave the row into `record` ("par->", "stored."),
+    // each line after `indent`; shared with upsert_<T>
+    void write_new_key(const char* indent, const char* record);
 
     // update_<T>_ByKey (WriteUpdate.cpp)
     void describe_update();
@@ -450,6 +454,16 @@ public:
     int write_query_next_body(ITable* table, const Function& function);
     void write_query_close_contract(ITable* table, const Function& function);
     int write_query_close_body(ITable* table, const Function& function);
+
+    // init_<T> (WriteInit.cpp): the record every other function starts from
+    void describe_init();
+    void write_init_contract(ITable* table, const Function& function);
+    int write_init_body(ITable* table, const Function& function);
+    int init_item(IColumn* column);
+    // The reread of insert_<T> and upsert_<T>: the row read by its key into
+    // a copy of the record, which becomes the record only when the read did
+    // not fail (WriteInsert.cpp)
+    void write_reread_by_key(const char* indent);
 
     // free_<T> (WriteFree.cpp): only a table with columns held whole
     void describe_free();

@@ -895,9 +895,8 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
                     failed = 1;
                     break;
                 }
-                release_record(&(*match)->held, &(*match)->held_check);
+                release_held(&(*match)->held);
                 copy.held = held;
-                copy.held_check = held_check(held);
                 if (found != NULL) found[*match - rows] = 1;
                 **match = copy;
                 got++;

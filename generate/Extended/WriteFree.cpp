@@ -1,5 +1,5 @@
-// free_<T>: releases the values held whole that select_<T>_ByKey read into a
-// record.  Only a table with a column held whole (TEXT, BLOB, a long
+// free_<T>: releases the values held whole that the last read into a record
+// allocated.  Only a table with a column held whole (TEXT, BLOB, a long
 // VARCHAR) gets it.
 //
 // In <table>.h:
@@ -13,7 +13,7 @@
 // /* Frees the values held whole of User information */
 // void free_UserInfo(ST_UserInfo *par)
 // {
-//     release_record(&par->held, &par->held_check);
+//     release_held(&par->held);
 //     par->Photo = NULL;
 //     par->PhotoLength = 0;
 // }
@@ -30,19 +30,20 @@ void TavrinExtended::describe_free() {
 }
 
 void TavrinExtended::write_free_contract(ITable*, const Function&) {
-    format(R"c(/* Frees the block of values held whole that %s read into
- * the record and sets held and every value held whole to NULL and 0; a
+    format(R"c(/* Frees the block in held, the one the last read into the record
+ * allocated, and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block of its own (zeroed, uninitialised, or a record of a
- * page), it frees nothing. */
+ * that holds no block (from %s, zeroed, or a record of a page),
+ * it frees nothing.  A record that does not start from %s or
+ * zero bytes must not be given to it. */
 )c",
-           names.select_by_key.c_str());
+           names.init_record.c_str(), names.init_record.c_str());
 }
 
 int TavrinExtended::write_free_body(ITable* table, const Function&) {
     write_lines(R"c(
 {
-    release_record(&par->held, &par->held_check);
+    release_held(&par->held);
 )c");
     if (walk(table, &TavrinExtended::free_item) != 0) return -1;
     write("}\n\n");

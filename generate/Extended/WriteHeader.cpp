@@ -201,20 +201,25 @@ static inline void db_session_free(DbSession *session)
 //     unsigned char *Photo;
 //     unsigned long PhotoLength;
 //     char PhotoIsNull;
-//     /* The block of the values held whole that select_UserInfo_ByKey read
-//      * into the record, or NULL, and its check; only free_UserInfo and the
-//      * reads touch them */
+//     /* The block of the values held whole that the last read into the
+//      * record allocated, or NULL (after init_UserInfo, zeroing and
+//      * free_UserInfo); only free_UserInfo and the reads touch it */
 //     void *held;
-//     size_t held_check;
 // }ST_UserInfo;
 int TavrinExtended::write_record(ITable* table) {
-    format("/* Record of %s */\n", comment_text(table->comment()).c_str());
-    write_lines(R"c(
-/* <Member>IsNull follows the member of every column that may be NULL or
+    // A table without a comment is named instead.
+    const std::string comment = comment_text(table->comment());
+    format("/* Record of %s */\n", comment.empty() ? comment_text(table->name()).c_str() : comment.c_str());
+    format(R"c(/* A record starts from %s (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
-)c");
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
+)c",
+           names.init_record.c_str());
     if (wholes + byte_arrays != 0) {
         write_lines(R"c(
 /* <Member>Length follows the member of every column of bytes and of every
@@ -229,14 +234,12 @@ int TavrinExtended::write_record(ITable* table) {
     if (wholes != 0) {
         // No member of a column begins with a small letter.
         members.insert("held");
-        members.insert("held_check");
-        format(R"c(    /* The block of the values held whole that %s read
-     * into the record, or NULL, and its check; only %s and the
-     * reads touch them */
+        format(R"c(    /* The block of the values held whole that the last read into the
+     * record allocated, or NULL (after %s, zeroing and
+     * %s); only %s and the reads touch it */
     void *held;
-    size_t held_check;
 )c",
-               names.select_by_key.c_str(), names.free_record.c_str());
+               names.init_record.c_str(), names.free_record.c_str(), names.free_record.c_str());
     }
     format("}%s;\n\n", names.record.c_str());
     return 0;
@@ -251,23 +254,26 @@ void TavrinExtended::write_ownership() {
  * - Written (insert, update, a key), the pointer is the caller's: a string
  *   literal or a buffer of the caller's is sent as it is, never copied,
  *   kept or freed.  NULL with the length 0 is the empty value.
- * - %s reads the values into one block, which the
- *   member held owns, and then frees the block the record held before:
- *   read into twice, a record holds the second values, and nothing is
- *   lost.  The member held_check beside it tells a block of a read from
- *   whatever an uninitialised record holds, which is never freed: a record
- *   need not start zeroed (though %s r = {0}; is a good habit).
+ * - %s, the lookups and the insert that reads its row
+ *   back read the values into one block, which the member held owns, and
+ *   then free the block in held, the one the record's previous read
+ *   allocated: read into twice, a record holds the second values, and
+ *   nothing is lost.  held is NULL after %s and in a zeroed record;
+ *   anything else in it is taken for a block to free, so a record that
+ *   does not start from %s or zero bytes (declared without an
+ *   initialiser, say) must not be read into or freed.  A read that fails
+ *   frees nothing and leaves the record as it was.
  * - %s frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
  *   freed); again, it frees nothing.  A copy of a record shares its block:
- *   free one of the two.
+ *   free or read into one of the two, and give the other to %s.
  * - %s reads the values of a page into blocks that the
  *   cursor owns, freed by the next call or by %s: the
  *   records of a page hold NULL in held and need no free, and a value kept
  *   beyond its page is copied first (or its row read by key). */
 )c",
-           whole_above, names.select_by_key.c_str(), names.record.c_str(), names.free_record.c_str(),
-           names.query_next.c_str(), names.query_close.c_str());
+           whole_above, names.select_by_key.c_str(), names.init_record.c_str(), names.init_record.c_str(),
+           names.free_record.c_str(), names.init_record.c_str(), names.query_next.c_str(), names.query_close.c_str());
 }
 
 int TavrinExtended::write_record_member(IColumn* column) {
@@ -299,7 +305,8 @@ int TavrinExtended::write_held_member(IColumn* column, Holding held) {
         host->report_error("Duplicate member name", column->name().c_str(), __FILE__, __LINE__);
         return -1;
     }
-    format("    /* %s */\n", comment_text(column->comment()).c_str());
+    const std::string comment = comment_text(column->comment());
+    if (!comment.empty()) format("    /* %s */\n", comment.c_str());
     switch (held) {
         case Holding::whole_text: format("    char *%s;\n", member.c_str()); break;
         case Holding::whole_bytes: format("    unsigned char *%s;\n", member.c_str()); break;

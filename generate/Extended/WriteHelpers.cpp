@@ -238,7 +238,7 @@ static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null,
 }
 
 /* Frees a chain of blocks of values held whole; each block begins with the
- * address of the next */
+ * address of the next.  A record's held is a chain of one block, or NULL. */
 static void release_held(void **held)
 {
     void *next;
@@ -247,25 +247,6 @@ static void release_held(void **held)
         free(*held);
         *held = next;
     }
-}
-
-)c");
-    if (!held_records) return;
-    write_lines(R"c(
-/* The check that a record's held is a block of the record's own: its
- * address mixed with a mark, which a read sets beside it and which an
- * uninitialised record holds only by a chance of one in 2^32 */
-static size_t held_check(const void *held)
-{
-    return (size_t)held ^ (size_t)0x5C3A96E1u;
-}
-
-/* Frees the block that a record holds, when it is one of its own */
-static void release_record(void **held, size_t *check)
-{
-    if (*held != NULL && *check == held_check(*held)) release_held(held);
-    *held = NULL;
-    *check = held_check(NULL);
 }
 
 )c");
@@ -415,7 +396,8 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
 //     all[1].buffer_type   = MYSQL_TYPE_STRING;
 //     ...
 //     /* Photo blob */
-//     bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
+//     if (par->PhotoIsNull) all[2].buffer_type = MYSQL_TYPE_NULL;
+//     else bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
 int TavrinExtended::record_param_bind(IColumn* column) {
     if (is_left_out(column)) return 0;
     const int index = item_count++;
@@ -424,15 +406,20 @@ int TavrinExtended::record_param_bind(IColumn* column) {
     write_bind_comment(column, 4);
     const std::string member = member_name(column->name());
     const std::string length = length_name(column);
+    // A flagged member is not read: the column is NULL or the server's.
+    if (held != Holding::bits && is_flagged(column))
+        format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n    else ", flag_name(column).c_str(), index);
+    else if (held != Holding::bits)
+        write("    ");
     switch (held) {
         case Holding::whole_text:
         case Holding::whole_bytes:
-            format("    bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
+            format("bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
                    held == Holding::whole_text ? "MYSQL_TYPE_STRING" : "MYSQL_TYPE_BLOB", member.c_str(),
                    length.c_str());
             break;
         case Holding::fixed_bytes:
-            format("    bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member.c_str(),
+            format("bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member.c_str(),
                    member.c_str(), length.c_str());
             break;
         default:  // bits: the server keeps the bits of the number

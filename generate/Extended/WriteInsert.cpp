@@ -65,6 +65,7 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
     unsigned int can;
     ResultRow fetched;
 )c");
+        format("    %s stored;\n", names.record.c_str());
         if (wholes != 0) write("    void *held = NULL;\n");
         write("    int ret;\n");
     }
@@ -75,30 +76,43 @@ int TavrinExtended::write_insert_body(ITable* table, const Function&) {
     write("    sql_put(sql, sizeof(sql), &used, \")\");\n");
     if (rereads) write("    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);\n");
     write_run_statement();
-    item_count = 0;
-    if (walk(table, &TavrinExtended::insert_new_key) != 0) return -1;
     if (!rereads) {
+        write_new_key("    ", "par->");
         write_end_statement();
         return 0;
     }
     write("    if ((can & SERVER_RETURNING) == 0) {\n");
-    if (reread_by_key)
-        format(R"c(        end_statement(session, stmt);
-        /* The row as stored, read back by its key */
-        ret = %s(hMysql, session, par, err);
-        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
-    }
-)c",
-               names.select_by_key.c_str());
-    else
+    if (reread_by_key) {
+        write_reread_by_key("        ");
+        write("    }\n");
+    } else {
+        write_new_key("        ", "par->");
         write_lines(R"c(
         end_statement(session, stmt);
         return no_error(err, FUNC_SUCCESS);
     }
 )c");
+    }
     write("    /* The row as stored, from RETURNING */\n");
     write_fetch_into_record();
     return 0;
+}
+
+// The end of an insert or upsert that reads its row back by key: the key
+// into a copy of the record, read into by key, which becomes the record
+// unless the read failed.
+//         stored = *par;
+//         ...
+//         ret = select_Members_ByKey(hMysql, session, &stored, err);
+void TavrinExtended::write_reread_by_key(const char* indent) {
+    format("%sstored = *par;\n", indent);
+    write_new_key(indent, "stored.");
+    format("%send_statement(session, stmt);\n", indent);
+    format("%s/* The row as stored, read back by its key into the copy */\n", indent);
+    format("%sret = %s(hMysql, session, &stored, err);\n", indent, names.select_by_key.c_str());
+    format("%sif (ret == FUNC_FAIL) return FUNC_FAIL;\n", indent);
+    format("%s*par = stored;\n", indent);
+    format("%sreturn no_error(err, FUNC_SUCCESS);\n", indent);
 }
 
 // The insert's text up to its last marker, and its parameters; the
@@ -151,25 +165,20 @@ int TavrinExtended::insert_item(IColumn* column) {
     return 0;
 }
 
-//     /* The key the server gave the new row */
-//     if (par->IdIsNull) {
+//     /* The key the server gave the row, whatever asked for it */
+//     if (mysql_stmt_insert_id(stmt) != 0) {
 //         par->Id = (unsigned int)mysql_stmt_insert_id(stmt);
 //         par->IdIsNull = 0;
 //     }
-int TavrinExtended::insert_new_key(IColumn* column) {
-    if (is_left_out(column) || !column->is_auto_increment() || holding(column) != Holding::plugin ||
-        string_buffer_size(column) > 0)
-        return 0;
-    const std::string member = member_name(column->name());
-    const std::string flag = flag_name(column);
-    format(R"c(    /* The key the server gave the new row */
-    if (par->%s) {
-        par->%s = (%s)mysql_stmt_insert_id(stmt);
-        par->%s = 0;
-    }
-)c",
-           flag.c_str(), member.c_str(), c_type_name(column).c_str(), flag.c_str());
-    return 0;
+void TavrinExtended::write_new_key(const char* indent, const char* record) {
+    if (!server_key.present) return;
+    const char* member = server_key.member.c_str();
+    const char* flag = server_key.flag.c_str();
+    format("%s/* The key the server gave the row, whatever asked for it */\n", indent);
+    format("%sif (mysql_stmt_insert_id(stmt) != 0) {\n", indent);
+    format("%s    %s%s = (%s)mysql_stmt_insert_id(stmt);\n", indent, record, member, server_key.c_type.c_str());
+    format("%s    %s%s = 0;\n", indent, record, flag);
+    format("%s}\n", indent);
 }
 
 }  // namespace tavrin

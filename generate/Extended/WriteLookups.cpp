@@ -352,13 +352,13 @@ int TavrinExtended::write_count_body(ITable* table, const Function&) {
 // update_<T>_Fields
 //
 // /* Update chosen data of Loans */
-// int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par, const unsigned int *fields,
-//                         unsigned int field_count, DbError *err)
+// int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par,
+//                         const FIELDS_Loans *fields, DbError *err)
 // {
 //     ...
-//     if (chosen[5] && par->ReturnedAtIsNull) {
+//     if (fields->ReturnedAt && par->ReturnedAtIsNull) {
 //         sql_item(sql, sizeof(sql), &used, set++, "`returned_at` = NULL");
-//     } else if (chosen[5]) {
+//     } else if (fields->ReturnedAt) {
 //     ...
 
 void TavrinExtended::describe_update_fields() {
@@ -366,46 +366,53 @@ void TavrinExtended::describe_update_fields() {
                                       &TavrinExtended::write_update_fields_contract,
                                       &TavrinExtended::write_update_fields_body);
     function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"},
-                           {"const unsigned int *fields"}, {"unsigned int field_count", true}, {"DbError *err"}};
+                           {"const " + names.fields + " *fields", true}, {"DbError *err"}};
     if (keys == 0)
         function.missing = "has no key column";
     else if (set_columns == 0)
         function.missing = "has only key columns";
 }
 
-// /* The columns update_Loans_Fields sets, one constant each */
-// #define FIELD_Loans_MemberId 1
+// /* The columns update_Loans_Fields sets: ... */
+// typedef struct {
+//     char MemberId;
+// ...
+// } FIELDS_Loans;
 void TavrinExtended::write_update_fields_contract(ITable*, const Function&) {
-    format("/* The columns %s sets, one constant each */\n", names.update_fields.c_str());
-    int number = 0;
+    std::string first;
     for (const LookupColumn& column : lookup_columns)
-        if (column.set) format("#define FIELD_%s_%s %d\n", names.identifier.c_str(), column.member.c_str(), ++number);
-    write("\n");
-    write(comment_block("Sets only the columns named in fields[] (field_count constants FIELD_" + names.identifier +
-                        "_*, in any order) of the row with the record's key, as " + names.update_by_key +
+        if (column.set && first.empty()) first = column.member;
+    write(comment_block("The columns " + names.update_fields + " sets: a flag member for each column it may "
+                        "set, named as the record's member; 1 sets the column, as in &(" + names.fields + "){ ." +
+                        first + " = 1 }.  Each table has a type of its own, so that the compiler refuses the "
+                        "columns of another table."));
+    write("typedef struct {\n");
+    for (const LookupColumn& column : lookup_columns)
+        if (column.set) format("    char %s;\n", column.member.c_str());
+    format("} %s;\n\n", names.fields.c_str());
+    write(comment_block("Sets only the columns whose flag is 1 in *fields, of the row with the record's key, as " +
+                        names.update_by_key +
                         " sets them: a flagged column to NULL when it may be NULL, else to its default.  NOT_FOUND "
-                        "when no row has the key; SQLSTATE HY024 for no constant or one of another table."));
+                        "when no row has the key; SQLSTATE HY024 when fields is NULL or names no column."));
 }
 
+//     if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
+//     ...
+//     if (fields->ReturnedAt && par->ReturnedAtIsNull) {
+//     ...
+//     if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
     write("{\n");
     write_update_locals(table);
-    format(R"c(    char chosen[%d];
-    unsigned int i;
+    write_lines(R"c(
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > %d) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
-)c",
-           set_columns, set_columns);
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
+)c");
     write_record_params();
     write_update_opening(table);
     item_count = 0;
-    set_field_count = 0;
     if (walk(table, &TavrinExtended::set_field_item) != 0) return -1;
+    write("    if (set == 0) return keep_error(err, FUNC_FAIL, 0, \"HY024\", \"No column to set\");\n");
     return write_update_closing(table);
 }
 
@@ -413,16 +420,17 @@ int TavrinExtended::set_field_item(IColumn* column) {
     if (is_left_out(column)) return 0;
     const int index = item_count++;
     if (!is_set_column(column)) return 0;
-    const int chosen = set_field_count++;
+    const std::string chosen = member_name(column->name());
     const std::string name = sql_name_literal(column->name());
     if (is_flagged(column))
-        format(R"c(    if (chosen[%d] && par->%s) {
+        format(R"c(    if (fields->%s && par->%s) {
         sql_item(sql, sizeof(sql), &used, set++, "%s = %s");
-    } else if (chosen[%d]) {
+    } else if (fields->%s) {
 )c",
-               chosen, flag_name(column).c_str(), name.c_str(), is_nullable(column) ? "NULL" : "DEFAULT", chosen);
+               chosen.c_str(), flag_name(column).c_str(), name.c_str(), is_nullable(column) ? "NULL" : "DEFAULT",
+               chosen.c_str());
     else
-        format("    if (chosen[%d]) {\n", chosen);
+        format("    if (fields->%s) {\n", chosen.c_str());
     format(R"c(        sql_item(sql, sizeof(sql), &used, set++, "%s = ?");
         params[n++] = all[%d];
     }
@@ -501,7 +509,7 @@ int TavrinExtended::write_upsert_body(ITable* table, const Function&) {
     unsigned int i;
     my_ulonglong affected;
 )c");
-    if (rereads && reread_by_key) write("    int ret;\n");
+    if (rereads && reread_by_key) format("    %s stored;\n    int ret;\n", names.record.c_str());
     write_record_params();
     if (write_insert_values(table) != 0) return -1;
     write("    sql_put(sql, sizeof(sql), &used, \") On Duplicate Key Update \");\n");
@@ -520,26 +528,14 @@ int TavrinExtended::write_upsert_body(ITable* table, const Function&) {
         if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
     }
 )c");
-    if (server_key.present)
-        format(R"c(    /* The key of the row, new or updated (LAST_INSERT_ID) */
-    if (mysql_stmt_insert_id(stmt) != 0) {
-        par->%s = (%s)mysql_stmt_insert_id(stmt);
-        par->%s = 0;
-    }
-)c",
-               server_key.member.c_str(), server_key.c_type.c_str(), server_key.flag.c_str());
+    // The key of the row, new or updated (LAST_INSERT_ID)
     if (!(rereads && reread_by_key)) {
+        write_new_key("    ", "par->");
         write_end_statement();
         return 0;
     }
-    format(R"c(    end_statement(session, stmt);
-    /* The row as stored, read back by its key */
-    ret = %s(hMysql, session, par, err);
-    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
-}
-
-)c",
-           names.select_by_key.c_str());
+    write_reread_by_key("    ");
+    write("}\n\n");
     return 0;
 }
 

@@ -150,19 +150,19 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     struct Restore {
         TavrinExtended* g;
         ~Restore() {
-            g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = g->held_records = true;
+            g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = true;
             g->banner_queries.clear();
         }
     } restore{this};
     QueryRecord none(file.name, std::vector<QueryValue>(), false);
     // What of the helpers the file needs: texts and bytes sent
     // (text_length, bind_bytes), values held whole sent, read and kept in a
-    // row of :one (bind_whole; whole_value; release_record), rows read
+    // row of :one (bind_whole; whole_value, release_held), rows read
     // (truncated), bits read (bits_value).
     listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
     server_key = number_key = KeyColumn();
     bool slices = false;
-    held_binds = held_reads = held_records = false;
+    held_binds = held_reads = false;
     cursor_helpers = false;
     for (const Query& q : file.queries) {
         cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
@@ -194,7 +194,6 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
             if (is_whole(&column)) {
                 ++wholes;
                 held_reads = true;
-                held_records = held_records || q.kind == Query::Kind::one;
             } else {
                 ++fixed;
             }
@@ -298,10 +297,10 @@ int TavrinExtended::write_query_declarations(const Query& q) {
         members.clear();
         if (walk(&results, &TavrinExtended::write_record_member) != 0) return -1;
         if (q.kind == Query::Kind::one && whole_results(q))
-            format(R"c(    /* The block of the values held whole that %s read into the row,
-     * or NULL, and its check; only %s and %s_Free touch them */
+            format(R"c(    /* The block of the values held whole that %s read into the row
+     * last, or NULL in a zeroed row; only %s and %s_Free
+     * touch it */
     void *held;
-    size_t held_check;
 )c",
                    name, name, name);
         format("} %sRow;\n\n", name);
@@ -317,9 +316,10 @@ int TavrinExtended::write_query_declarations(const Query& q) {
                 write_lines(R"c(
 /* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
  * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
- * length does not count; NULL and 0 for NULL.  The row owns them: the read
- * frees the block of the values it held before (a row need not start
- * zeroed), and the free below frees the last one and sets them to NULL. */
+ * length does not count; NULL and 0 for NULL.  The row owns them: a row
+ * starts zeroed (held NULL), a read frees the block in held, the one its
+ * previous read allocated, and the free below frees the last one and sets
+ * them to NULL. */
 )c");
                 format("void %s_Free(%sRow *row);\n\n", name, name);
             }
@@ -563,9 +563,8 @@ int TavrinExtended::write_query_definitions(const Query& q) {
                 // The block read goes to the row, which frees the one before.
                 format(R"c(    ret = %s_finish_row(stmt, &fetched, row, &held, err);
     if (ret == FUNC_SUCCESS) {
-        release_record(&row->held, &row->held_check);
+        release_held(&row->held);
         row->held = held;
-        row->held_check = held_check(held);
     }
 )c",
                        name);
@@ -580,7 +579,7 @@ int TavrinExtended::write_query_definitions(const Query& q) {
                 format(R"c(/* Frees the values held whole of a row of %s */
 void %s_Free(%sRow *row)
 {
-    release_record(&row->held, &row->held_check);
+    release_held(&row->held);
 )c",
                        name, name, name);
             if (whole_results(q)) {

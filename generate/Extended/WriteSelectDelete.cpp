@@ -21,7 +21,7 @@
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
 //     ...
-//     bind_result_row(&fetched, par);
+//     bind_result_row(&fetched, &stored);
 //     ...
 //
 // /* Delete data from User information */
@@ -68,6 +68,7 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
     write("{\n");
     write_statement_locals("sizeof(select_text) + " + std::to_string(where.size()),
                            lookup != nullptr ? static_cast<int>(lookup->fields.size()) : keys);
+    format("    %s stored;\n", names.record.c_str());
     write("    ResultRow fetched;\n");
     if (wholes != 0) write("    void *held = NULL;\n");
     write("    int ret;\n");
@@ -85,15 +86,20 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
 }
 
 // The end of select_<T>_ByKey, and of an insert that reads the row back
-// through RETURNING: the row fetched into par, or NOT_FOUND.
+// through RETURNING: the row fetched into a copy, `stored` (a local the
+// function declares), which becomes the record only when the whole row came:
+// a failure leaves the record as it was.
 //
-//     bind_result_row(&fetched, par);
+//     stored = *par;
+//     bind_result_row(&fetched, &stored);
 //     ...
+//     *par = stored;
 //     return no_error(err, FUNC_SUCCESS);
 // }
 void TavrinExtended::write_fetch_into_record() {
     write_lines(R"c(
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -104,9 +110,10 @@ void TavrinExtended::write_fetch_into_record() {
 )c");
     if (wholes == 0) {
         write_lines(R"c(
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -115,13 +122,13 @@ void TavrinExtended::write_fetch_into_record() {
         // The block the record held goes only after the new values came:
         // a key held whole may lie in it.
         write_lines(R"c(
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

@@ -454,7 +454,8 @@ int TavrinCode::write_struct_member(IColumn* column) {
         host->report_error("Duplicate member name", name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    format("    /* %s */\n", comment_text(column->comment()).c_str());
+    const std::string comment = comment_text(column->comment());
+    if (empty_member_comments || !comment.empty()) format("    /* %s */\n", comment.c_str());
     format("    %s %s", type.c_str(), member.c_str());
     const int size = string_buffer_size(column);
     if (size > 0) format("[%d]", size + 1);

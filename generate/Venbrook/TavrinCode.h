@@ -57,6 +57,9 @@ public:
     // Record structure ST_<T>.
     int write_struct(ITable* table);
     int write_struct_member(IColumn* column);
+    // Whether a member of a column without a comment gets "/*  */" over it:
+    // the plug-in's record does, the extended form's does not.
+    bool empty_member_comments = true;
 
     // The MYSQL_BIND assignments of one column into element `index` of
     // `array`, reaching the record member through `prefix`.

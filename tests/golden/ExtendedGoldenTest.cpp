@@ -233,9 +233,25 @@ TEST(ExtendedGolden, LookupNamedLikeAnotherFunction) {
     EXPECT_EQ("clash: select_Clash_ByKey", host.errors.front().detail);
 }
 
-// update_<T>_Fields names its columns by number, so that a table of more
-// than 64 columns (more than the bits of any integer) has a constant for
-// each and a choice of any of them.
+// A table and columns without a comment: the record is named after the
+// table, and no member has an empty comment over it.
+TEST(ExtendedGolden, NoEmptyComments) {
+    Table table("plain", "", {Column("id", 11, "int").key(), Column("note", 7, "varchar(20)").len(20).nullable(),
+                              Column("name", 7, "varchar(20)").len(20)});
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/");
+    tavrin::ExtendedGenerate generator(&host);
+    ASSERT_EQ(0, generator.generate(&table));
+    const std::string header = read_text((root / "plain.h").string());
+    std::filesystem::remove_all(root);
+    EXPECT_NE(std::string::npos, header.find("/* Record of plain */\n"));
+    EXPECT_EQ(std::string::npos, header.find("/*  */"));
+    EXPECT_EQ(std::string::npos, header.find("/* */"));
+}
+
+// update_<T>_Fields takes its columns as a flag member each, so that a
+// table of more than 64 columns (more than the bits of any integer) can
+// choose any of them.
 TEST(ExtendedGolden, FieldsOfAWideTable) {
     std::vector<Column> columns = {Column("id", 11, "int").key()};
     for (int i = 1; i <= 70; ++i) columns.push_back(Column("c" + std::to_string(i), 11, "int").nullable());
@@ -247,9 +263,7 @@ TEST(ExtendedGolden, FieldsOfAWideTable) {
     const std::string header = read_text((root / "wide.h").string());
     const std::string source = read_text((root / "wide.c").string());
     std::filesystem::remove_all(root);
-    EXPECT_NE(std::string::npos, header.find("#define FIELD_Wide_C1 1\n"));
-    EXPECT_NE(std::string::npos, header.find("#define FIELD_Wide_C70 70\n"));
-    EXPECT_NE(std::string::npos, source.find("    char chosen[70];\n"));
-    EXPECT_NE(std::string::npos, source.find("fields[i] > 70)"));
-    EXPECT_NE(std::string::npos, source.find("    if (chosen[69] && par->C70IsNull) {\n"));
+    EXPECT_NE(std::string::npos, header.find("typedef struct {\n    char C1;\n"));
+    EXPECT_NE(std::string::npos, header.find("    char C70;\n} FIELDS_Wide;\n"));
+    EXPECT_NE(std::string::npos, source.find("    if (fields->C70 && par->C70IsNull) {\n"));
 }

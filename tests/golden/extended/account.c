@@ -999,6 +999,33 @@ static int key_order(const void *a, const void *b)
     return x->Id < y->Id ? -1 : x->Id > y->Id;
 }
 
+/* Starts a record of Accounts */
+void init_Account(ST_Account *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->IdIsNull = 1;
+    par->NicknameIsNull = 1;
+    par->TinySIsNull = 1;
+    par->TinyUIsNull = 1;
+    par->CodeIsNull = 1;
+    par->SizeIsNull = 1;
+    par->SmallSIsNull = 1;
+    par->LevelIsNull = 1;
+    par->IntUIsNull = 1;
+    par->BigSIsNull = 1;
+    par->BigUIsNull = 1;
+    par->RatioIsNull = 1;
+    par->AmountIsNull = 1;
+    par->RealValueIsNull = 1;
+    par->BirthDateIsNull = 1;
+    par->StartTimeIsNull = 1;
+    par->CreatedAtIsNull = 1;
+    par->StampIsNull = 1;
+    par->MadeYearIsNull = 1;
+    par->BalanceIsNull = 1;
+    par->NotesIsNull = 1;
+}
+
 /* Insert data to Accounts */
 int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err)
 {
@@ -1034,6 +1061,7 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
     unsigned int i;
     unsigned int can;
     ResultRow fetched;
+    ST_Account stored;
     int ret;
 
     bind_record(all, par);
@@ -1133,19 +1161,23 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    /* The key the server gave the new row */
-    if (par->IdIsNull) {
-        par->Id = (unsigned long long)mysql_stmt_insert_id(stmt);
-        par->IdIsNull = 0;
-    }
     if ((can & SERVER_RETURNING) == 0) {
+        stored = *par;
+        /* The key the server gave the row, whatever asked for it */
+        if (mysql_stmt_insert_id(stmt) != 0) {
+            stored.Id = (unsigned long long)mysql_stmt_insert_id(stmt);
+            stored.IdIsNull = 0;
+        }
         end_statement(session, stmt);
-        /* The row as stored, read back by its key */
-        ret = select_Account_ByKey(hMysql, session, par, err);
-        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+        /* The row as stored, read back by its key into the copy */
+        ret = select_Account_ByKey(hMysql, session, &stored, err);
+        if (ret == FUNC_FAIL) return FUNC_FAIL;
+        *par = stored;
+        return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1153,9 +1185,10 @@ int insert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1171,6 +1204,7 @@ int upsert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, int *outc
     unsigned int set = 0;
     unsigned int i;
     my_ulonglong affected;
+    ST_Account stored;
     int ret;
 
     bind_record(all, par);
@@ -1396,15 +1430,18 @@ int upsert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, int *outc
         *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
         if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
     }
-    /* The key of the row, new or updated (LAST_INSERT_ID) */
+    stored = *par;
+    /* The key the server gave the row, whatever asked for it */
     if (mysql_stmt_insert_id(stmt) != 0) {
-        par->Id = (unsigned long long)mysql_stmt_insert_id(stmt);
-        par->IdIsNull = 0;
+        stored.Id = (unsigned long long)mysql_stmt_insert_id(stmt);
+        stored.IdIsNull = 0;
     }
     end_statement(session, stmt);
-    /* The row as stored, read back by its key */
-    ret = select_Account_ByKey(hMysql, session, par, err);
-    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+    /* The row as stored, read back by its key into the copy */
+    ret = select_Account_ByKey(hMysql, session, &stored, err);
+    if (ret == FUNC_FAIL) return FUNC_FAIL;
+    *par = stored;
+    return no_error(err, FUNC_SUCCESS);
 }
 
 /* Update data of Accounts */
@@ -1555,8 +1592,8 @@ int update_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
 }
 
 /* Update chosen data of Accounts */
-int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par, const unsigned int *fields,
-                          unsigned int field_count, DbError *err)
+int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par,
+                          const FIELDS_Account *fields, DbError *err)
 {
     char sql[422];
     size_t used = 0;
@@ -1566,143 +1603,137 @@ int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par, co
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[21];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 21) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update account Set ");
-    if (chosen[0]) {
+    if (fields->Email) {
         sql_item(sql, sizeof(sql), &used, set++, "email = ?");
         params[n++] = all[1];
     }
-    if (chosen[1] && par->NicknameIsNull) {
+    if (fields->Nickname && par->NicknameIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "nickname = NULL");
-    } else if (chosen[1]) {
+    } else if (fields->Nickname) {
         sql_item(sql, sizeof(sql), &used, set++, "nickname = ?");
         params[n++] = all[2];
     }
-    if (chosen[2] && par->TinySIsNull) {
+    if (fields->TinyS && par->TinySIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "tiny_s = NULL");
-    } else if (chosen[2]) {
+    } else if (fields->TinyS) {
         sql_item(sql, sizeof(sql), &used, set++, "tiny_s = ?");
         params[n++] = all[3];
     }
-    if (chosen[3] && par->TinyUIsNull) {
+    if (fields->TinyU && par->TinyUIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "tiny_u = NULL");
-    } else if (chosen[3]) {
+    } else if (fields->TinyU) {
         sql_item(sql, sizeof(sql), &used, set++, "tiny_u = ?");
         params[n++] = all[4];
     }
-    if (chosen[4] && par->CodeIsNull) {
+    if (fields->Code && par->CodeIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "code = NULL");
-    } else if (chosen[4]) {
+    } else if (fields->Code) {
         sql_item(sql, sizeof(sql), &used, set++, "code = ?");
         params[n++] = all[5];
     }
-    if (chosen[5] && par->SizeIsNull) {
+    if (fields->Size && par->SizeIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "size = NULL");
-    } else if (chosen[5]) {
+    } else if (fields->Size) {
         sql_item(sql, sizeof(sql), &used, set++, "size = ?");
         params[n++] = all[6];
     }
-    if (chosen[6] && par->SmallSIsNull) {
+    if (fields->SmallS && par->SmallSIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "small_s = NULL");
-    } else if (chosen[6]) {
+    } else if (fields->SmallS) {
         sql_item(sql, sizeof(sql), &used, set++, "small_s = ?");
         params[n++] = all[7];
     }
-    if (chosen[7] && par->LevelIsNull) {
+    if (fields->Level && par->LevelIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "level = DEFAULT");
-    } else if (chosen[7]) {
+    } else if (fields->Level) {
         sql_item(sql, sizeof(sql), &used, set++, "level = ?");
         params[n++] = all[8];
     }
-    if (chosen[8] && par->IntUIsNull) {
+    if (fields->IntU && par->IntUIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "int_u = NULL");
-    } else if (chosen[8]) {
+    } else if (fields->IntU) {
         sql_item(sql, sizeof(sql), &used, set++, "int_u = ?");
         params[n++] = all[9];
     }
-    if (chosen[9] && par->BigSIsNull) {
+    if (fields->BigS && par->BigSIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "big_s = NULL");
-    } else if (chosen[9]) {
+    } else if (fields->BigS) {
         sql_item(sql, sizeof(sql), &used, set++, "big_s = ?");
         params[n++] = all[10];
     }
-    if (chosen[10] && par->BigUIsNull) {
+    if (fields->BigU && par->BigUIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "big_u = NULL");
-    } else if (chosen[10]) {
+    } else if (fields->BigU) {
         sql_item(sql, sizeof(sql), &used, set++, "big_u = ?");
         params[n++] = all[11];
     }
-    if (chosen[11] && par->RatioIsNull) {
+    if (fields->Ratio && par->RatioIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "ratio = NULL");
-    } else if (chosen[11]) {
+    } else if (fields->Ratio) {
         sql_item(sql, sizeof(sql), &used, set++, "ratio = ?");
         params[n++] = all[12];
     }
-    if (chosen[12] && par->AmountIsNull) {
+    if (fields->Amount && par->AmountIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "amount = NULL");
-    } else if (chosen[12]) {
+    } else if (fields->Amount) {
         sql_item(sql, sizeof(sql), &used, set++, "amount = ?");
         params[n++] = all[13];
     }
-    if (chosen[13] && par->RealValueIsNull) {
+    if (fields->RealValue && par->RealValueIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "real_value = NULL");
-    } else if (chosen[13]) {
+    } else if (fields->RealValue) {
         sql_item(sql, sizeof(sql), &used, set++, "real_value = ?");
         params[n++] = all[14];
     }
-    if (chosen[14] && par->BirthDateIsNull) {
+    if (fields->BirthDate && par->BirthDateIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "birth_date = NULL");
-    } else if (chosen[14]) {
+    } else if (fields->BirthDate) {
         sql_item(sql, sizeof(sql), &used, set++, "birth_date = ?");
         params[n++] = all[15];
     }
-    if (chosen[15] && par->StartTimeIsNull) {
+    if (fields->StartTime && par->StartTimeIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "start_time = NULL");
-    } else if (chosen[15]) {
+    } else if (fields->StartTime) {
         sql_item(sql, sizeof(sql), &used, set++, "start_time = ?");
         params[n++] = all[16];
     }
-    if (chosen[16] && par->CreatedAtIsNull) {
+    if (fields->CreatedAt && par->CreatedAtIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "created_at = DEFAULT");
-    } else if (chosen[16]) {
+    } else if (fields->CreatedAt) {
         sql_item(sql, sizeof(sql), &used, set++, "created_at = ?");
         params[n++] = all[17];
     }
-    if (chosen[17] && par->StampIsNull) {
+    if (fields->Stamp && par->StampIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "stamp = NULL");
-    } else if (chosen[17]) {
+    } else if (fields->Stamp) {
         sql_item(sql, sizeof(sql), &used, set++, "stamp = ?");
         params[n++] = all[18];
     }
-    if (chosen[18] && par->MadeYearIsNull) {
+    if (fields->MadeYear && par->MadeYearIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "made_year = NULL");
-    } else if (chosen[18]) {
+    } else if (fields->MadeYear) {
         sql_item(sql, sizeof(sql), &used, set++, "made_year = ?");
         params[n++] = all[19];
     }
-    if (chosen[19] && par->BalanceIsNull) {
+    if (fields->Balance && par->BalanceIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "balance = DEFAULT");
-    } else if (chosen[19]) {
+    } else if (fields->Balance) {
         sql_item(sql, sizeof(sql), &used, set++, "balance = ?");
         params[n++] = all[20];
     }
-    if (chosen[20] && par->NotesIsNull) {
+    if (fields->Notes && par->NotesIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "notes = NULL");
-    } else if (chosen[20]) {
+    } else if (fields->Notes) {
         sql_item(sql, sizeof(sql), &used, set++, "notes = ?");
         params[n++] = all[21];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -1722,6 +1753,7 @@ int select_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
     MYSQL_BIND all[22];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Account stored;
     ResultRow fetched;
     int ret;
 
@@ -1733,7 +1765,8 @@ int select_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1741,9 +1774,10 @@ int select_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbE
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

@@ -144,74 +144,61 @@ static inline void db_session_free(DbSession *session)
 #endif
 
 /* Record of Accounts */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* A record starts from init_Account (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 typedef struct {
     /* Account number */
     unsigned long long Id;
     char IdIsNull;
     /* Login */
     char Email[65];
-    /*  */
     char Nickname[21];
     char NicknameIsNull;
-    /*  */
     signed char TinyS;
     char TinySIsNull;
-    /*  */
     unsigned char TinyU;
     char TinyUIsNull;
-    /*  */
     char Code[9];
     char CodeIsNull;
-    /*  */
     char Size[2];
     char SizeIsNull;
-    /*  */
     short SmallS;
     char SmallSIsNull;
     /* Level */
     int Level;
     char LevelIsNull;
-    /*  */
     unsigned int IntU;
     char IntUIsNull;
-    /*  */
     long long BigS;
     char BigSIsNull;
-    /*  */
     unsigned long long BigU;
     char BigUIsNull;
-    /*  */
     float Ratio;
     char RatioIsNull;
-    /*  */
     double Amount;
     char AmountIsNull;
-    /*  */
     double RealValue;
     char RealValueIsNull;
-    /*  */
     char BirthDate[11];
     char BirthDateIsNull;
-    /*  */
     char StartTime[11];
     char StartTimeIsNull;
     /* Created */
     char CreatedAt[20];
     char CreatedAtIsNull;
-    /*  */
     char Stamp[31];
     char StampIsNull;
-    /*  */
     short MadeYear;
     char MadeYearIsNull;
     /* Balance */
     char Balance[21];
     char BalanceIsNull;
-    /*  */
     char Notes[401];
     char NotesIsNull;
 }ST_Account;
@@ -225,6 +212,14 @@ typedef struct {
     unsigned long generation;
     int streamed;
 } CUR_Account;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key.  Every record starts here (or from zero bytes,
+ * ST_Account r = {0};, whose flags are 0): the caller then sets the members
+ * it gives and clears their flags. */
+void init_Account(ST_Account *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -260,36 +255,40 @@ int upsert_Account(MYSQL *hMysql, DbSession *session, ST_Account *par, int *outc
  * no row has the key. */
 int update_Account_ByKey(MYSQL *hMysql, DbSession *session, ST_Account *par, DbError *err);
 
-/* The columns update_Account_Fields sets, one constant each */
-#define FIELD_Account_Email 1
-#define FIELD_Account_Nickname 2
-#define FIELD_Account_TinyS 3
-#define FIELD_Account_TinyU 4
-#define FIELD_Account_Code 5
-#define FIELD_Account_Size 6
-#define FIELD_Account_SmallS 7
-#define FIELD_Account_Level 8
-#define FIELD_Account_IntU 9
-#define FIELD_Account_BigS 10
-#define FIELD_Account_BigU 11
-#define FIELD_Account_Ratio 12
-#define FIELD_Account_Amount 13
-#define FIELD_Account_RealValue 14
-#define FIELD_Account_BirthDate 15
-#define FIELD_Account_StartTime 16
-#define FIELD_Account_CreatedAt 17
-#define FIELD_Account_Stamp 18
-#define FIELD_Account_MadeYear 19
-#define FIELD_Account_Balance 20
-#define FIELD_Account_Notes 21
+/* The columns update_Account_Fields sets: a flag member for each column it
+ * may set, named as the record's member; 1 sets the column, as in
+ * &(FIELDS_Account){ .Email = 1 }.  Each table has a type of its own, so that
+ * the compiler refuses the columns of another table. */
+typedef struct {
+    char Email;
+    char Nickname;
+    char TinyS;
+    char TinyU;
+    char Code;
+    char Size;
+    char SmallS;
+    char Level;
+    char IntU;
+    char BigS;
+    char BigU;
+    char Ratio;
+    char Amount;
+    char RealValue;
+    char BirthDate;
+    char StartTime;
+    char CreatedAt;
+    char Stamp;
+    char MadeYear;
+    char Balance;
+    char Notes;
+} FIELDS_Account;
 
-/* Sets only the columns named in fields[] (field_count constants
- * FIELD_Account_*, in any order) of the row with the record's key, as
- * update_Account_ByKey sets them: a flagged column to NULL when it may be
- * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
- * HY024 for no constant or one of another table. */
-int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par, const unsigned int *fields,
-                          unsigned int field_count, DbError *err);
+/* Sets only the columns whose flag is 1 in *fields, of the row with the
+ * record's key, as update_Account_ByKey sets them: a flagged column to NULL
+ * when it may be NULL, else to its default.  NOT_FOUND when no row has the
+ * key; SQLSTATE HY024 when fields is NULL or names no column. */
+int update_Account_Fields(MYSQL *hMysql, DbSession *session, ST_Account *par,
+                          const FIELDS_Account *fields, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */

@@ -585,7 +585,7 @@ static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null,
 }
 
 /* Frees a chain of blocks of values held whole; each block begins with the
- * address of the next */
+ * address of the next.  A record's held is a chain of one block, or NULL. */
 static void release_held(void **held)
 {
     void *next;
@@ -594,22 +594,6 @@ static void release_held(void **held)
         free(*held);
         *held = next;
     }
-}
-
-/* The check that a record's held is a block of the record's own: its
- * address mixed with a mark, which a read sets beside it and which an
- * uninitialised record holds only by a chance of one in 2^32 */
-static size_t held_check(const void *held)
-{
-    return (size_t)held ^ (size_t)0x5C3A96E1u;
-}
-
-/* Frees the block that a record holds, when it is one of its own */
-static void release_record(void **held, size_t *check)
-{
-    if (*held != NULL && *check == held_check(*held)) release_held(held);
-    *held = NULL;
-    *check = held_check(NULL);
 }
 
 /* Every column of attachment */
@@ -625,7 +609,8 @@ static void bind_record(MYSQL_BIND *all, ST_Attachment *par)
     /* Bytes blob */
     bind_whole(&all[0], MYSQL_TYPE_BLOB, par->Data, par->DataLength);
     /* note text */
-    bind_whole(&all[1], MYSQL_TYPE_STRING, par->Note, par->NoteLength);
+    if (par->NoteIsNull) all[1].buffer_type = MYSQL_TYPE_NULL;
+    else bind_whole(&all[1], MYSQL_TYPE_STRING, par->Note, par->NoteLength);
 }
 
 /* The buffers of one row of the result */
@@ -774,6 +759,16 @@ static void update_how(const ST_Attachment *par, char *how)
 }
 #endif
 
+/* Starts a record of attachment */
+void init_Attachment(ST_Attachment *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->Data = NULL;
+    par->Note = NULL;
+    par->NoteIsNull = 1;
+    par->held = NULL;
+}
+
 /* Insert data to attachment */
 int insert_Attachment(MYSQL *hMysql, DbSession *session, ST_Attachment *par, DbError *err)
 {
@@ -879,8 +874,8 @@ int update_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *pa
 }
 
 /* Update chosen data of attachment */
-int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *par, const unsigned int *fields,
-                             unsigned int field_count, DbError *err)
+int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *par,
+                             const FIELDS_Attachment *fields, DbError *err)
 {
     char sql[54];
     size_t used = 0;
@@ -890,25 +885,19 @@ int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *p
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[1];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 1) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update attachment Set ");
-    if (chosen[0] && par->NoteIsNull) {
+    if (fields->Note && par->NoteIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "note = NULL");
-    } else if (chosen[0]) {
+    } else if (fields->Note) {
         sql_item(sql, sizeof(sql), &used, set++, "note = ?");
         params[n++] = all[1];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where data = ?");
     params[n++] = all[0];
 
@@ -928,6 +917,7 @@ int select_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *pa
     MYSQL_BIND all[2];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Attachment stored;
     ResultRow fetched;
     void *held = NULL;
     int ret;
@@ -940,7 +930,8 @@ int select_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *pa
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -948,13 +939,13 @@ int select_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *pa
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1219,7 +1210,7 @@ int count_Attachment(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_
 /* Frees the values held whole of attachment */
 void free_Attachment(ST_Attachment *par)
 {
-    release_record(&par->held, &par->held_check);
+    release_held(&par->held);
     par->Data = NULL;
     par->DataLength = 0;
     par->Note = NULL;

@@ -143,11 +143,15 @@ static inline void db_session_free(DbSession *session)
 
 #endif
 
-/* Record of  */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* Record of attachment */
+/* A record starts from init_Attachment (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 /* <Member>Length follows the member of every column of bytes and of every
  * value held whole: the number of bytes it holds.  Bytes are sent with that
  * length; read, a BINARY keeps the 0x00 bytes that pad it. */
@@ -158,16 +162,19 @@ static inline void db_session_free(DbSession *session)
  * - Written (insert, update, a key), the pointer is the caller's: a string
  *   literal or a buffer of the caller's is sent as it is, never copied,
  *   kept or freed.  NULL with the length 0 is the empty value.
- * - select_Attachment_ByKey reads the values into one block, which the
- *   member held owns, and then frees the block the record held before:
- *   read into twice, a record holds the second values, and nothing is
- *   lost.  The member held_check beside it tells a block of a read from
- *   whatever an uninitialised record holds, which is never freed: a record
- *   need not start zeroed (though ST_Attachment r = {0}; is a good habit).
+ * - select_Attachment_ByKey, the lookups and the insert that reads its row
+ *   back read the values into one block, which the member held owns, and
+ *   then free the block in held, the one the record's previous read
+ *   allocated: read into twice, a record holds the second values, and
+ *   nothing is lost.  held is NULL after init_Attachment and in a zeroed record;
+ *   anything else in it is taken for a block to free, so a record that
+ *   does not start from init_Attachment or zero bytes (declared without an
+ *   initialiser, say) must not be read into or freed.  A read that fails
+ *   frees nothing and leaves the record as it was.
  * - free_Attachment frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
  *   freed); again, it frees nothing.  A copy of a record shares its block:
- *   free one of the two.
+ *   free or read into one of the two, and give the other to init_Attachment.
  * - query_Attachment_Next reads the values of a page into blocks that the
  *   cursor owns, freed by the next call or by query_Attachment_Close: the
  *   records of a page hold NULL in held and need no free, and a value kept
@@ -176,15 +183,13 @@ typedef struct {
     /* Bytes */
     unsigned char *Data;
     unsigned long DataLength;
-    /*  */
     char *Note;
     unsigned long NoteLength;
     char NoteIsNull;
-    /* The block of the values held whole that select_Attachment_ByKey read
-     * into the record, or NULL, and its check; only free_Attachment and the
-     * reads touch them */
+    /* The block of the values held whole that the last read into the
+     * record allocated, or NULL (after init_Attachment, zeroing and
+     * free_Attachment); only free_Attachment and the reads touch it */
     void *held;
-    size_t held_check;
 }ST_Attachment;
 
 /* A query of attachment, open from query_Attachment or query_Attachment_Stream
@@ -197,6 +202,16 @@ typedef struct {
     int streamed;
     void *held;  /* the blocks of the values held whole of the page read last */
 } CUR_Attachment;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key; no value held whole and no block (held NULL).
+ * Every record starts here (or from zero bytes, ST_Attachment r = {0};, whose
+ * flags are 0): the caller then sets the members it gives and clears their
+ * flags.  It frees nothing: a record that holds a block is given to
+ * free_Attachment first. */
+void init_Attachment(ST_Attachment *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -228,16 +243,20 @@ int upsert_Attachment(MYSQL *hMysql, DbSession *session, ST_Attachment *par, int
  * no row has the key. */
 int update_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *par, DbError *err);
 
-/* The columns update_Attachment_Fields sets, one constant each */
-#define FIELD_Attachment_Note 1
+/* The columns update_Attachment_Fields sets: a flag member for each column it
+ * may set, named as the record's member; 1 sets the column, as in
+ * &(FIELDS_Attachment){ .Note = 1 }.  Each table has a type of its own, so
+ * that the compiler refuses the columns of another table. */
+typedef struct {
+    char Note;
+} FIELDS_Attachment;
 
-/* Sets only the columns named in fields[] (field_count constants
- * FIELD_Attachment_*, in any order) of the row with the record's key, as
- * update_Attachment_ByKey sets them: a flagged column to NULL when it may be
- * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
- * HY024 for no constant or one of another table. */
-int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *par, const unsigned int *fields,
-                             unsigned int field_count, DbError *err);
+/* Sets only the columns whose flag is 1 in *fields, of the row with the
+ * record's key, as update_Attachment_ByKey sets them: a flagged column to
+ * NULL when it may be NULL, else to its default.  NOT_FOUND when no row has
+ * the key; SQLSTATE HY024 when fields is NULL or names no column. */
+int update_Attachment_Fields(MYSQL *hMysql, DbSession *session, ST_Attachment *par,
+                             const FIELDS_Attachment *fields, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
@@ -309,11 +328,12 @@ void query_Attachment_Close(CUR_Attachment *cursor);
 int count_Attachment(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
                      unsigned int param_count, unsigned long long *count, DbError *err);
 
-/* Frees the block of values held whole that select_Attachment_ByKey read into
- * the record and sets held and every value held whole to NULL and 0; a
+/* Frees the block in held, the one the last read into the record
+ * allocated, and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block of its own (zeroed, uninitialised, or a record of a
- * page), it frees nothing. */
+ * that holds no block (from init_Attachment, zeroed, or a record of a page),
+ * it frees nothing.  A record that does not start from init_Attachment or
+ * zero bytes must not be given to it. */
 void free_Attachment(ST_Attachment *par);
 
 #ifdef __cplusplus

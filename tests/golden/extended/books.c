@@ -683,6 +683,12 @@ static void update_how(const ST_Books *par, char *how)
 }
 #endif
 
+/* Starts a record of books */
+void init_Books(ST_Books *par)
+{
+    memset(par, 0, sizeof(*par));
+}
+
 /* Insert data to books */
 int insert_Books(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError *err)
 {
@@ -784,8 +790,8 @@ int update_Books_ByKey(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError
 }
 
 /* Update chosen data of books */
-int update_Books_Fields(MYSQL *hMysql, DbSession *session, ST_Books *par, const unsigned int *fields,
-                        unsigned int field_count, DbError *err)
+int update_Books_Fields(MYSQL *hMysql, DbSession *session, ST_Books *par,
+                        const FIELDS_Books *fields, DbError *err)
 {
     char sql[68];
     size_t used = 0;
@@ -795,27 +801,21 @@ int update_Books_Fields(MYSQL *hMysql, DbSession *session, ST_Books *par, const 
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[2];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 2) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update books Set ");
-    if (chosen[0]) {
+    if (fields->Title) {
         sql_item(sql, sizeof(sql), &used, set++, "title = ?");
         params[n++] = all[1];
     }
-    if (chosen[1]) {
+    if (fields->Copies) {
         sql_item(sql, sizeof(sql), &used, set++, "copies = ?");
         params[n++] = all[2];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where isbn = ?");
     params[n++] = all[0];
 
@@ -835,6 +835,7 @@ int select_Books_ByKey(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError
     MYSQL_BIND all[3];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Books stored;
     ResultRow fetched;
     int ret;
 
@@ -846,7 +847,8 @@ int select_Books_ByKey(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -854,9 +856,10 @@ int select_Books_ByKey(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

@@ -143,17 +143,18 @@ static inline void db_session_free(DbSession *session)
 
 #endif
 
-/* Record of  */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* Record of books */
+/* A record starts from init_Books (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 typedef struct {
-    /*  */
     char Isbn[14];
-    /*  */
     char Title[201];
-    /*  */
     unsigned short Copies;
 }ST_Books;
 
@@ -166,6 +167,14 @@ typedef struct {
     unsigned long generation;
     int streamed;
 } CUR_Books;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key.  Every record starts here (or from zero bytes,
+ * ST_Books r = {0};, whose flags are 0): the caller then sets the members it
+ * gives and clears their flags. */
+void init_Books(ST_Books *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -197,17 +206,21 @@ int upsert_Books(MYSQL *hMysql, DbSession *session, ST_Books *par, int *outcome,
  * no row has the key. */
 int update_Books_ByKey(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError *err);
 
-/* The columns update_Books_Fields sets, one constant each */
-#define FIELD_Books_Title 1
-#define FIELD_Books_Copies 2
+/* The columns update_Books_Fields sets: a flag member for each column it may
+ * set, named as the record's member; 1 sets the column, as in
+ * &(FIELDS_Books){ .Title = 1 }.  Each table has a type of its own, so that
+ * the compiler refuses the columns of another table. */
+typedef struct {
+    char Title;
+    char Copies;
+} FIELDS_Books;
 
-/* Sets only the columns named in fields[] (field_count constants
- * FIELD_Books_*, in any order) of the row with the record's key, as
- * update_Books_ByKey sets them: a flagged column to NULL when it may be NULL,
- * else to its default.  NOT_FOUND when no row has the key; SQLSTATE HY024 for
- * no constant or one of another table. */
-int update_Books_Fields(MYSQL *hMysql, DbSession *session, ST_Books *par, const unsigned int *fields,
-                        unsigned int field_count, DbError *err);
+/* Sets only the columns whose flag is 1 in *fields, of the row with the
+ * record's key, as update_Books_ByKey sets them: a flagged column to NULL
+ * when it may be NULL, else to its default.  NOT_FOUND when no row has the
+ * key; SQLSTATE HY024 when fields is NULL or names no column. */
+int update_Books_Fields(MYSQL *hMysql, DbSession *session, ST_Books *par,
+                        const FIELDS_Books *fields, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */

@@ -342,7 +342,7 @@ static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null,
 }
 
 /* Frees a chain of blocks of values held whole; each block begins with the
- * address of the next */
+ * address of the next.  A record's held is a chain of one block, or NULL. */
 static void release_held(void **held)
 {
     void *next;
@@ -351,22 +351,6 @@ static void release_held(void **held)
         free(*held);
         *held = next;
     }
-}
-
-/* The check that a record's held is a block of the record's own: its
- * address mixed with a mark, which a read sets beside it and which an
- * uninitialised record holds only by a chance of one in 2^32 */
-static size_t held_check(const void *held)
-{
-    return (size_t)held ^ (size_t)0x5C3A96E1u;
-}
-
-/* Frees the block that a record holds, when it is one of its own */
-static void release_record(void **held, size_t *check)
-{
-    if (*held != NULL && *check == held_check(*held)) release_held(held);
-    *held = NULL;
-    *check = held_check(NULL);
 }
 
 /* The markers a list of count values is sent with: count up to 4, else the
@@ -1402,9 +1386,8 @@ int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow
     }
     ret = GetBlurb_finish_row(stmt, &fetched, row, &held, err);
     if (ret == FUNC_SUCCESS) {
-        release_record(&row->held, &row->held_check);
+        release_held(&row->held);
         row->held = held;
-        row->held_check = held_check(held);
     }
     end_statement(session, stmt);
     return ret == FUNC_SUCCESS ? no_error(err, FUNC_SUCCESS) : FUNC_FAIL;
@@ -1413,7 +1396,7 @@ int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow
 /* Frees the values held whole of a row of GetBlurb */
 void GetBlurb_Free(GetBlurbRow *row)
 {
-    release_record(&row->held, &row->held_check);
+    release_held(&row->held);
     row->Blurb = NULL;
     row->BlurbLength = 0;
 }
@@ -1427,7 +1410,8 @@ static void SetBlurb_bind(MYSQL_BIND *all, SetBlurbParams *par)
 {
     memset(all, 0, sizeof(MYSQL_BIND) * 2);
     /* books.blurb text */
-    bind_whole(&all[0], MYSQL_TYPE_STRING, par->Blurb, par->BlurbLength);
+    if (par->BlurbIsNull) all[0].buffer_type = MYSQL_TYPE_NULL;
+    else bind_whole(&all[0], MYSQL_TYPE_STRING, par->Blurb, par->BlurbLength);
     /* books.id int(10) unsigned */
     all[1].buffer_type   = MYSQL_TYPE_LONG;
     all[1].buffer        = &par->Id;

@@ -298,7 +298,6 @@ void SameAuthor_Close(SameAuthorCursor *cursor);
  *     ORDER BY loans DESC
  */
 typedef struct {
-    /*  */
     long long AtLeast;
 } BusyMembersParams;
 
@@ -480,10 +479,10 @@ typedef struct {
     char *Blurb;
     unsigned long BlurbLength;
     char BlurbIsNull;
-    /* The block of the values held whole that GetBlurb read into the row,
-     * or NULL, and its check; only GetBlurb and GetBlurb_Free touch them */
+    /* The block of the values held whole that GetBlurb read into the row
+     * last, or NULL in a zeroed row; only GetBlurb and GetBlurb_Free
+     * touch it */
     void *held;
-    size_t held_check;
 } GetBlurbRow;
 
 /* Reads the one row of the query into *row (the parameters are only read);
@@ -492,9 +491,10 @@ int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow
 
 /* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
  * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
- * length does not count; NULL and 0 for NULL.  The row owns them: the read
- * frees the block of the values it held before (a row need not start
- * zeroed), and the free below frees the last one and sets them to NULL. */
+ * length does not count; NULL and 0 for NULL.  The row owns them: a row
+ * starts zeroed (held NULL), a read frees the block in held, the one its
+ * previous read allocated, and the free below frees the last one and sets
+ * them to NULL. */
 void GetBlurb_Free(GetBlurbRow *row);
 
 /* SetBlurb (:execrows)

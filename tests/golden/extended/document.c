@@ -623,7 +623,7 @@ static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null,
 }
 
 /* Frees a chain of blocks of values held whole; each block begins with the
- * address of the next */
+ * address of the next.  A record's held is a chain of one block, or NULL. */
 static void release_held(void **held)
 {
     void *next;
@@ -632,22 +632,6 @@ static void release_held(void **held)
         free(*held);
         *held = next;
     }
-}
-
-/* The check that a record's held is a block of the record's own: its
- * address mixed with a mark, which a read sets beside it and which an
- * uninitialised record holds only by a chance of one in 2^32 */
-static size_t held_check(const void *held)
-{
-    return (size_t)held ^ (size_t)0x5C3A96E1u;
-}
-
-/* Frees the block that a record holds, when it is one of its own */
-static void release_record(void **held, size_t *check)
-{
-    if (*held != NULL && *check == held_check(*held)) release_held(held);
-    *held = NULL;
-    *check = held_check(NULL);
 }
 
 /* Every column of document */
@@ -674,13 +658,17 @@ static void bind_record(MYSQL_BIND *all, ST_Document *par)
     all[1].buffer        = (char *)par->Title;
     all[1].buffer_length = text_length(par->Title, sizeof(par->Title));
     /* Text mediumtext */
-    bind_whole(&all[2], MYSQL_TYPE_STRING, par->Body, par->BodyLength);
+    if (par->BodyIsNull) all[2].buffer_type = MYSQL_TYPE_NULL;
+    else bind_whole(&all[2], MYSQL_TYPE_STRING, par->Body, par->BodyLength);
     /* photo blob */
-    bind_whole(&all[3], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
+    if (par->PhotoIsNull) all[3].buffer_type = MYSQL_TYPE_NULL;
+    else bind_whole(&all[3], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
     /* tag varbinary(8) */
-    bind_bytes(&all[4], par->Tag, sizeof(par->Tag), par->TagLength);
+    if (par->TagIsNull) all[4].buffer_type = MYSQL_TYPE_NULL;
+    else bind_bytes(&all[4], par->Tag, sizeof(par->Tag), par->TagLength);
     /* essay varchar(2000) */
-    bind_whole(&all[5], MYSQL_TYPE_STRING, par->Essay, par->EssayLength);
+    if (par->EssayIsNull) all[5].buffer_type = MYSQL_TYPE_NULL;
+    else bind_whole(&all[5], MYSQL_TYPE_STRING, par->Essay, par->EssayLength);
     /* scan varbinary(5000) */
     bind_whole(&all[6], MYSQL_TYPE_BLOB, par->Scan, par->ScanLength);
     /* flags bit(12) */
@@ -915,6 +903,23 @@ static void update_how(const ST_Document *par, char *how)
 }
 #endif
 
+/* Starts a record of Documents */
+void init_Document(ST_Document *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->Body = NULL;
+    par->BodyIsNull = 1;
+    par->Photo = NULL;
+    par->PhotoIsNull = 1;
+    par->TagIsNull = 1;
+    par->Essay = NULL;
+    par->EssayIsNull = 1;
+    par->Scan = NULL;
+    par->FlagsIsNull = 1;
+    par->AddressIsNull = 1;
+    par->held = NULL;
+}
+
 /* Insert data to Documents */
 int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err)
 {
@@ -937,6 +942,7 @@ int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError
     unsigned int i;
     unsigned int can;
     ResultRow fetched;
+    ST_Document stored;
     void *held = NULL;
     int ret;
 
@@ -982,13 +988,17 @@ int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
     if ((can & SERVER_RETURNING) == 0) {
+        stored = *par;
         end_statement(session, stmt);
-        /* The row as stored, read back by its key */
-        ret = select_Document_ByKey(hMysql, session, par, err);
-        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+        /* The row as stored, read back by its key into the copy */
+        ret = select_Document_ByKey(hMysql, session, &stored, err);
+        if (ret == FUNC_FAIL) return FUNC_FAIL;
+        *par = stored;
+        return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -996,13 +1006,13 @@ int insert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1018,6 +1028,7 @@ int upsert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, int *ou
     unsigned int set = 0;
     unsigned int i;
     my_ulonglong affected;
+    ST_Document stored;
     int ret;
 
     bind_record(all, par);
@@ -1104,10 +1115,13 @@ int upsert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, int *ou
         *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
         if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
     }
+    stored = *par;
     end_statement(session, stmt);
-    /* The row as stored, read back by its key */
-    ret = select_Document_ByKey(hMysql, session, par, err);
-    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+    /* The row as stored, read back by its key into the copy */
+    ret = select_Document_ByKey(hMysql, session, &stored, err);
+    if (ret == FUNC_FAIL) return FUNC_FAIL;
+    *par = stored;
+    return no_error(err, FUNC_SUCCESS);
 }
 
 /* Update data of Documents */
@@ -1176,8 +1190,8 @@ int update_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
 }
 
 /* Update chosen data of Documents */
-int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par, const unsigned int *fields,
-                           unsigned int field_count, DbError *err)
+int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par,
+                           const FIELDS_Document *fields, DbError *err)
 {
     char sql[168];
     size_t used = 0;
@@ -1187,63 +1201,57 @@ int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par, 
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[8];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 8) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update document Set ");
-    if (chosen[0]) {
+    if (fields->Title) {
         sql_item(sql, sizeof(sql), &used, set++, "title = ?");
         params[n++] = all[1];
     }
-    if (chosen[1] && par->BodyIsNull) {
+    if (fields->Body && par->BodyIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "body = NULL");
-    } else if (chosen[1]) {
+    } else if (fields->Body) {
         sql_item(sql, sizeof(sql), &used, set++, "body = ?");
         params[n++] = all[2];
     }
-    if (chosen[2] && par->PhotoIsNull) {
+    if (fields->Photo && par->PhotoIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "photo = NULL");
-    } else if (chosen[2]) {
+    } else if (fields->Photo) {
         sql_item(sql, sizeof(sql), &used, set++, "photo = ?");
         params[n++] = all[3];
     }
-    if (chosen[3] && par->TagIsNull) {
+    if (fields->Tag && par->TagIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "tag = NULL");
-    } else if (chosen[3]) {
+    } else if (fields->Tag) {
         sql_item(sql, sizeof(sql), &used, set++, "tag = ?");
         params[n++] = all[4];
     }
-    if (chosen[4] && par->EssayIsNull) {
+    if (fields->Essay && par->EssayIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "essay = NULL");
-    } else if (chosen[4]) {
+    } else if (fields->Essay) {
         sql_item(sql, sizeof(sql), &used, set++, "essay = ?");
         params[n++] = all[5];
     }
-    if (chosen[5]) {
+    if (fields->Scan) {
         sql_item(sql, sizeof(sql), &used, set++, "scan = ?");
         params[n++] = all[6];
     }
-    if (chosen[6] && par->FlagsIsNull) {
+    if (fields->Flags && par->FlagsIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "flags = NULL");
-    } else if (chosen[6]) {
+    } else if (fields->Flags) {
         sql_item(sql, sizeof(sql), &used, set++, "flags = ?");
         params[n++] = all[7];
     }
-    if (chosen[7] && par->AddressIsNull) {
+    if (fields->Address && par->AddressIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "address = NULL");
-    } else if (chosen[7]) {
+    } else if (fields->Address) {
         sql_item(sql, sizeof(sql), &used, set++, "address = ?");
         params[n++] = all[8];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -1263,6 +1271,7 @@ int select_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
     MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Document stored;
     ResultRow fetched;
     void *held = NULL;
     int ret;
@@ -1275,7 +1284,8 @@ int select_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1283,13 +1293,13 @@ int select_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1554,7 +1564,7 @@ int count_Document(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BI
 /* Frees the values held whole of Documents */
 void free_Document(ST_Document *par)
 {
-    release_record(&par->held, &par->held_check);
+    release_held(&par->held);
     par->Body = NULL;
     par->BodyLength = 0;
     par->Photo = NULL;

@@ -144,10 +144,14 @@ static inline void db_session_free(DbSession *session)
 #endif
 
 /* Record of Documents */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* A record starts from init_Document (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 /* <Member>Length follows the member of every column of bytes and of every
  * value held whole: the number of bytes it holds.  Bytes are sent with that
  * length; read, a BINARY keeps the 0x00 bytes that pad it. */
@@ -158,16 +162,19 @@ static inline void db_session_free(DbSession *session)
  * - Written (insert, update, a key), the pointer is the caller's: a string
  *   literal or a buffer of the caller's is sent as it is, never copied,
  *   kept or freed.  NULL with the length 0 is the empty value.
- * - select_Document_ByKey reads the values into one block, which the
- *   member held owns, and then frees the block the record held before:
- *   read into twice, a record holds the second values, and nothing is
- *   lost.  The member held_check beside it tells a block of a read from
- *   whatever an uninitialised record holds, which is never freed: a record
- *   need not start zeroed (though ST_Document r = {0}; is a good habit).
+ * - select_Document_ByKey, the lookups and the insert that reads its row
+ *   back read the values into one block, which the member held owns, and
+ *   then free the block in held, the one the record's previous read
+ *   allocated: read into twice, a record holds the second values, and
+ *   nothing is lost.  held is NULL after init_Document and in a zeroed record;
+ *   anything else in it is taken for a block to free, so a record that
+ *   does not start from init_Document or zero bytes (declared without an
+ *   initialiser, say) must not be read into or freed.  A read that fails
+ *   frees nothing and leaves the record as it was.
  * - free_Document frees that block and sets held and every value held
  *   whole to NULL and 0 (a pointer the caller set is forgotten, never
  *   freed); again, it frees nothing.  A copy of a record shares its block:
- *   free one of the two.
+ *   free or read into one of the two, and give the other to init_Document.
  * - query_Document_Next reads the values of a page into blocks that the
  *   cursor owns, freed by the next call or by query_Document_Close: the
  *   records of a page hold NULL in held and need no free, and a value kept
@@ -182,32 +189,25 @@ typedef struct {
     char *Body;
     unsigned long BodyLength;
     char BodyIsNull;
-    /*  */
     unsigned char *Photo;
     unsigned long PhotoLength;
     char PhotoIsNull;
-    /*  */
     unsigned char Tag[8];
     unsigned long TagLength;
     char TagIsNull;
-    /*  */
     char *Essay;
     unsigned long EssayLength;
     char EssayIsNull;
-    /*  */
     unsigned char *Scan;
     unsigned long ScanLength;
-    /*  */
     unsigned long long Flags;
     char FlagsIsNull;
-    /*  */
     char Address[40];
     char AddressIsNull;
-    /* The block of the values held whole that select_Document_ByKey read
-     * into the record, or NULL, and its check; only free_Document and the
-     * reads touch them */
+    /* The block of the values held whole that the last read into the
+     * record allocated, or NULL (after init_Document, zeroing and
+     * free_Document); only free_Document and the reads touch it */
     void *held;
-    size_t held_check;
 }ST_Document;
 
 /* A query of document, open from query_Document or query_Document_Stream
@@ -220,6 +220,16 @@ typedef struct {
     int streamed;
     void *held;  /* the blocks of the values held whole of the page read last */
 } CUR_Document;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key; no value held whole and no block (held NULL).
+ * Every record starts here (or from zero bytes, ST_Document r = {0};, whose
+ * flags are 0): the caller then sets the members it gives and clears their
+ * flags.  It frees nothing: a record that holds a block is given to
+ * free_Document first. */
+void init_Document(ST_Document *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -257,23 +267,27 @@ int upsert_Document(MYSQL *hMysql, DbSession *session, ST_Document *par, int *ou
  * no row has the key. */
 int update_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, DbError *err);
 
-/* The columns update_Document_Fields sets, one constant each */
-#define FIELD_Document_Title 1
-#define FIELD_Document_Body 2
-#define FIELD_Document_Photo 3
-#define FIELD_Document_Tag 4
-#define FIELD_Document_Essay 5
-#define FIELD_Document_Scan 6
-#define FIELD_Document_Flags 7
-#define FIELD_Document_Address 8
+/* The columns update_Document_Fields sets: a flag member for each column it
+ * may set, named as the record's member; 1 sets the column, as in
+ * &(FIELDS_Document){ .Title = 1 }.  Each table has a type of its own, so
+ * that the compiler refuses the columns of another table. */
+typedef struct {
+    char Title;
+    char Body;
+    char Photo;
+    char Tag;
+    char Essay;
+    char Scan;
+    char Flags;
+    char Address;
+} FIELDS_Document;
 
-/* Sets only the columns named in fields[] (field_count constants
- * FIELD_Document_*, in any order) of the row with the record's key, as
- * update_Document_ByKey sets them: a flagged column to NULL when it may be
- * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
- * HY024 for no constant or one of another table. */
-int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par, const unsigned int *fields,
-                           unsigned int field_count, DbError *err);
+/* Sets only the columns whose flag is 1 in *fields, of the row with the
+ * record's key, as update_Document_ByKey sets them: a flagged column to NULL
+ * when it may be NULL, else to its default.  NOT_FOUND when no row has the
+ * key; SQLSTATE HY024 when fields is NULL or names no column. */
+int update_Document_Fields(MYSQL *hMysql, DbSession *session, ST_Document *par,
+                           const FIELDS_Document *fields, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
@@ -347,11 +361,12 @@ void query_Document_Close(CUR_Document *cursor);
 int count_Document(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND *params,
                    unsigned int param_count, unsigned long long *count, DbError *err);
 
-/* Frees the block of values held whole that select_Document_ByKey read into
- * the record and sets held and every value held whole to NULL and 0; a
+/* Frees the block in held, the one the last read into the record
+ * allocated, and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
- * that holds no block of its own (zeroed, uninitialised, or a record of a
- * page), it frees nothing. */
+ * that holds no block (from init_Document, zeroed, or a record of a page),
+ * it frees nothing.  A record that does not start from init_Document or
+ * zero bytes must not be given to it. */
 void free_Document(ST_Document *par);
 
 #ifdef __cplusplus

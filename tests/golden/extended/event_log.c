@@ -643,6 +643,13 @@ static void insert_how(const ST_EventLog *par, char *how)
     how[1] = COLUMN_VALUE;
 }
 
+/* Starts a record of event_log */
+void init_EventLog(ST_EventLog *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->LoggedAtIsNull = 1;
+}
+
 /* Insert data to event_log */
 int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError *err)
 {
@@ -658,6 +665,7 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
     unsigned int i;
     unsigned int can;
     ResultRow fetched;
+    ST_EventLog stored;
     int ret;
 
     bind_record(all, par);
@@ -682,7 +690,8 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
         return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -690,9 +699,10 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

@@ -781,6 +781,17 @@ static int key_order(const void *a, const void *b)
     return x->Id < y->Id ? -1 : x->Id > y->Id;
 }
 
+/* Starts a record of Books lent */
+void init_Loans(ST_Loans *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->IdIsNull = 1;
+    par->LoanedAtIsNull = 1;
+    par->DueOnIsNull = 1;
+    par->ReturnedAtIsNull = 1;
+    par->DaysLentIsNull = 1;
+}
+
 /* Insert data to Books lent */
 int insert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError *err)
 {
@@ -802,6 +813,7 @@ int insert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError *err)
     unsigned int i;
     unsigned int can;
     ResultRow fetched;
+    ST_Loans stored;
     int ret;
 
     bind_record(all, par);
@@ -837,19 +849,23 @@ int insert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError *err)
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    /* The key the server gave the new row */
-    if (par->IdIsNull) {
-        par->Id = (unsigned int)mysql_stmt_insert_id(stmt);
-        par->IdIsNull = 0;
-    }
     if ((can & SERVER_RETURNING) == 0) {
+        stored = *par;
+        /* The key the server gave the row, whatever asked for it */
+        if (mysql_stmt_insert_id(stmt) != 0) {
+            stored.Id = (unsigned int)mysql_stmt_insert_id(stmt);
+            stored.IdIsNull = 0;
+        }
         end_statement(session, stmt);
-        /* The row as stored, read back by its key */
-        ret = select_Loans_ByKey(hMysql, session, par, err);
-        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+        /* The row as stored, read back by its key into the copy */
+        ret = select_Loans_ByKey(hMysql, session, &stored, err);
+        if (ret == FUNC_FAIL) return FUNC_FAIL;
+        *par = stored;
+        return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -857,9 +873,10 @@ int insert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError *err)
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -875,6 +892,7 @@ int upsert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, int *outcome,
     unsigned int set = 0;
     unsigned int i;
     my_ulonglong affected;
+    ST_Loans stored;
     int ret;
 
     bind_record(all, par);
@@ -938,15 +956,18 @@ int upsert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, int *outcome,
         *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
         if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
     }
-    /* The key of the row, new or updated (LAST_INSERT_ID) */
+    stored = *par;
+    /* The key the server gave the row, whatever asked for it */
     if (mysql_stmt_insert_id(stmt) != 0) {
-        par->Id = (unsigned int)mysql_stmt_insert_id(stmt);
-        par->IdIsNull = 0;
+        stored.Id = (unsigned int)mysql_stmt_insert_id(stmt);
+        stored.IdIsNull = 0;
     }
     end_statement(session, stmt);
-    /* The row as stored, read back by its key */
-    ret = select_Loans_ByKey(hMysql, session, par, err);
-    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+    /* The row as stored, read back by its key into the copy */
+    ret = select_Loans_ByKey(hMysql, session, &stored, err);
+    if (ret == FUNC_FAIL) return FUNC_FAIL;
+    *par = stored;
+    return no_error(err, FUNC_SUCCESS);
 }
 
 /* Update data of Books lent */
@@ -999,8 +1020,8 @@ int update_Loans_ByKey(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError
 }
 
 /* Update chosen data of Books lent */
-int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par, const unsigned int *fields,
-                        unsigned int field_count, DbError *err)
+int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par,
+                        const FIELDS_Loans *fields, DbError *err)
 {
     char sql[145];
     size_t used = 0;
@@ -1010,49 +1031,43 @@ int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par, const 
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[6];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 6) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update loans Set ");
-    if (chosen[0]) {
+    if (fields->MemberId) {
         sql_item(sql, sizeof(sql), &used, set++, "member_id = ?");
         params[n++] = all[1];
     }
-    if (chosen[1]) {
+    if (fields->Day) {
         sql_item(sql, sizeof(sql), &used, set++, "day = ?");
         params[n++] = all[2];
     }
-    if (chosen[2]) {
+    if (fields->Isbn) {
         sql_item(sql, sizeof(sql), &used, set++, "isbn = ?");
         params[n++] = all[3];
     }
-    if (chosen[3] && par->LoanedAtIsNull) {
+    if (fields->LoanedAt && par->LoanedAtIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "loaned_at = DEFAULT");
-    } else if (chosen[3]) {
+    } else if (fields->LoanedAt) {
         sql_item(sql, sizeof(sql), &used, set++, "loaned_at = ?");
         params[n++] = all[4];
     }
-    if (chosen[4] && par->DueOnIsNull) {
+    if (fields->DueOn && par->DueOnIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "due_on = NULL");
-    } else if (chosen[4]) {
+    } else if (fields->DueOn) {
         sql_item(sql, sizeof(sql), &used, set++, "due_on = ?");
         params[n++] = all[5];
     }
-    if (chosen[5] && par->ReturnedAtIsNull) {
+    if (fields->ReturnedAt && par->ReturnedAtIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "returned_at = NULL");
-    } else if (chosen[5]) {
+    } else if (fields->ReturnedAt) {
         sql_item(sql, sizeof(sql), &used, set++, "returned_at = ?");
         params[n++] = all[6];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -1072,6 +1087,7 @@ int select_Loans_ByKey(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError
     MYSQL_BIND all[8];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Loans stored;
     ResultRow fetched;
     int ret;
 
@@ -1083,7 +1099,8 @@ int select_Loans_ByKey(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1091,9 +1108,10 @@ int select_Loans_ByKey(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1130,6 +1148,7 @@ int select_Loans_ByMemberIdDay(MYSQL *hMysql, DbSession *session, ST_Loans *par,
     MYSQL_BIND all[8];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
+    ST_Loans stored;
     ResultRow fetched;
     int ret;
 
@@ -1142,7 +1161,8 @@ int select_Loans_ByMemberIdDay(MYSQL *hMysql, DbSession *session, ST_Loans *par,
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1150,9 +1170,10 @@ int select_Loans_ByMemberIdDay(MYSQL *hMysql, DbSession *session, ST_Loans *par,
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

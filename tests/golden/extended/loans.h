@@ -144,30 +144,26 @@ static inline void db_session_free(DbSession *session)
 #endif
 
 /* Record of Books lent */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* A record starts from init_Loans (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 typedef struct {
-    /*  */
     unsigned int Id;
     char IdIsNull;
-    /*  */
     unsigned int MemberId;
-    /*  */
     char Day[11];
-    /*  */
     char Isbn[14];
-    /*  */
     char LoanedAt[20];
     char LoanedAtIsNull;
-    /*  */
     char DueOn[11];
     char DueOnIsNull;
-    /*  */
     char ReturnedAt[20];
     char ReturnedAtIsNull;
-    /*  */
     int DaysLent;
     char DaysLentIsNull;
 }ST_Loans;
@@ -181,6 +177,14 @@ typedef struct {
     unsigned long generation;
     int streamed;
 } CUR_Loans;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key.  Every record starts here (or from zero bytes,
+ * ST_Loans r = {0};, whose flags are 0): the caller then sets the members it
+ * gives and clears their flags. */
+void init_Loans(ST_Loans *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -216,21 +220,25 @@ int upsert_Loans(MYSQL *hMysql, DbSession *session, ST_Loans *par, int *outcome,
  * no row has the key. */
 int update_Loans_ByKey(MYSQL *hMysql, DbSession *session, ST_Loans *par, DbError *err);
 
-/* The columns update_Loans_Fields sets, one constant each */
-#define FIELD_Loans_MemberId 1
-#define FIELD_Loans_Day 2
-#define FIELD_Loans_Isbn 3
-#define FIELD_Loans_LoanedAt 4
-#define FIELD_Loans_DueOn 5
-#define FIELD_Loans_ReturnedAt 6
+/* The columns update_Loans_Fields sets: a flag member for each column it may
+ * set, named as the record's member; 1 sets the column, as in
+ * &(FIELDS_Loans){ .MemberId = 1 }.  Each table has a type of its own, so
+ * that the compiler refuses the columns of another table. */
+typedef struct {
+    char MemberId;
+    char Day;
+    char Isbn;
+    char LoanedAt;
+    char DueOn;
+    char ReturnedAt;
+} FIELDS_Loans;
 
-/* Sets only the columns named in fields[] (field_count constants
- * FIELD_Loans_*, in any order) of the row with the record's key, as
- * update_Loans_ByKey sets them: a flagged column to NULL when it may be NULL,
- * else to its default.  NOT_FOUND when no row has the key; SQLSTATE HY024 for
- * no constant or one of another table. */
-int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par, const unsigned int *fields,
-                        unsigned int field_count, DbError *err);
+/* Sets only the columns whose flag is 1 in *fields, of the row with the
+ * record's key, as update_Loans_ByKey sets them: a flagged column to NULL
+ * when it may be NULL, else to its default.  NOT_FOUND when no row has the
+ * key; SQLSTATE HY024 when fields is NULL or names no column. */
+int update_Loans_Fields(MYSQL *hMysql, DbSession *session, ST_Loans *par,
+                        const FIELDS_Loans *fields, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */

@@ -622,7 +622,7 @@ static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null,
 }
 
 /* Frees a chain of blocks of values held whole; each block begins with the
- * address of the next */
+ * address of the next.  A record's held is a chain of one block, or NULL. */
 static void release_held(void **held)
 {
     void *next;
@@ -631,22 +631,6 @@ static void release_held(void **held)
         free(*held);
         *held = next;
     }
-}
-
-/* The check that a record's held is a block of the record's own: its
- * address mixed with a mark, which a read sets beside it and which an
- * uninitialised record holds only by a chance of one in 2^32 */
-static size_t held_check(const void *held)
-{
-    return (size_t)held ^ (size_t)0x5C3A96E1u;
-}
-
-/* Frees the block that a record holds, when it is one of its own */
-static void release_record(void **held, size_t *check)
-{
-    if (*held != NULL && *check == held_check(*held)) release_held(held);
-    *held = NULL;
-    *check = held_check(NULL);
 }
 
 /* Every column of members */
@@ -699,7 +683,8 @@ static void bind_record(MYSQL_BIND *all, ST_Members *par)
     all[7].buffer        = (char *)par->ChangedAt;
     all[7].buffer_length = text_length(par->ChangedAt, sizeof(par->ChangedAt));
     /* remarks text */
-    bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
+    if (par->RemarksIsNull) all[8].buffer_type = MYSQL_TYPE_NULL;
+    else bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
 }
 
 /* The buffers of one row of the result */
@@ -929,6 +914,20 @@ static int key_order(const void *a, const void *b)
     return x->Id < y->Id ? -1 : x->Id > y->Id;
 }
 
+/* Starts a record of Members of the library */
+void init_Members(ST_Members *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->IdIsNull = 1;
+    par->CardNoIsNull = 1;
+    par->SponsorIdIsNull = 1;
+    par->JoinedAtIsNull = 1;
+    par->ChangedAtIsNull = 1;
+    par->Remarks = NULL;
+    par->RemarksIsNull = 1;
+    par->held = NULL;
+}
+
 /* Insert data to Members of the library */
 int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *err)
 {
@@ -951,6 +950,7 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
     unsigned int i;
     unsigned int can;
     ResultRow fetched;
+    ST_Members stored;
     void *held = NULL;
     int ret;
 
@@ -995,19 +995,23 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    /* The key the server gave the new row */
-    if (par->IdIsNull) {
-        par->Id = (unsigned int)mysql_stmt_insert_id(stmt);
-        par->IdIsNull = 0;
-    }
     if ((can & SERVER_RETURNING) == 0) {
+        stored = *par;
+        /* The key the server gave the row, whatever asked for it */
+        if (mysql_stmt_insert_id(stmt) != 0) {
+            stored.Id = (unsigned int)mysql_stmt_insert_id(stmt);
+            stored.IdIsNull = 0;
+        }
         end_statement(session, stmt);
-        /* The row as stored, read back by its key */
-        ret = select_Members_ByKey(hMysql, session, par, err);
-        return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+        /* The row as stored, read back by its key into the copy */
+        ret = select_Members_ByKey(hMysql, session, &stored, err);
+        if (ret == FUNC_FAIL) return FUNC_FAIL;
+        *par = stored;
+        return no_error(err, FUNC_SUCCESS);
     }
     /* The row as stored, from RETURNING */
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1015,13 +1019,13 @@ int insert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, DbError *
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1037,6 +1041,7 @@ int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outc
     unsigned int set = 0;
     unsigned int i;
     my_ulonglong affected;
+    ST_Members stored;
     int ret;
 
     bind_record(all, par);
@@ -1120,15 +1125,18 @@ int upsert_Members(MYSQL *hMysql, DbSession *session, ST_Members *par, int *outc
         *outcome = affected == 1 ? DB_INSERTED : affected == 0 ? DB_UNCHANGED : DB_UPDATED;
         if (affected == 1 && (hMysql->client_flag & CLIENT_FOUND_ROWS) != 0) *outcome = DB_INSERTED_OR_UNCHANGED;
     }
-    /* The key of the row, new or updated (LAST_INSERT_ID) */
+    stored = *par;
+    /* The key the server gave the row, whatever asked for it */
     if (mysql_stmt_insert_id(stmt) != 0) {
-        par->Id = (unsigned int)mysql_stmt_insert_id(stmt);
-        par->IdIsNull = 0;
+        stored.Id = (unsigned int)mysql_stmt_insert_id(stmt);
+        stored.IdIsNull = 0;
     }
     end_statement(session, stmt);
-    /* The row as stored, read back by its key */
-    ret = select_Members_ByKey(hMysql, session, par, err);
-    return ret == NOT_FOUND ? no_error(err, FUNC_SUCCESS) : ret;
+    /* The row as stored, read back by its key into the copy */
+    ret = select_Members_ByKey(hMysql, session, &stored, err);
+    if (ret == FUNC_FAIL) return FUNC_FAIL;
+    *par = stored;
+    return no_error(err, FUNC_SUCCESS);
 }
 
 /* Update data of Members of the library */
@@ -1193,8 +1201,8 @@ int update_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
 }
 
 /* Update chosen data of Members of the library */
-int update_Members_Fields(MYSQL *hMysql, DbSession *session, ST_Members *par, const unsigned int *fields,
-                          unsigned int field_count, DbError *err)
+int update_Members_Fields(MYSQL *hMysql, DbSession *session, ST_Members *par,
+                          const FIELDS_Members *fields, DbError *err)
 {
     char sql[198];
     size_t used = 0;
@@ -1204,61 +1212,55 @@ int update_Members_Fields(MYSQL *hMysql, DbSession *session, ST_Members *par, co
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[8];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 8) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update members Set ");
-    if (chosen[0]) {
+    if (fields->Email) {
         sql_item(sql, sizeof(sql), &used, set++, "email = ?");
         params[n++] = all[1];
     }
-    if (chosen[1] && par->CardNoIsNull) {
+    if (fields->CardNo && par->CardNoIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "card_no = NULL");
-    } else if (chosen[1]) {
+    } else if (fields->CardNo) {
         sql_item(sql, sizeof(sql), &used, set++, "card_no = ?");
         params[n++] = all[2];
     }
-    if (chosen[2]) {
+    if (fields->FamilyName) {
         sql_item(sql, sizeof(sql), &used, set++, "family_name = ?");
         params[n++] = all[3];
     }
-    if (chosen[3]) {
+    if (fields->GivenName) {
         sql_item(sql, sizeof(sql), &used, set++, "given_name = ?");
         params[n++] = all[4];
     }
-    if (chosen[4] && par->SponsorIdIsNull) {
+    if (fields->SponsorId && par->SponsorIdIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "sponsor_id = NULL");
-    } else if (chosen[4]) {
+    } else if (fields->SponsorId) {
         sql_item(sql, sizeof(sql), &used, set++, "sponsor_id = ?");
         params[n++] = all[5];
     }
-    if (chosen[5] && par->JoinedAtIsNull) {
+    if (fields->JoinedAt && par->JoinedAtIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "joined_at = DEFAULT");
-    } else if (chosen[5]) {
+    } else if (fields->JoinedAt) {
         sql_item(sql, sizeof(sql), &used, set++, "joined_at = ?");
         params[n++] = all[6];
     }
-    if (chosen[6] && par->ChangedAtIsNull) {
+    if (fields->ChangedAt && par->ChangedAtIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "changed_at = DEFAULT");
-    } else if (chosen[6]) {
+    } else if (fields->ChangedAt) {
         sql_item(sql, sizeof(sql), &used, set++, "changed_at = ?");
         params[n++] = all[7];
     }
-    if (chosen[7] && par->RemarksIsNull) {
+    if (fields->Remarks && par->RemarksIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "remarks = NULL");
-    } else if (chosen[7]) {
+    } else if (fields->Remarks) {
         sql_item(sql, sizeof(sql), &used, set++, "remarks = ?");
         params[n++] = all[8];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -1278,6 +1280,7 @@ int select_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
     MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Members stored;
     ResultRow fetched;
     void *held = NULL;
     int ret;
@@ -1290,7 +1293,8 @@ int select_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1298,13 +1302,13 @@ int select_Members_ByKey(MYSQL *hMysql, DbSession *session, ST_Members *par, DbE
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1341,6 +1345,7 @@ int select_Members_ByCardNo(MYSQL *hMysql, DbSession *session, ST_Members *par, 
     MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Members stored;
     ResultRow fetched;
     void *held = NULL;
     int ret;
@@ -1355,7 +1360,8 @@ int select_Members_ByCardNo(MYSQL *hMysql, DbSession *session, ST_Members *par, 
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1363,13 +1369,13 @@ int select_Members_ByCardNo(MYSQL *hMysql, DbSession *session, ST_Members *par, 
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1382,6 +1388,7 @@ int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, D
     MYSQL_BIND all[9];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_Members stored;
     ResultRow fetched;
     void *held = NULL;
     int ret;
@@ -1394,7 +1401,8 @@ int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, D
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1402,13 +1410,13 @@ int select_Members_ByEmail(MYSQL *hMysql, DbSession *session, ST_Members *par, D
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1421,6 +1429,7 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
     MYSQL_BIND all[9];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
+    ST_Members stored;
     ResultRow fetched;
     void *held = NULL;
     int ret;
@@ -1434,7 +1443,8 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -1442,13 +1452,13 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(stmt, &fetched, par, &held, err);
+    ret = finish_result_row(stmt, &fetched, &stored, &held, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
-    /* The values of an earlier read go; the record holds the new block */
-    release_record(&par->held, &par->held_check);
-    par->held = held;
-    par->held_check = held_check(held);
+    /* The block of the record's previous read goes; the record holds the new one */
+    release_held(&par->held);
+    stored.held = held;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 
@@ -1704,9 +1714,8 @@ int select_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
                     failed = 1;
                     break;
                 }
-                release_record(&(*match)->held, &(*match)->held_check);
+                release_held(&(*match)->held);
                 copy.held = held;
-                copy.held_check = held_check(held);
                 if (found != NULL) found[*match - rows] = 1;
                 **match = copy;
                 got++;
@@ -1842,7 +1851,7 @@ int count_Members(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIN
 /* Frees the values held whole of Members of the library */
 void free_Members(ST_Members *par)
 {
-    release_record(&par->held, &par->held_check);
+    release_held(&par->held);
     par->Remarks = NULL;
     par->RemarksLength = 0;
 }

@@ -677,6 +677,13 @@ static void update_how(const ST_Order *par, char *how)
 }
 #endif
 
+/* Starts a record of Orders * / of the shop */
+void init_Order(ST_Order *par)
+{
+    memset(par, 0, sizeof(*par));
+    par->DescIsNull = 1;
+}
+
 /* Insert data to Orders * / of the shop */
 int insert_Order(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError *err)
 {
@@ -787,8 +794,8 @@ int update_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
 }
 
 /* Update chosen data of Orders * / of the shop */
-int update_Order_Fields(MYSQL *hMysql, DbSession *session, ST_Order *par, const unsigned int *fields,
-                        unsigned int field_count, DbError *err)
+int update_Order_Fields(MYSQL *hMysql, DbSession *session, ST_Order *par,
+                        const FIELDS_Order *fields, DbError *err)
 {
     char sql[74];
     size_t used = 0;
@@ -798,25 +805,19 @@ int update_Order_Fields(MYSQL *hMysql, DbSession *session, ST_Order *par, const 
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[1];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 1) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update `order` Set ");
-    if (chosen[0] && par->DescIsNull) {
+    if (fields->Desc && par->DescIsNull) {
         sql_item(sql, sizeof(sql), &used, set++, "`desc` = NULL");
-    } else if (chosen[0]) {
+    } else if (fields->Desc) {
         sql_item(sql, sizeof(sql), &used, set++, "`desc` = ?");
         params[n++] = all[2];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where `group` = ? And `line no` = ?");
     params[n++] = all[0];
     params[n++] = all[1];
@@ -837,6 +838,7 @@ int select_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
     MYSQL_BIND all[3];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
+    ST_Order stored;
     ResultRow fetched;
     int ret;
 
@@ -849,7 +851,8 @@ int select_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -857,9 +860,10 @@ int select_Order_ByKey(MYSQL *hMysql, DbSession *session, ST_Order *par, DbError
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

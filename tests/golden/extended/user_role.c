@@ -632,6 +632,12 @@ static void insert_how(const ST_UserRole *par, char *how)
     (void)par;
 }
 
+/* Starts a record of Users and roles */
+void init_UserRole(ST_UserRole *par)
+{
+    memset(par, 0, sizeof(*par));
+}
+
 /* Insert data to Users and roles */
 int insert_UserRole(MYSQL *hMysql, DbSession *session, ST_UserRole *par, DbError *err)
 {
@@ -709,6 +715,7 @@ int select_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, D
     MYSQL_BIND all[2];
     MYSQL_BIND params[2];
     MYSQL_STMT *stmt;
+    ST_UserRole stored;
     ResultRow fetched;
     int ret;
 
@@ -721,7 +728,8 @@ int select_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, D
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -729,9 +737,10 @@ int select_UserRole_ByKey(MYSQL *hMysql, DbSession *session, ST_UserRole *par, D
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

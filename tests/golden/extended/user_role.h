@@ -144,10 +144,14 @@ static inline void db_session_free(DbSession *session)
 #endif
 
 /* Record of Users and roles */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* A record starts from init_UserRole (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 typedef struct {
     /* User */
     int UserId;
@@ -164,6 +168,14 @@ typedef struct {
     unsigned long generation;
     int streamed;
 } CUR_UserRole;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key.  Every record starts here (or from zero bytes,
+ * ST_UserRole r = {0};, whose flags are 0): the caller then sets the members
+ * it gives and clears their flags. */
+void init_UserRole(ST_UserRole *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the

@@ -674,6 +674,12 @@ static int key_order(const void *a, const void *b)
     return x->Id < y->Id ? -1 : x->Id > y->Id;
 }
 
+/* Starts a record of Users */
+void init_UserZh(ST_UserZh *par)
+{
+    memset(par, 0, sizeof(*par));
+}
+
 /* Insert data to Users */
 int insert_UserZh(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbError *err)
 {
@@ -767,8 +773,8 @@ int update_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbErr
 }
 
 /* Update chosen data of Users */
-int update_UserZh_Fields(MYSQL *hMysql, DbSession *session, ST_UserZh *par, const unsigned int *fields,
-                         unsigned int field_count, DbError *err)
+int update_UserZh_Fields(MYSQL *hMysql, DbSession *session, ST_UserZh *par,
+                         const FIELDS_UserZh *fields, DbError *err)
 {
     char sql[49];
     size_t used = 0;
@@ -778,23 +784,17 @@ int update_UserZh_Fields(MYSQL *hMysql, DbSession *session, ST_UserZh *par, cons
     MYSQL_STMT *stmt;
     unsigned int set = 0;
     my_ulonglong matched;
-    char chosen[1];
-    unsigned int i;
 
-    memset(chosen, 0, sizeof(chosen));
-    if (field_count == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-    for (i = 0; i < field_count; i++) {
-        if (fields[i] < 1 || fields[i] > 1) return keep_error(err, FUNC_FAIL, 0, "HY024", "No such column");
-        chosen[fields[i] - 1] = 1;
-    }
+    if (fields == NULL) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
 
     bind_record(all, par);
     memset(params, 0, sizeof(params));
     sql_put(sql, sizeof(sql), &used, "Update user_zh Set ");
-    if (chosen[0]) {
+    if (fields->Name) {
         sql_item(sql, sizeof(sql), &used, set++, "name = ?");
         params[n++] = all[1];
     }
+    if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
     sql_put(sql, sizeof(sql), &used, " Where id = ?");
     params[n++] = all[0];
 
@@ -814,6 +814,7 @@ int select_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbErr
     MYSQL_BIND all[2];
     MYSQL_BIND params[1];
     MYSQL_STMT *stmt;
+    ST_UserZh stored;
     ResultRow fetched;
     int ret;
 
@@ -825,7 +826,8 @@ int select_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbErr
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
-    bind_result_row(&fetched, par);
+    stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
+    bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
     ret = mysql_stmt_fetch(stmt);
     if (ret == 1) return end_failed(session, stmt, err);
@@ -833,9 +835,10 @@ int select_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbErr
         end_statement(session, stmt);
         return no_error(err, NOT_FOUND);
     }
-    ret = finish_result_row(&fetched, par, err);
+    ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
     if (ret != FUNC_SUCCESS) return ret;
+    *par = stored;
     return no_error(err, FUNC_SUCCESS);
 }
 

@@ -144,14 +144,17 @@ static inline void db_session_free(DbSession *session)
 #endif
 
 /* Record of Users */
-/* <Member>IsNull follows the member of every column that may be NULL or
+/* A record starts from init_UserZh (or from zero bytes), before anything
+ * else is done with it.
+ * <Member>IsNull follows the member of every column that may be NULL or
  * that the server fills in.  Read, it is 1 exactly when the column is NULL.
  * Written, 1 leaves the column to the server's default (or its next
- * auto-increment key) where it has one, and makes it NULL otherwise. */
+ * auto-increment key) where it has one, and makes it NULL otherwise; the
+ * member it follows (and its length) is then not sent, whatever it holds.
+ * A function on one record that returns FUNC_FAIL leaves it as it was. */
 typedef struct {
     /* Key */
     int Id;
-    /*  */
     char Name[21];
 }ST_UserZh;
 
@@ -164,6 +167,14 @@ typedef struct {
     unsigned long generation;
     int streamed;
 } CUR_UserZh;
+
+/* Makes the record one to start from: every member 0 or empty, and the flag
+ * <Member>IsNull of every column that may be NULL or that the server fills in
+ * set to 1, so that a column the caller leaves alone goes in as NULL, as its
+ * default or with a new key.  Every record starts here (or from zero bytes,
+ * ST_UserZh r = {0};, whose flags are 0): the caller then sets the members it
+ * gives and clears their flags. */
+void init_UserZh(ST_UserZh *par);
 
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -195,16 +206,20 @@ int upsert_UserZh(MYSQL *hMysql, DbSession *session, ST_UserZh *par, int *outcom
  * no row has the key. */
 int update_UserZh_ByKey(MYSQL *hMysql, DbSession *session, ST_UserZh *par, DbError *err);
 
-/* The columns update_UserZh_Fields sets, one constant each */
-#define FIELD_UserZh_Name 1
+/* The columns update_UserZh_Fields sets: a flag member for each column it may
+ * set, named as the record's member; 1 sets the column, as in
+ * &(FIELDS_UserZh){ .Name = 1 }.  Each table has a type of its own, so that
+ * the compiler refuses the columns of another table. */
+typedef struct {
+    char Name;
+} FIELDS_UserZh;
 
-/* Sets only the columns named in fields[] (field_count constants
- * FIELD_UserZh_*, in any order) of the row with the record's key, as
- * update_UserZh_ByKey sets them: a flagged column to NULL when it may be
- * NULL, else to its default.  NOT_FOUND when no row has the key; SQLSTATE
- * HY024 for no constant or one of another table. */
-int update_UserZh_Fields(MYSQL *hMysql, DbSession *session, ST_UserZh *par, const unsigned int *fields,
-                         unsigned int field_count, DbError *err);
+/* Sets only the columns whose flag is 1 in *fields, of the row with the
+ * record's key, as update_UserZh_ByKey sets them: a flagged column to NULL
+ * when it may be NULL, else to its default.  NOT_FOUND when no row has the
+ * key; SQLSTATE HY024 when fields is NULL or names no column. */
+int update_UserZh_Fields(MYSQL *hMysql, DbSession *session, ST_UserZh *par,
+                         const FIELDS_UserZh *fields, DbError *err);
 
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */

@@ -43,17 +43,15 @@ static void clear_member(ST_Members *m)
     memset(m, 0, sizeof(*m));
 }
 
+/* A new member as a program writes one: init_Members, then the columns it
+ * gives; the others are NULL or the server's */
 static void new_member(ST_Members *m, const char *email, const char *family, const char *given)
 {
-    clear_member(m);
-    m->IdIsNull = 1;
+    free_Members(m);
+    init_Members(m);
     set_text(m->Email, email);
-    m->CardNoIsNull = 1;
     set_text(m->FamilyName, family);
     set_text(m->GivenName, given);
-    m->SponsorIdIsNull = 1;
-    m->JoinedAtIsNull = 1;
-    m->ChangedAtIsNull = 1;
 }
 
 static unsigned int page_ids(CUR_Members *cursor, unsigned int *ids, unsigned int size)
@@ -94,6 +92,7 @@ static void members(void)
         static const char remarks[] = "founding member";
         ada.Remarks = (char *)remarks;
         ada.RemarksLength = 15;
+        ada.RemarksIsNull = 0;
         expect_result(insert_Members(db, session, &ada, &err), FUNC_SUCCESS);
         /* The text read back lies in the record's own block, the caller's
          * is neither kept nor freed */
@@ -214,6 +213,7 @@ static void members(void)
         if (strcmp(stored.text, "Deirdre") != 0) failure("upsert stored %s", stored.text);
         if (sql_count(db, "Select Count(*) From members") != 4) failure("upsert added a row");
     }
+    m.RemarksIsNull = 0;  /* '': a value, read back into a block */
     expect_result(upsert_Members(db, session, &m, NULL, &err), FUNC_SUCCESS);  /* no outcome wanted */
     if (m.held == NULL) failure("upsert read no block");
 
@@ -311,28 +311,27 @@ static void books_and_loans(void)
     set_text(again.DueOn, "2030-01-01");      /* not chosen: stays */
     again.ReturnedAtIsNull = 1;               /* chosen: NULL */
     {
-        const unsigned int fields[] = {FIELD_Loans_ReturnedAt};
-        expect_result(update_Loans_Fields(db, session, &again, fields, 1, &err), FUNC_SUCCESS);
+        FIELDS_Loans fields = {0};
+        fields.ReturnedAt = 1;
+        expect_result(update_Loans_Fields(db, session, &again, &fields, &err), FUNC_SUCCESS);
         if (!sql_value(db, "Select returned_at From loans Where id = %u", loan.Id).is_null)
             failure("returned_at not set to NULL");
         before = sql_value(db, "Select due_on From loans Where id = %u", loan.Id);
         if (strcmp(before.text, "2027-01-22") != 0) failure("a column not chosen changed: due_on %s", before.text);
     }
     {
-        const unsigned int fields[] = {FIELD_Loans_DueOn, FIELD_Loans_ReturnedAt};
+        const FIELDS_Loans fields = {.DueOn = 1, .ReturnedAt = 1};
+        const FIELDS_Loans none = {0};
         again.ReturnedAtIsNull = 0;
         set_text(again.ReturnedAt, "2027-01-05 09:00:00");
-        expect_result(update_Loans_Fields(db, session, &again, fields, 2, &err), FUNC_SUCCESS);
+        expect_result(update_Loans_Fields(db, session, &again, &fields, &err), FUNC_SUCCESS);
         before = sql_value(db, "Select Concat(due_on, ' ', returned_at) From loans Where id = %u", loan.Id);
         if (strcmp(before.text, "2030-01-01 2027-01-05 09:00:00") != 0) failure("chosen columns: %s", before.text);
         again.Id = 999999;
-        expect_result(update_Loans_Fields(db, session, &again, fields, 2, &err), NOT_FOUND);
-    }
-    {
-        const unsigned int bad[] = {999};
-        expect_result(update_Loans_Fields(db, session, &again, bad, 1, &err), FUNC_FAIL);
+        expect_result(update_Loans_Fields(db, session, &again, &fields, &err), NOT_FOUND);
+        expect_result(update_Loans_Fields(db, session, &again, &none, &err), FUNC_FAIL);
         expect_error(err, 0, "HY024");
-        expect_result(update_Loans_Fields(db, session, &again, bad, 0, &err), FUNC_FAIL);
+        expect_result(update_Loans_Fields(db, session, &again, NULL, &err), FUNC_FAIL);
         expect_error(err, 0, "HY024");
     }
 
@@ -386,6 +385,106 @@ static void books_and_loans(void)
     free_Members(&ada);
 }
 
+/* Snapshots of a record, compared byte for byte */
+#define expect_unchanged(record, snapshot)                                                     \
+    do {                                                                                       \
+        if (memcmp(&(record), &(snapshot), sizeof(record)) != 0) failure("a failure changed the record"); \
+    } while (0)
+
+/* A function that fails leaves the caller's record as it was, on every path;
+ * the key the server gives comes back whatever asked for it. */
+static void failures_keep_the_record(void)
+{
+    ST_Members ada, m, snapshot;
+    ST_Loans loan, loan_snapshot;
+    FIELDS_Members sponsor = {0};
+    DbError err;
+    int outcome;
+
+    run_sql(db, "Set foreign_key_checks = 0");
+    run_sql(db, "Delete From loans");
+    run_sql(db, "Delete From members");
+    run_sql(db, "Set foreign_key_checks = 1");
+    init_Members(&ada);
+    init_Members(&m);
+    new_member(&ada, "ada@example.org", "Lovelace", "Ada");
+    expect_result(insert_Members(db, session, &ada, &err), FUNC_SUCCESS);
+
+    step = "a failed insert (1062) leaves the key to the server: a retry does not store key 0";
+    run_sql(db, "Set sql_mode = Concat(@@sql_mode, ',NO_AUTO_VALUE_ON_ZERO')");
+    new_member(&m, "ada@example.org", "Other", "Ada");
+    memcpy(&snapshot, &m, sizeof(m));
+    expect_result(insert_Members(db, session, &m, &err), FUNC_FAIL);
+    expect_error(err, 1062, "23000");
+    expect_unchanged(m, snapshot);
+    set_text(m.Email, "ada.other@example.org");
+    expect_result(insert_Members(db, session, &m, &err), FUNC_SUCCESS);
+    if (m.Id == 0 || m.IdIsNull) failure("the retry stored key %u", m.Id);
+    if (sql_count(db, "Select Count(*) From members Where id = 0") != 0) failure("a row of key 0");
+    run_sql(db, "Set sql_mode = Default");
+
+    step = "a failed insert, upsert, update (1452) leaves the record as it was";
+    new_member(&m, "eve@example.org", "Eve", "Eve");
+    m.SponsorId = 999999;
+    m.SponsorIdIsNull = 0;
+    memcpy(&snapshot, &m, sizeof(m));
+    expect_result(insert_Members(db, session, &m, &err), FUNC_FAIL);
+    expect_error(err, 1452, "23000");
+    expect_unchanged(m, snapshot);
+    expect_result(upsert_Members(db, session, &m, &outcome, &err), FUNC_FAIL);
+    expect_error(err, 1452, "23000");
+    expect_unchanged(m, snapshot);
+    free_Members(&m);
+    m = ada;  /* the same block: ada's, read into neither */
+    m.SponsorId = 999999;
+    m.SponsorIdIsNull = 0;
+    memcpy(&snapshot, &m, sizeof(m));
+    expect_result(update_Members_ByKey(db, session, &m, &err), FUNC_FAIL);
+    expect_error(err, 1452, "23000");
+    expect_unchanged(m, snapshot);
+    sponsor.SponsorId = 1;
+    expect_result(update_Members_Fields(db, session, &m, &sponsor, &err), FUNC_FAIL);
+    expect_error(err, 1452, "23000");
+    expect_unchanged(m, snapshot);
+    init_Members(&m);
+
+    step = "a loan of a member that does not exist (1452): the record keeps its flags";
+    init_Loans(&loan);
+    loan.MemberId = 999999;
+    set_text(loan.Day, "2027-02-01");
+    set_text(loan.Isbn, "9780000000001");
+    memcpy(&loan_snapshot, &loan, sizeof(loan));
+    expect_result(insert_Loans(db, session, &loan, &err), FUNC_FAIL);
+    expect_error(err, 1452, "23000");
+    expect_unchanged(loan, loan_snapshot);
+
+    step = "a record that sends key 0 gets the key the server gives (default sql_mode)";
+    new_member(&m, "zero@example.org", "Zero", "Zed");
+    m.Id = 0;
+    m.IdIsNull = 0;  /* as a zeroed record has it */
+    expect_result(insert_Members(db, session, &m, &err), FUNC_SUCCESS);
+    if (m.Id == 0 || m.IdIsNull) failure("insert_Members kept key 0");
+    if (sql_count(db, "Select Count(*) From members Where id = %u And email = 'zero@example.org'", m.Id) != 1)
+        failure("the key %u in the record is not the row's", m.Id);
+
+    step = "a key given by the caller stays";
+    new_member(&m, "given@example.org", "Given", "Key");
+    m.Id = 4242;
+    m.IdIsNull = 0;
+    expect_result(insert_Members(db, session, &m, &err), FUNC_SUCCESS);
+    expect_member_uint(m.Id, 4242);
+
+    step = "init_Members: every column the server fills or that may be NULL is flagged";
+    free_Members(&m);
+    memset(&m, 'Z', sizeof(m));
+    init_Members(&m);
+    if (!m.IdIsNull || !m.CardNoIsNull || !m.SponsorIdIsNull || !m.JoinedAtIsNull || !m.ChangedAtIsNull ||
+        !m.RemarksIsNull || m.Remarks != NULL || m.RemarksLength != 0 || m.held != NULL || m.Email[0] != '\0')
+        failure("init_Members left a flag clear, a value or a block");
+    free_Members(&ada);
+    free_Members(&m);
+}
+
 int main(int argc, char **argv)
 {
     int run;
@@ -401,6 +500,7 @@ int main(int argc, char **argv)
         printf("[%s] %s\n", TABLE, run == 0 ? "without a session" : run == 1 ? "with a session" : "without RETURNING");
         members();
         books_and_loans();
+        failures_keep_the_record();
         if (session != NULL) db_session_free(session);
     }
     mysql_close(db);

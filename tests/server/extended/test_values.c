@@ -644,7 +644,6 @@ static void test_ownership(MYSQL *db)
     ST_ValPage r = {0}, copy, page[PAGE_SIZE], keep;
     CUR_ValPage cursor;
     char *mine = make_ascii(100);
-    char *first;
     unsigned int rows, i, pages;
     int id;
 
@@ -670,12 +669,11 @@ static void test_ownership(MYSQL *db)
     r.BodyLength = 100;
     expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
     expect_whole("Body", r.Body, r.BodyLength, "a string literal", 16);
-    first = r.Body;
     r.Id = 2;
     expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
     expect_whole("Body", r.Body, r.BodyLength, mine, 100);
     if (r.Body == mine) failure("the value read is the caller's buffer");
-    /* first was freed by the read; LeakSanitizer shows that none is lost */
+    /* the first block was freed by the read; LeakSanitizer shows that none is lost */
     r.Id = 99;
     expect_result(select_ValPage_ByKey(db, session, &r, &err), NOT_FOUND);
     expect_whole("Body after NOT_FOUND", r.Body, r.BodyLength, mine, 100);
@@ -688,18 +686,29 @@ static void test_ownership(MYSQL *db)
     memset(&copy, 0, sizeof(copy));
     free_ValPage(&copy);
 
-    step = "a record that was never initialised: its garbage is never freed";
-    for (i = 0; i < 2; ++i) {
-        /* as a stack record holds whatever was there: garbage, or a block of
-         * another record (the copy above held r's, freed since) */
-        if (i == 0) memset(&copy, GARBAGE, sizeof(copy));
-        else copy.held = first, copy.held_check = ~(size_t)0;
-        copy.Id = 2;
-        expect_result(select_ValPage_ByKey(db, session, &copy, &err), FUNC_SUCCESS);
-        expect_whole("Body", copy.Body, copy.BodyLength, mine, 100);
-        free_ValPage(&copy);
-        if (copy.held != NULL || copy.Body != NULL) failure("free_ValPage left a value");
-    }
+    step = "a record from init_ValPage holds no block and reads as a zeroed one";
+    memset(&copy, GARBAGE, sizeof(copy));
+    init_ValPage(&copy);
+    if (copy.held != NULL || copy.Body != NULL || copy.BodyLength != 0 || !copy.BodyIsNull || copy.Id != 0)
+        failure("init_ValPage left a value, a block or a flag clear");
+    copy.Id = 2;
+    expect_result(select_ValPage_ByKey(db, session, &copy, &err), FUNC_SUCCESS);
+    expect_whole("Body", copy.Body, copy.BodyLength, mine, 100);
+    free_ValPage(&copy);
+
+    step = "a copy given to init_ValPage is read into; the block of the original stays";
+    r.Id = 1;
+    expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
+    copy = r;
+    init_ValPage(&copy);
+    copy.Id = 2;
+    expect_result(select_ValPage_ByKey(db, session, &copy, &err), FUNC_SUCCESS);
+    expect_whole("Body of the copy", copy.Body, copy.BodyLength, mine, 100);
+    /* ASan: r's block was not freed by the copy's read */
+    expect_whole("Body of the original", r.Body, r.BodyLength, "a string literal", 16);
+    if (r.held == NULL || r.held == copy.held) failure("the copy's read took the original's block");
+    free_ValPage(&copy);
+    free_ValPage(&r);
 
     step = "pages read twice into the same array; a record of a page read by key";
     for (id = 10; id < 75; ++id) {
@@ -743,15 +752,17 @@ static void test_ownership(MYSQL *db)
     expect_result(query_ValPage_Next(&cursor, page, &rows, &err), FUNC_SUCCESS);
     query_ValPage_Close(&cursor);
 
-    step = "a read that fails while it takes a value: the record points into no freed block";
-    memset(&r, 0, sizeof(r));
+    step = "a read that fails while it takes a value leaves the record as it was";
+    init_ValPage(&r);
     r.Id = 1;
     expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
     fetch_column_fails = 1;
     r.Id = 2;
+    memcpy(&keep, &r, sizeof(r));
     expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_FAIL);
     fetch_column_fails = 0;
-    if (r.Body != NULL || r.BodyLength != 0) failure("a failed read left Body pointing into the block it freed");
+    if (memcmp(&keep, &r, sizeof(r)) != 0) failure("a failed read changed the record");
+    expect_whole("Body of the read before", r.Body, r.BodyLength, "a string literal", 16);
     expect_result(select_ValPage_ByKey(db, session, &r, &err), FUNC_SUCCESS);
     expect_whole("Body read again", r.Body, r.BodyLength, mine, 100);
     free_ValPage(&r);
@@ -763,7 +774,7 @@ static void test_ownership(MYSQL *db)
 static void test_cut(MYSQL *db)
 {
     DbError err;
-    ST_ValCut c, page[PAGE_SIZE];
+    ST_ValCut c, before, page[PAGE_SIZE];
     CUR_ValCut cursor;
     unsigned int rows;
     static const struct {
@@ -783,10 +794,12 @@ static void test_cut(MYSQL *db)
     expect_member_text(c.Name, "abcdefghijklmnopqrst");
     for (i = 0; i < FIELD_COUNT(cases); ++i) {
         run_sql(db, "INSERT INTO val_cut VALUES (%u, %s)", i + 2, cases[i].values);
-        fill_garbage(c);
         c.Id = (int)i + 2;
+        memcpy(&before, &c, sizeof(c));  /* the row of id 1, read above */
         expect_result(select_ValCut_ByKey(db, session, &c, &err), FUNC_FAIL);
         expect_error(err, 0, "01004");
+        /* no half row: the members read before the one cut are not kept */
+        if (memcmp(&before, &c, sizeof(c)) != 0) failure("a read that failed (01004) changed the record");
         if (strstr(err.message, cases[i].column) == NULL || strstr(err.message, "column") == NULL)
             failure("the message \"%s\" does not name the column %s", err.message, cases[i].column);
         run_sql(db, "DELETE FROM val_cut WHERE id = %u", i + 2);
@@ -831,6 +844,39 @@ static void test_unsendable(MYSQL *db)
     r.BodyIsNull = 1;  /* not sent: NULL */
     expect_result(insert_ValPage(db, session, &r, &err), FUNC_SUCCESS);
     expect_member_int(sql_count(db, "SELECT body IS NULL FROM val_page WHERE id = 500"), 1);
+
+    step = "a flagged member is neither read nor refused, whatever its length holds";
+    {
+        ST_ValAll a;
+        FIELDS_ValAll chosen;
+        const char *stored = "SELECT tag IS NULL AND tiny IS NULL AND code IS NULL AND title = '%s'"
+                             " FROM val_all WHERE id = UNHEX(REPEAT('7E', 16))";
+        int outcome;
+        init_ValAll(&a);
+        memset(a.Id, 0x7E, 16);
+        a.IdLength = 16;
+        set_text(a.Title, "flagged");
+        a.TagLength = 1000;  /* beyond its array */
+        a.CodeLength = 99;
+        a.TinyLength = 5;    /* and no pointer */
+        expect_result(insert_ValAll(db, session, &a, &err), FUNC_SUCCESS);
+        expect_member_int(sql_count(db, stored, "flagged"), 1);
+        a.TagLength = 1000, a.CodeLength = 99, a.TinyLength = 5;  /* garbage again, after any read back */
+        set_text(a.Title, "updated");
+        expect_result(update_ValAll_ByKey(db, session, &a, &err), FUNC_SUCCESS);
+        expect_member_int(sql_count(db, stored, "updated"), 1);
+        a.TagLength = 1000, a.CodeLength = 99, a.TinyLength = 5;
+        memset(&chosen, 0, sizeof(chosen));
+        chosen.Tag = chosen.Code = chosen.Tiny = chosen.Title = 1;
+        set_text(a.Title, "chosen");
+        expect_result(update_ValAll_Fields(db, session, &a, &chosen, &err), FUNC_SUCCESS);
+        expect_member_int(sql_count(db, stored, "chosen"), 1);
+        set_text(a.Title, "upserted");
+        expect_result(upsert_ValAll(db, session, &a, &outcome, &err), FUNC_SUCCESS);
+        expect_member_int(sql_count(db, stored, "upserted"), 1);
+        expect_result(delete_ValAll_ByKey(db, session, &a, &err), FUNC_SUCCESS);
+        free_ValAll(&a);
+    }
 }
 
 /* --- Pages of long texts, other statements in between ------------------------- */

@@ -366,7 +366,8 @@ static void test_whole(MYSQL *db, DbSession *session)
     if (ids[1] != ids[0] + 1 || ids[2] != ids[1] + 1) failure("AddDoc keys %llu %llu %llu", ids[0], ids[1], ids[2]);
 
     step = "GetDoc";
-    fill_garbage(row);  /* held and held_check too: never freed */
+    fill_garbage(row);
+    row.held = NULL;  /* a row starts with no block: a read frees the one in held */
     key.Id = (unsigned int)ids[0];
     expect_result(GetDoc(db, session, &key, &row, &err), FUNC_SUCCESS);
     expect_member_uint(row.BodyLength, sizeof(body));
