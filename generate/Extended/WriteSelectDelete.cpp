@@ -21,6 +21,7 @@
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
 //     ...
+//     if (result_moved(session, stmt, select_shape, "user_info", err)) return FUNC_FAIL;
 //     bind_result_row(&fetched, par);
 //     ...
 //
@@ -87,11 +88,13 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
 // The end of select_<T>_ByKey, and of an insert that reads the row back
 // through RETURNING: the row fetched into par, or NOT_FOUND.
 //
+//     if (result_moved(session, stmt, select_shape, "user_info", err)) return FUNC_FAIL;
 //     bind_result_row(&fetched, par);
 //     ...
 //     return no_error(err, FUNC_SUCCESS);
 // }
 void TavrinExtended::write_fetch_into_record() {
+    write_moved_check("    ", "select_shape", "return FUNC_FAIL;");
     write_lines(R"c(
     bind_result_row(&fetched, par);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);

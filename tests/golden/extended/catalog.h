@@ -370,6 +370,92 @@ int MembersIn_Next(MembersInCursor *cursor, MembersInRow *row, DbError *err);
 /* Ends a query; closing it again does nothing. */
 void MembersIn_Close(MembersInCursor *cursor);
 
+/* MembersByEmail (:many)
+ * The members of a list of e-mail addresses (a slice of texts), every column.
+ *     SELECT * FROM members WHERE email IN (?) ORDER BY id
+ */
+typedef struct {
+    /* members.email: Count texts at Email[0], the caller's; EmailLengths[i] is the
+     * length of Email[i], or EmailLengths is NULL for texts ended by a 0 byte; a
+     * NULL text is sent as NULL */
+    const char *const *Email;
+    const unsigned long *EmailLengths;
+    unsigned int EmailCount;
+} MembersByEmailParams;
+
+typedef struct {
+    /* members.id */
+    unsigned int Id;
+    /* members.email */
+    char Email[257];
+    /* members.name */
+    char Name[321];
+    char NameIsNull;
+    /* members.joined */
+    char Joined[11];
+} MembersByEmailRow;
+
+/* An open query of MembersByEmail, ended by MembersByEmail_Close.
+ * The members are the generated code's. */
+typedef struct {
+    MYSQL_STMT *stmt;
+    DbSession *session;
+    DbStatement taken;
+    unsigned long generation;
+} MembersByEmailCursor;
+
+/* Opens the query (the parameters are only read, and may go once it is
+ * open); its rows are read whole into the client.  The close ends it, also
+ * after a failure. */
+int MembersByEmail(MYSQL *hMysql, DbSession *session, MembersByEmailParams *par,
+                   MembersByEmailCursor *cursor, DbError *err);
+
+/* The next row of an open query into *row; NOT_FOUND when no row is left. */
+int MembersByEmail_Next(MembersByEmailCursor *cursor, MembersByEmailRow *row, DbError *err);
+
+/* Ends a query; closing it again does nothing. */
+void MembersByEmail_Close(MembersByEmailCursor *cursor);
+
+/* LoanAndBook (:one)
+ * A loan with every column of its book.
+ *     SELECT l.loaned_at, b.* FROM loans l JOIN books b ON b.id = l.book_id WHERE l.id = ?
+ */
+typedef struct {
+    /* l.id */
+    unsigned long long Id;
+} LoanAndBookParams;
+
+typedef struct {
+    /* l.loaned_at */
+    char LoanedAt[20];
+    /* b.id */
+    unsigned int Id;
+    /* b.title */
+    char Title[801];
+    /* b.author */
+    char Author[321];
+    char AuthorIsNull;
+    /* b.blurb */
+    char *Blurb;
+    unsigned long BlurbLength;
+    char BlurbIsNull;
+    /* The block of the values held whole that LoanAndBook read into the row,
+     * or NULL, and its check; only LoanAndBook and LoanAndBook_Free touch them */
+    void *held;
+    size_t held_check;
+} LoanAndBookRow;
+
+/* Reads the one row of the query into *row (the parameters are only read);
+ * NOT_FOUND when there is none, FUNC_FAIL (21000) when there is more. */
+int LoanAndBook(MYSQL *hMysql, DbSession *session, LoanAndBookParams *par, LoanAndBookRow *row, DbError *err);
+
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The row owns them: the read
+ * frees the block of the values it held before (a row need not start
+ * zeroed), and the free below frees the last one and sets them to NULL. */
+void LoanAndBook_Free(LoanAndBookRow *row);
+
 /* OpenLoans (:many)
  * The loans not returned, of one member or, when member is NULL, of all.
  *     SELECT id, member_id, book_id FROM loans
