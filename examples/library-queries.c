@@ -1,5 +1,6 @@
 /* The README's "Your own queries": the loans of a member since a day, a
- * loan returned, and the members of a list of keys, with the functions that
+ * loan returned, the members of a list of keys and of a list of e-mail
+ * addresses, with the functions that
  * corvenda-gen --queries examples/library-queries.sql writes.
  *     cc -std=c99 library-queries.c out/library-queries.c $(mariadb_config --cflags --libs) -Iout */
 #include <stdio.h>
@@ -21,6 +22,10 @@ int main(void)
     MembersInParams which;
     MembersInCursor members;
     MembersInRow member;
+    const char *emails[] = {"ada@example.org", "cy@example.org"};
+    MembersByEmailParams by_email = {emails, NULL, 2};   /* NULL: no lengths, texts end with 0 */
+    MembersByEmailCursor found;
+    MembersByEmailRow who;
 
     /* The connection and the database library as ~/.my.cnf's [client] says */
     mysql_options(db, MYSQL_READ_DEFAULT_GROUP, "client");
@@ -44,6 +49,11 @@ int main(void)
     if (MembersIn(db, &session, &which, &members, &err) != FUNC_SUCCESS) goto failed;
     while (MembersIn_Next(&members, &member, &err) == FUNC_SUCCESS) printf("member %u: %s\n", member.Id, member.Email);
     MembersIn_Close(&members);
+
+    if (MembersByEmail(db, &session, &by_email, &found, &err) != FUNC_SUCCESS) goto failed;
+    while (MembersByEmail_Next(&found, &who, &err) == FUNC_SUCCESS)
+        printf("member %u: %s since %s\n", who.Id, who.Email, who.Joined);
+    MembersByEmail_Close(&found);
 
     db_session_free(&session);
     mysql_close(db);

@@ -12,3 +12,6 @@ UPDATE loans SET returned_at = NOW() WHERE id = ?;
 
 -- name: MembersIn :many
 SELECT id, email FROM members WHERE id IN (/*slice*/?);
+
+-- name: MembersByEmail :many
+SELECT * FROM members WHERE email IN (/*slice*/?) ORDER BY id;

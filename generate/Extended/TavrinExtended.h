@@ -368,6 +368,8 @@ public:
     // (whole_room, whole_value, release_held); all for a table.
     bool held_binds = true;
     bool held_reads = true;
+    // Whether the source reads rows (result_moved): always for a table.
+    bool result_helpers = true;
     // The statement helpers (WriteSession.cpp): the session's statements,
     // run_statement, the statements a query takes and gives back.
     void write_statement_helpers();
@@ -382,6 +384,16 @@ public:
     int write_row_helpers(ITable* table, const RowHelpers& row);
     int record_param_bind(IColumn* column);
     void write_held_helpers();
+    // The check of a read's result against the columns generated for
+    // (result_moved), and the letters of a record's columns for it: 'n' a
+    // number member, 'b' bits, 'v' any other value.
+    void write_result_check();
+    std::string result_shape(ITable* table);
+    void write_moved_check(const char* indent, const std::string& shape_name, const char* then);
+    int shape_item(IColumn* column);
+    std::string shape;
+    // The C literal of the table's name, which the check's failures name.
+    std::string read_name;
     int result_bind_item(IColumn* column);
     int truncation_check(IColumn* column);
     int room_item(IColumn* column);

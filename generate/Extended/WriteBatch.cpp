@@ -857,7 +857,10 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
         qsort(order, end - start, sizeof(*order), key_order);
         stmt = run_statement(hMysql, session, sql, used, params, end - start, 0, 0, err);
         if (stmt == NULL) break;
-        memset(&row, 0, sizeof(row));
+)c",
+           key_fields.front(), key_fields.front());
+    write_moved_check("        ", "select_shape", "break;");
+    format(R"c(        memset(&row, 0, sizeof(row));
         bind_result_row(&fetched, &row);
         if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) {
             end_failed(session, stmt, err);
@@ -869,7 +872,7 @@ int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
             if (match == NULL) continue;
             while (match > order && key_order(match - 1, &probe) == 0) match--;
 )c",
-           key_fields.front(), key_fields.front(), record);
+           record);
     if (wholes == 0) {
         write_lines(R"c(
             if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) {

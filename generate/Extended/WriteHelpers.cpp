@@ -26,6 +26,8 @@
 //     ...
 //     par->Photo = (unsigned char *)whole_value(stmt, 2, row->is_null[2], row->length[2], block, &used, &failed);
 // ...
+#include <cstring>
+
 #include "../Escape.h"
 #include "TavrinExtended.h"
 
@@ -112,6 +114,7 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
 )c");
     }
     write_statement_helpers();
+    if (result_helpers) write_result_check();
     write_batch_helpers();
     if (texts != 0) {
         write_lines(R"c(
@@ -154,6 +157,81 @@ static int truncated(DbError *err, const char *column)
 )c");
     }
     write_held_helpers();
+}
+
+// The check of a result against the columns the code was generated for,
+// after every execute of a read: the server prepares a statement again by
+// itself when a table it reads has changed, and hands the new columns over
+// with the execute.
+//
+// static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape, const char *what,
+//                         DbError *err)
+void TavrinExtended::write_result_check() {
+    write_lines(R"c(
+/* Whether a number member is fed by a column of a number, bits by BIT */
+static int kind_fits(char kind, enum enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_NULL:
+        return 1;
+    case MYSQL_TYPE_BIT:
+        return kind != 'n';
+    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: case MYSQL_TYPE_YEAR:
+        return kind != 'b';
+    default:
+        return kind == 'v';
+    }
+}
+
+/* Whether the result of an executed read has moved from the columns the code
+ * was generated for, a letter of shape each ('n' read into a number, 'b' a
+ * BIT, 'v' any other value): a table altered since (a column added, dropped
+ * or of another type) ends the statement and fails the read before a row is
+ * bound, 21S02 when the number of columns moved, 07006 when a number or
+ * bits come as another type; what names the table or the query. */
+static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape, const char *what,
+                        DbError *err)
+{
+    unsigned int expected = (unsigned int)strlen(shape);
+    unsigned int columns = mysql_stmt_field_count(stmt);
+    MYSQL_RES *meta;
+    MYSQL_FIELD *field = NULL;
+    unsigned int i;
+
+    if (columns != expected) {
+        keep_error(err, FUNC_FAIL, 0, "21S02", "");
+        if (err != NULL)
+            snprintf(err->message, sizeof(err->message),
+                     "The result of %s has %u columns, the code was generated for %u: the table changed", what,
+                     columns, expected);
+        end_statement(session, stmt);
+        return 1;
+    }
+    meta = mysql_stmt_result_metadata(stmt);
+    if (meta == NULL) {
+        end_failed(session, stmt, err);
+        return 1;
+    }
+    for (i = 0; i < columns; i++) {
+        field = mysql_fetch_field_direct(meta, i);
+        if (!kind_fits(shape[i], field->type)) break;
+    }
+    if (i < columns) {
+        keep_error(err, FUNC_FAIL, 0, "07006", "");
+        if (err != NULL)
+            snprintf(err->message, sizeof(err->message),
+                     "Column %s of the result of %s has another type than the code was generated for", field->name,
+                     what);
+    }
+    mysql_free_result(meta);
+    if (i == columns) return 0;
+    end_statement(session, stmt);
+    return 1;
+}
+
+)c");
 }
 
 // The helpers of the columns of bytes, of bits and of the values held
@@ -256,6 +334,7 @@ static void release_held(void **held)
 //     " id"
 //     ", user_name"
 //     " From user_info";
+// static const char select_shape[] = "nv";
 //
 // /* Binds every member of the record par as a statement parameter */
 // static void bind_record(MYSQL_BIND *all, ST_UserInfo *par)
@@ -276,7 +355,9 @@ int TavrinExtended::write_record_helpers(ITable* table) {
     format("/* Every column of %s */\n", comment_text(table->name()).c_str());
     write("static const char select_text[] = \"Select\"\n");
     write(select_text);
-    format("    \" From %s\";\n\n", sql_name_literal(table->name()).c_str());
+    format("    \" From %s\";\n", sql_name_literal(table->name()).c_str());
+    format("static const char select_shape[] = \"%s\";\n\n", result_shape(table).c_str());
+    read_name = c_literal(table->name());
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, %s *par)
 {
@@ -453,6 +534,28 @@ int TavrinExtended::result_bind_item(IColumn* column) {
 )c",
                index, held == Holding::bits ? "&" : "", member.c_str(), index, member.c_str());
     }
+    return 0;
+}
+
+//     if (result_moved(session, stmt, select_shape, "user_info", err)) return FUNC_FAIL;
+void TavrinExtended::write_moved_check(const char* indent, const std::string& shape_name, const char* then) {
+    format("%sif (result_moved(session, stmt, %s, \"%s\", err)) %s\n", indent, shape_name.c_str(), read_name.c_str(),
+           then);
+}
+
+// The letters of result_moved for the columns of a record: "nvb"
+std::string TavrinExtended::result_shape(ITable* table) {
+    shape.clear();
+    walk(table, &TavrinExtended::shape_item);
+    return shape;
+}
+
+int TavrinExtended::shape_item(IColumn* column) {
+    if (is_left_out(column)) return 0;
+    const Holding held = holding(column);
+    if (held == Holding::bits) shape += 'b';
+    else if (held == Holding::plugin && std::strcmp(bind_buffer_type(column), "MYSQL_TYPE_STRING") != 0) shape += 'n';
+    else shape += 'v';
     return 0;
 }
 

@@ -332,6 +332,9 @@ int TavrinExtended::write_count_body(ITable* table, const Function&) {
     stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
     free(sql);
     if (stmt == NULL) return FUNC_FAIL;
+)c");
+    write_moved_check("    ", "\"n\"", "return FUNC_FAIL;");
+    write_lines(R"c(
     memset(&result, 0, sizeof(result));
     result.buffer_type = MYSQL_TYPE_LONGLONG;
     result.buffer = &value;

@@ -151,6 +151,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
         TavrinExtended* g;
         ~Restore() {
             g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = true;
+            g->result_helpers = true;
             g->banner_queries.clear();
         }
     } restore{this};
@@ -163,9 +164,10 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     server_key = number_key = KeyColumn();
     bool slices = false;
     held_binds = held_reads = false;
-    cursor_helpers = false;
+    cursor_helpers = result_helpers = false;
     for (const Query& q : file.queries) {
         cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
+        result_helpers = result_helpers || !q.results.empty();
         for (const QueryValue& v : q.parameters) {
             QueryColumn column(v);
             IColumn* seen = &column;
@@ -177,7 +179,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
                                    what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (held == Holding::plugin && string_buffer_size(seen) > 0) ++texts;
+            if (held == Holding::plugin && string_buffer_size(seen) > 0 && !v.is_slice) ++texts;
             if (held == Holding::fixed_bytes) ++byte_arrays;
             if (is_whole(seen)) ++wholes, held_binds = true;
             slices = slices || v.is_slice;
@@ -276,17 +278,29 @@ int TavrinExtended::write_query_declarations(const Query& q) {
                 if (write_record_member(&column) != 0) return -1;
                 continue;
             }
-            // A list: the caller's array and its length.
+            // A list: the caller's array and its length; of texts an array
+            // of pointers, with their lengths or ended by a 0 byte.
             const std::string member = member_name(v.name);
-            if (!members.insert(member).second || !members.insert(member + "Count").second) {
+            const bool texts_list = string_buffer_size(&column) > 0;
+            if (!members.insert(member).second || !members.insert(member + "Count").second ||
+                (texts_list && !members.insert(member + "Lengths").second)) {
                 host->report_error("Duplicate member name", v.name.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            format("    /* %s: Count values at %s[0], the caller's */\n", comment_text(v.comment).c_str(),
-                   member.c_str());
-            const int size = string_buffer_size(&column);
-            if (size > 0) format("    %s (*%s)[%d];\n", c_type_name(&column).c_str(), member.c_str(), size + 1);
-            else format("    %s *%s;\n", c_type_name(&column).c_str(), member.c_str());
+            if (texts_list) {
+                format(R"c(    /* %s: Count texts at %s[0], the caller's; %sLengths[i] is the
+     * length of %s[i], or %sLengths is NULL for texts ended by a 0 byte; a
+     * NULL text is sent as NULL */
+    const char *const *%s;
+    const unsigned long *%sLengths;
+)c",
+                       comment_text(v.comment).c_str(), member.c_str(), member.c_str(), member.c_str(),
+                       member.c_str(), member.c_str(), member.c_str());
+            } else {
+                format("    /* %s: Count values at %s[0], the caller's */\n", comment_text(v.comment).c_str(),
+                       member.c_str());
+                format("    %s *%s;\n", c_type_name(&column).c_str(), member.c_str());
+            }
             format("    unsigned int %sCount;\n", member.c_str());
         }
         format("} %sParams;\n\n", name);
@@ -451,6 +465,9 @@ int TavrinExtended::write_query_definitions(const Query& q) {
         row.finish = q.name + "_finish_row";
         row.record = q.name + "Row";
         if (write_row_helpers(&results, row) != 0) return -1;
+        format("/* The columns of the result of %s, for result_moved */\n", name);
+        format("static const char %s_shape[] = \"%s\";\n\n", name, result_shape(&results).c_str());
+        read_name = q.name;
     }
     std::string own;
     switch (q.kind) {
@@ -525,9 +542,10 @@ int TavrinExtended::write_query_definitions(const Query& q) {
                member.c_str(), member.c_str(), member.c_str(), member.c_str(), bind_buffer_type(&column));
         if (string_buffer_size(&column) > 0)
             format(R"c(        params[n].buffer = (char *)par->%s[i];
-        params[n].buffer_length = text_length(par->%s[i], sizeof(par->%s[i]));
+        if (par->%s[i] == NULL) params[n].buffer_type = MYSQL_TYPE_NULL;
+        else params[n].buffer_length = par->%sLengths != NULL ? par->%sLengths[i] : strlen(par->%s[i]);
 )c",
-                   member.c_str(), member.c_str(), member.c_str());
+                   member.c_str(), member.c_str(), member.c_str(), member.c_str(), member.c_str());
         else format("        params[n].buffer = &par->%s[i];\n", member.c_str());
         if (binds_unsigned(&column)) write("        params[n].is_unsigned = 1;\n");
         write("        n++;\n    }\n");
@@ -540,6 +558,7 @@ int TavrinExtended::write_query_definitions(const Query& q) {
                name, markers != 0 ? "params" : "NULL", markers);
     }
     write("    if (stmt == NULL) return FUNC_FAIL;\n");
+    if (!q.results.empty()) write_moved_check("    ", q.name + "_shape", "return FUNC_FAIL;");
     switch (q.kind) {
         case Query::Kind::one:
             format(R"c(    %s_bind_row(&fetched, row);

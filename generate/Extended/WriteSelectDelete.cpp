@@ -21,6 +21,7 @@
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
 //     ...
+//     if (result_moved(session, stmt, select_shape, "user_info", err)) return FUNC_FAIL;
 //     bind_result_row(&fetched, &stored);
 //     ...
 //
@@ -90,6 +91,7 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
 // function declares), which becomes the record only when the whole row came:
 // a failure leaves the record as it was.
 //
+//     if (result_moved(session, stmt, select_shape, "user_info", err)) return FUNC_FAIL;
 //     stored = *par;
 //     bind_result_row(&fetched, &stored);
 //     ...
@@ -97,6 +99,7 @@ int TavrinExtended::write_select_body(ITable* table, const Function& function) {
 //     return no_error(err, FUNC_SUCCESS);
 // }
 void TavrinExtended::write_fetch_into_record() {
+    write_moved_check("    ", "select_shape", "return FUNC_FAIL;");
     write_lines(R"c(
     stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);

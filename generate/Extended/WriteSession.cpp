@@ -122,6 +122,15 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
             DbStatement *held = &session->statements[i];
             if (held->hash == hash && held->length == length && held->cursor == cursor &&
                 memcmp(held->sql, sql, length) == 0) {
+#ifdef LIBMARIADB
+                /* Connector/C's reconnect leaves the statements of the
+                 * connection before as not prepared, whatever thread id the
+                 * new connection has: all of them are forgotten */
+                if (held->stmt->state == MYSQL_STMT_INITTED) {
+                    forget_statements(session);
+                    break;
+                }
+#endif
                 held->used = ++session->clock;
                 return held->stmt;
             }
@@ -160,11 +169,13 @@ static int end_failed(DbSession *session, MYSQL_STMT *stmt, DbError *err)
 
 /* Whether the server has forgotten a statement, which then did not run:
  * the client library let go of it (mysql_reset_connection,
- * mysql_change_user, a reconnect) or the server does not know it
- * (ER_UNKNOWN_STMT_HANDLER) */
+ * mysql_change_user, a reconnect of MySQL's library), holds it as no longer
+ * prepared and refuses it before sending anything (CR_NO_PREPARE_STMT: the
+ * reconnect of MariaDB Connector/C, whatever thread id the new connection
+ * has) or the server does not know it (ER_UNKNOWN_STMT_HANDLER) */
 static int statement_forgotten(MYSQL_STMT *stmt)
 {
-    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 1243;
+    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 2030 || mysql_stmt_errno(stmt) == 1243;
 }
 
 /* Prepares sql, or finds the session's statement of it, binds its n

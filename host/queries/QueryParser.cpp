@@ -309,7 +309,11 @@ private:
                 item.alias = next().text;
             }
         }
-        if (item.star) item.source = source_from(first);
+        if (item.star) {
+            item.source = source_from(first);
+            item.first_token = first;
+            item.end_token = i_;
+        }
         int index = -1;
         if (const Token* note = note_before_here(index)) {
             out_.notes_used[static_cast<std::size_t>(index)] = true;

@@ -186,6 +186,7 @@ private:
         const std::vector<Token>& t = input_.tokens;
         q.pieces.assign(1, "");
         q.places.clear();
+        q.spans.assign(t.size(), ReadQuery::Span());
         q.sql.clear();
         const int indent = t.empty() ? 1 : t[0].column;
         bool gap_taken = false;  // the gap before a slice's marker, and after it, are left out
@@ -208,9 +209,13 @@ private:
             gap_taken = input_.slice_before[k];
             if (gap_taken) {
                 q.pieces.emplace_back();
+                q.spans[k].piece = q.pieces.size() - 1;
                 continue;
             }
+            q.spans[k].piece = q.pieces.size() - 1;
+            q.spans[k].begin = q.pieces.back().size();
             q.pieces.back().append(text_, token.offset, token.end - token.offset);
+            q.spans[k].end = q.pieces.back().size();
             add_places(text_, token, q.places);
         }
     }

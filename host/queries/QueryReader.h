@@ -46,6 +46,14 @@ struct ReadQuery {
     // joined, the place in the file it comes from.
     std::vector<std::string> pieces;
     std::vector<queries::Position> places;  // per byte of the pieces joined
+    // Where each token of the statement stands in the pieces: the piece and
+    // its bytes [begin, end); a slice's marker in none (begin == end).
+    struct Span {
+        std::size_t piece = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::vector<Span> spans;
     bool parsed = false;  // the statement was read without a problem
     queries::ParsedStatement syntax;
 };

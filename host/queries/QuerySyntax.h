@@ -91,6 +91,10 @@ struct SelectItem {
     bool type_nullable = false;  // /*:TYPE NULL*/: the declared column may be NULL
     bool type_not_null = false;  // /*:TYPE NOT NULL*/
     std::string source;      // the expression's text as written (without its alias), for messages
+    // * and qualifier.*: its tokens in the statement's, [first_token,
+    // end_token), which the statement sent replaces with the columns.
+    std::size_t first_token = 0;
+    std::size_t end_token = 0;
 };
 
 // A table of FROM, or a join of two.

@@ -157,6 +157,7 @@ public:
         found_.clear();
         markers_.clear();
         results_.clear();
+        stars_.clear();
         broken_ = false;
         for (const MarkerNote& note : q.syntax.markers) {
             Marker m;
@@ -182,6 +183,7 @@ public:
         out.doc = q.doc;
         out.sql = q.sql;
         out.pieces = q.pieces;
+        expand_stars(q, out.pieces);
         parameters(out);
         bool needs_type = false;
         bool others = false;
@@ -1028,10 +1030,12 @@ private:
             return;
         }
         bool found = false;
+        std::string columns;
         for (const Source& s : scope.sources) {
             if (!item.qualifier.empty() && s.name != item.qualifier) continue;
             found = true;
             for (const Column& c : s.table->columns) {
+                columns += (columns.empty() ? "" : ", ") + quoted_name(s.name) + "." + quoted_name(c.name);
                 Result r;
                 r.at = item.at;
                 r.name = c.name;
@@ -1041,6 +1045,27 @@ private:
             }
         }
         if (!found) problem(item.at, "no table or alias " + item.qualifier + " in the statement");
+        else if (!columns.empty()) stars_[item.first_token] = {item.end_token, columns};
+    }
+
+    // `name` as an identifier of MariaDB: `na``me`
+    static std::string quoted_name(const std::string& name) {
+        std::string out = "`";
+        for (const char c : name) out += c == '`' ? "``" : std::string(1, c);
+        return out + "`";
+    }
+
+    // The text sent with every * and t.* of the statement replaced by its
+    // columns, the last first so that the places of those before hold.
+    void expand_stars(const ReadQuery& q, std::vector<std::string>& pieces) const {
+        for (auto star = stars_.rbegin(); star != stars_.rend(); ++star) {
+            const std::size_t first = star->first, end = star->second.first;
+            if (end <= first || end > q.spans.size()) continue;
+            const ReadQuery::Span& from = q.spans[first];
+            const ReadQuery::Span& to = q.spans[end - 1];
+            if (from.piece != to.piece || from.piece >= pieces.size() || to.end < from.begin) continue;
+            pieces[from.piece].replace(from.begin, to.end - from.begin, star->second.second);
+        }
     }
 
     // The column of a SET or of an INSERT list, and its type.
@@ -1446,6 +1471,10 @@ private:
     std::vector<Found> found_;
     std::vector<Marker> markers_;
     std::vector<Result> results_;
+    // The columns each * and t.* stands for, by its first token: the
+    // statement sent names them, so that a column added to a table later
+    // does not come into a result the code was generated without.
+    std::map<std::size_t, std::pair<std::size_t, std::string>> stars_;
     bool broken_ = false;  // a table of the statement is unknown: its markers are not told of
 };
 

@@ -217,17 +217,29 @@ INSTANTIATE_TEST_SUITE_P(
                    ":one", "id int(10) unsigned", "email varchar(64)"}));
 
 // SELECT t.* and SELECT *: every column of the table, in order, of the
-// inner side of an outer join NULL flagged.
+// inner side of an outer join NULL flagged; the statement sent names them,
+// so that a column added to a table later stays out of the result.
 TEST(Queries, StarTakesEveryColumnInOrder) {
     const Typed t = type_text(
         "-- name: Get :many\nSELECT m.email AS who, l.* FROM members m LEFT JOIN loans l ON l.member_id = m.id;\n"
-        "-- name: All :many\nSELECT * FROM members;\n");
+        "-- name: All :many\nSELECT * FROM members;\n"
+        "-- name: Some :many\nSELECT * FROM members m WHERE m.id IN (/*slice*/?) ORDER BY m.id;\n");
     ASSERT_EQ("", joined(t.problems));
     EXPECT_EQ("who varchar(64), id bigint(20) unsigned?, member_id int(10) unsigned?, book_id int(10) unsigned?, "
               "loaned_at datetime?, returned_at datetime?",
               describe(t.file.queries[0].results));
     EXPECT_EQ("id int(10) unsigned, email varchar(64), name varchar(40)?, points int(11)?, joined date?",
               describe(t.file.queries[1].results));
+    EXPECT_EQ("SELECT m.email AS who, `l`.`id`, `l`.`member_id`, `l`.`book_id`, `l`.`loaned_at`, `l`.`returned_at` "
+              "FROM members m LEFT JOIN loans l ON l.member_id = m.id",
+              t.file.queries[0].pieces.at(0));
+    EXPECT_EQ("SELECT `members`.`id`, `members`.`email`, `members`.`name`, `members`.`points`, `members`.`joined` "
+              "FROM members",
+              t.file.queries[1].pieces.at(0));
+    ASSERT_EQ(2u, t.file.queries[2].pieces.size());
+    EXPECT_EQ("SELECT `m`.`id`, `m`.`email`, `m`.`name`, `m`.`points`, `m`.`joined` FROM members m WHERE m.id IN (",
+              t.file.queries[2].pieces[0]);
+    EXPECT_EQ(") ORDER BY m.id", t.file.queries[2].pieces[1]);
 }
 
 struct RefusalCase {

@@ -811,7 +811,8 @@ server-queries)
         { cat got.txt err.txt >&2; fail "the example fails"; }
     printf '%s\n' "loan 1: Notes on 2026-02-01 10:00:00, not returned" \
         "loan 2: Engines on 2026-03-01 11:00:00, 2026-03-09 12:00:00" "returned: 1" \
-        "member 1: ada@example.org" "member 2: bob@example.org" "member 3: cy@example.org" >want.txt
+        "member 1: ada@example.org" "member 2: bob@example.org" "member 3: cy@example.org" \
+        "member 1: ada@example.org since 2025-01-02" "member 3: cy@example.org since 2025-03-04" >want.txt
     diff want.txt got.txt >&2 || fail "the example printed something else"
     # --server: every statement prepared there.
     printf -- '-- name: Bad :many\nSELECT id, emial\nFROM members WHERE id = ?;\n' >bad.sql

@@ -7,6 +7,8 @@
 #                                  SCHEMA (default: schema.sql beside this
 #                                  script) loaded into the database corvenda_test
 #   server.sh stop DIR             stops the server started in DIR, by its pid
+#   server.sh restart DIR          stops it and starts it again on the same data;
+#                                  its pings are the first connections after it
 #
 # Everything the server writes stays in DIR: data, socket, pid file, error log
 # (DIR/error.log) and temporary files.  No option file is read (--no-defaults).
@@ -15,7 +17,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-usage() { echo "usage: $0 start DIR [SCHEMA] | stop DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start DIR [SCHEMA] | stop DIR | restart DIR" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 action=$1
 mkdir -p "$2"
@@ -76,33 +78,12 @@ sql_root() {
     mariadb --no-defaults --socket="$socket" --user=root --default-character-set=utf8mb4 --batch "$@"
 }
 
-start_server() {
-    for tool in mariadb-install-db mariadbd mariadb-admin mariadb; do
-        command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] ||
-            fail "$tool not found: run scripts/install-deps (Debian packages mariadb-server, mariadb-client)"
-    done
+# mariadbd on the data directory DIR/data as it is, until it answers.
+launch_server() {
     local mariadbd=mariadbd
     command -v mariadbd >/dev/null 2>&1 || mariadbd=/usr/sbin/mariadbd
-    [ "${#socket}" -lt 108 ] || fail "socket path $socket is ${#socket} bytes; a Unix socket path must be shorter than 108"
-    [ -f "$schema" ] || fail "schema $schema not found"
-
-    # A server left over from an interrupted run in the same directory.
-    stop_server
-
-    rm -rf "$dir/data" "$dir/tmp" "$errlog" "$dir/install.log"
-    mkdir -p "$dir/data" "$dir/tmp"
-
     local user_opt=()
     [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
-
-    if ! TMPDIR=$dir/tmp mariadb-install-db --no-defaults "${user_opt[@]}" \
-            --datadir="$dir/data" --auth-root-authentication-method=normal \
-            --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1; then
-        echo "server.sh: mariadb-install-db failed in $dir/data:" >&2
-        tail -n 40 "$dir/install.log" >&2
-        exit 1
-    fi
-
     say "starting mariadbd on $socket"
     TMPDIR=$dir/tmp "$mariadbd" --no-defaults "${user_opt[@]}" \
         --datadir="$dir/data" --socket="$socket" --pid-file="$pidfile" \
@@ -134,6 +115,33 @@ start_server() {
     fi
     # mariadbd writes its pid file itself; make sure stop finds it.
     [ -s "$pidfile" ] || echo "$pid" >"$pidfile"
+}
+
+start_server() {
+    for tool in mariadb-install-db mariadbd mariadb-admin mariadb; do
+        command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] ||
+            fail "$tool not found: run scripts/install-deps (Debian packages mariadb-server, mariadb-client)"
+    done
+    [ "${#socket}" -lt 108 ] || fail "socket path $socket is ${#socket} bytes; a Unix socket path must be shorter than 108"
+    [ -f "$schema" ] || fail "schema $schema not found"
+
+    # A server left over from an interrupted run in the same directory.
+    stop_server
+
+    rm -rf "$dir/data" "$dir/tmp" "$errlog" "$dir/install.log"
+    mkdir -p "$dir/data" "$dir/tmp"
+
+    local user_opt=()
+    [ "$(id -u)" -eq 0 ] && user_opt=(--user=root)
+    if ! TMPDIR=$dir/tmp mariadb-install-db --no-defaults "${user_opt[@]}" \
+            --datadir="$dir/data" --auth-root-authentication-method=normal \
+            --skip-test-db --skip-name-resolve >"$dir/install.log" 2>&1; then
+        echo "server.sh: mariadb-install-db failed in $dir/data:" >&2
+        tail -n 40 "$dir/install.log" >&2
+        exit 1
+    fi
+
+    launch_server
 
     if ! sql_root <<SQL
 CREATE DATABASE corvenda_test;
@@ -155,6 +163,7 @@ SQL
 
 case $action in
     start) start_server ;;
+    restart) stop_server; launch_server ;;
     stop) stop_server ;;
     *) usage ;;
 esac

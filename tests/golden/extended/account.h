@@ -37,7 +37,10 @@ extern "C" {
  * SQLSTATE and message of the server or the client library (mysql_errno,
  * mysql_sqlstate, mysql_error), taken before the statement is closed.  A
  * failure the generated code finds itself has the number 0, an SQLSTATE
- * and a message.  FUNC_SUCCESS and NOT_FOUND leave 0, "00000" and "".
+ * and a message.  A read whose result no longer has the columns the code
+ * was generated for (a table altered since) fails before a row is read:
+ * 21S02 for another number of columns, 07006 for a number or bits that
+ * come as another type.  FUNC_SUCCESS and NOT_FOUND leave 0, "00000" and "".
  * Every function takes a pointer to one as its last argument; NULL when the
  * caller does not want it.  Nothing is ever printed. */
 typedef struct {
@@ -84,10 +87,12 @@ typedef struct {
  * its statement.  Given another connection, or its own connected again (a
  * new mysql_thread_id), the session first closes what it holds; a statement
  * the server has forgotten (mysql_reset_connection, mysql_change_user, a
- * reconnect) is prepared again, unnoticed.  When it holds its capacity, the
- * statement used least recently is closed.  The caller may set avoid
- * (DB_AVOID_*) after db_session_init; the other members are the generated
- * code's. */
+ * reconnect, also one that gives the thread id of before) is prepared
+ * again, unnoticed; a call whose statement may have reached the server
+ * before the connection was lost fails, and is never sent again.  When it
+ * holds its capacity, the statement used least recently is closed.  The
+ * caller may set avoid (DB_AVOID_*) after db_session_init; the other
+ * members are the generated code's. */
 typedef struct {
     MYSQL *mysql;
     unsigned long thread_id;

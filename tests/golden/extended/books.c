@@ -161,6 +161,15 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
             DbStatement *held = &session->statements[i];
             if (held->hash == hash && held->length == length && held->cursor == cursor &&
                 memcmp(held->sql, sql, length) == 0) {
+#ifdef LIBMARIADB
+                /* Connector/C's reconnect leaves the statements of the
+                 * connection before as not prepared, whatever thread id the
+                 * new connection has: all of them are forgotten */
+                if (held->stmt->state == MYSQL_STMT_INITTED) {
+                    forget_statements(session);
+                    break;
+                }
+#endif
                 held->used = ++session->clock;
                 return held->stmt;
             }
@@ -199,11 +208,13 @@ static int end_failed(DbSession *session, MYSQL_STMT *stmt, DbError *err)
 
 /* Whether the server has forgotten a statement, which then did not run:
  * the client library let go of it (mysql_reset_connection,
- * mysql_change_user, a reconnect) or the server does not know it
- * (ER_UNKNOWN_STMT_HANDLER) */
+ * mysql_change_user, a reconnect of MySQL's library), holds it as no longer
+ * prepared and refuses it before sending anything (CR_NO_PREPARE_STMT: the
+ * reconnect of MariaDB Connector/C, whatever thread id the new connection
+ * has) or the server does not know it (ER_UNKNOWN_STMT_HANDLER) */
 static int statement_forgotten(MYSQL_STMT *stmt)
 {
-    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 1243;
+    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 2030 || mysql_stmt_errno(stmt) == 1243;
 }
 
 /* Prepares sql, or finds the session's statement of it, binds its n
@@ -271,6 +282,69 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
     }
     taken->stmt = NULL;
     taken->sql = NULL;
+}
+
+/* Whether a number member is fed by a column of a number, bits by BIT */
+static int kind_fits(char kind, enum enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_NULL:
+        return 1;
+    case MYSQL_TYPE_BIT:
+        return kind != 'n';
+    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: case MYSQL_TYPE_YEAR:
+        return kind != 'b';
+    default:
+        return kind == 'v';
+    }
+}
+
+/* Whether the result of an executed read has moved from the columns the code
+ * was generated for, a letter of shape each ('n' read into a number, 'b' a
+ * BIT, 'v' any other value): a table altered since (a column added, dropped
+ * or of another type) ends the statement and fails the read before a row is
+ * bound, 21S02 when the number of columns moved, 07006 when a number or
+ * bits come as another type; what names the table or the query. */
+static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape, const char *what,
+                        DbError *err)
+{
+    unsigned int expected = (unsigned int)strlen(shape);
+    unsigned int columns = mysql_stmt_field_count(stmt);
+    MYSQL_RES *meta;
+    MYSQL_FIELD *field = NULL;
+    unsigned int i;
+
+    if (columns != expected) {
+        keep_error(err, FUNC_FAIL, 0, "21S02", "");
+        if (err != NULL)
+            snprintf(err->message, sizeof(err->message),
+                     "The result of %s has %u columns, the code was generated for %u: the table changed", what,
+                     columns, expected);
+        end_statement(session, stmt);
+        return 1;
+    }
+    meta = mysql_stmt_result_metadata(stmt);
+    if (meta == NULL) {
+        end_failed(session, stmt, err);
+        return 1;
+    }
+    for (i = 0; i < columns; i++) {
+        field = mysql_fetch_field_direct(meta, i);
+        if (!kind_fits(shape[i], field->type)) break;
+    }
+    if (i < columns) {
+        keep_error(err, FUNC_FAIL, 0, "07006", "");
+        if (err != NULL)
+            snprintf(err->message, sizeof(err->message),
+                     "Column %s of the result of %s has another type than the code was generated for", field->name,
+                     what);
+    }
+    mysql_free_result(meta);
+    if (i == columns) return 0;
+    end_statement(session, stmt);
+    return 1;
 }
 
 /* Records a batch function sends in one statement at most */
@@ -535,6 +609,7 @@ static const char select_text[] = "Select"
     ", title"
     ", copies"
     " From books";
+static const char select_shape[] = "vvn";
 
 /* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, ST_Books *par)
@@ -642,6 +717,7 @@ static int open_query(MYSQL *hMysql, DbSession *session, CUR_Books *cursor, cons
     if (stmt == NULL) return FUNC_FAIL;
     /* Read whole, the pages are taken from the client's copy of the result */
     if (!streamed && mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
+    if (result_moved(session, stmt, select_shape, "books", err)) return FUNC_FAIL;
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
     cursor->stmt = stmt;
     if (streamed && session != NULL) session->streaming = stmt;
@@ -847,6 +923,7 @@ int select_Books_ByKey(MYSQL *hMysql, DbSession *session, ST_Books *par, DbError
 
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, select_shape, "books", err)) return FUNC_FAIL;
     stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) return end_failed(session, stmt, err);
@@ -1097,6 +1174,7 @@ int count_Books(MYSQL *hMysql, DbSession *session, const char *tail, MYSQL_BIND 
     stmt = run_statement(hMysql, session, sql, used, params, param_count, 0, 0, err);
     free(sql);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, "n", "books", err)) return FUNC_FAIL;
     memset(&result, 0, sizeof(result));
     result.buffer_type = MYSQL_TYPE_LONGLONG;
     result.buffer = &value;

@@ -154,6 +154,15 @@ static MYSQL_STMT *prepared_statement(MYSQL *hMysql, DbSession *session, const c
             DbStatement *held = &session->statements[i];
             if (held->hash == hash && held->length == length && held->cursor == cursor &&
                 memcmp(held->sql, sql, length) == 0) {
+#ifdef LIBMARIADB
+                /* Connector/C's reconnect leaves the statements of the
+                 * connection before as not prepared, whatever thread id the
+                 * new connection has: all of them are forgotten */
+                if (held->stmt->state == MYSQL_STMT_INITTED) {
+                    forget_statements(session);
+                    break;
+                }
+#endif
                 held->used = ++session->clock;
                 return held->stmt;
             }
@@ -192,11 +201,13 @@ static int end_failed(DbSession *session, MYSQL_STMT *stmt, DbError *err)
 
 /* Whether the server has forgotten a statement, which then did not run:
  * the client library let go of it (mysql_reset_connection,
- * mysql_change_user, a reconnect) or the server does not know it
- * (ER_UNKNOWN_STMT_HANDLER) */
+ * mysql_change_user, a reconnect of MySQL's library), holds it as no longer
+ * prepared and refuses it before sending anything (CR_NO_PREPARE_STMT: the
+ * reconnect of MariaDB Connector/C, whatever thread id the new connection
+ * has) or the server does not know it (ER_UNKNOWN_STMT_HANDLER) */
 static int statement_forgotten(MYSQL_STMT *stmt)
 {
-    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 1243;
+    return stmt->mysql == NULL || mysql_stmt_errno(stmt) == 2030 || mysql_stmt_errno(stmt) == 1243;
 }
 
 /* Prepares sql, or finds the session's statement of it, binds its n
@@ -277,6 +288,69 @@ static void give_back(DbSession *session, DbStatement *taken, unsigned long gene
     }
     taken->stmt = NULL;
     taken->sql = NULL;
+}
+
+/* Whether a number member is fed by a column of a number, bits by BIT */
+static int kind_fits(char kind, enum enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_NULL:
+        return 1;
+    case MYSQL_TYPE_BIT:
+        return kind != 'n';
+    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: case MYSQL_TYPE_YEAR:
+        return kind != 'b';
+    default:
+        return kind == 'v';
+    }
+}
+
+/* Whether the result of an executed read has moved from the columns the code
+ * was generated for, a letter of shape each ('n' read into a number, 'b' a
+ * BIT, 'v' any other value): a table altered since (a column added, dropped
+ * or of another type) ends the statement and fails the read before a row is
+ * bound, 21S02 when the number of columns moved, 07006 when a number or
+ * bits come as another type; what names the table or the query. */
+static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape, const char *what,
+                        DbError *err)
+{
+    unsigned int expected = (unsigned int)strlen(shape);
+    unsigned int columns = mysql_stmt_field_count(stmt);
+    MYSQL_RES *meta;
+    MYSQL_FIELD *field = NULL;
+    unsigned int i;
+
+    if (columns != expected) {
+        keep_error(err, FUNC_FAIL, 0, "21S02", "");
+        if (err != NULL)
+            snprintf(err->message, sizeof(err->message),
+                     "The result of %s has %u columns, the code was generated for %u: the table changed", what,
+                     columns, expected);
+        end_statement(session, stmt);
+        return 1;
+    }
+    meta = mysql_stmt_result_metadata(stmt);
+    if (meta == NULL) {
+        end_failed(session, stmt, err);
+        return 1;
+    }
+    for (i = 0; i < columns; i++) {
+        field = mysql_fetch_field_direct(meta, i);
+        if (!kind_fits(shape[i], field->type)) break;
+    }
+    if (i < columns) {
+        keep_error(err, FUNC_FAIL, 0, "07006", "");
+        if (err != NULL)
+            snprintf(err->message, sizeof(err->message),
+                     "Column %s of the result of %s has another type than the code was generated for", field->name,
+                     what);
+    }
+    mysql_free_result(meta);
+    if (i == columns) return 0;
+    end_statement(session, stmt);
+    return 1;
 }
 
 /* The length of a text member, never reading past its array */
@@ -432,6 +506,9 @@ static int GetMember_finish_row(const GetMemberBuffers *row, GetMemberRow *par, 
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of GetMember, for result_moved */
+static const char GetMember_shape[] = "nvvv";
+
 /* GetMember */
 int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par, GetMemberRow *row, DbError *err)
 {
@@ -445,6 +522,7 @@ int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par, GetMember
     params[0] = all[0];
     stmt = run_statement(hMysql, session, GetMember_sql, sizeof(GetMember_sql) - 1, params, 1, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, GetMember_shape, "GetMember", err)) return FUNC_FAIL;
     GetMember_bind_row(&fetched, row);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0 || mysql_stmt_store_result(stmt) != 0)
         return end_failed(session, stmt, err);
@@ -536,6 +614,9 @@ static int LoansOfMember_finish_row(const LoansOfMemberBuffers *row, LoansOfMemb
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of LoansOfMember, for result_moved */
+static const char LoansOfMember_shape[] = "nvvv";
+
 /* LoansOfMember */
 int LoansOfMember(MYSQL *hMysql, DbSession *session, LoansOfMemberParams *par, LoansOfMemberCursor *cursor,
                   DbError *err)
@@ -554,6 +635,7 @@ int LoansOfMember(MYSQL *hMysql, DbSession *session, LoansOfMemberParams *par, L
     params[1] = all[1];
     stmt = run_statement(hMysql, session, LoansOfMember_sql, sizeof(LoansOfMember_sql) - 1, params, 2, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, LoansOfMember_shape, "LoansOfMember", err)) return FUNC_FAIL;
     /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -632,6 +714,9 @@ static int LastLoans_finish_row(const LastLoansBuffers *row, LastLoansRow *par, 
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of LastLoans, for result_moved */
+static const char LastLoans_shape[] = "vv";
+
 /* LastLoans */
 int LastLoans(MYSQL *hMysql, DbSession *session, LastLoansCursor *cursor, DbError *err)
 {
@@ -644,6 +729,7 @@ int LastLoans(MYSQL *hMysql, DbSession *session, LastLoansCursor *cursor, DbErro
     cursor->generation = 0;
     stmt = run_statement(hMysql, session, LastLoans_sql, sizeof(LastLoans_sql) - 1, NULL, 0, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, LastLoans_shape, "LastLoans", err)) return FUNC_FAIL;
     /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -731,6 +817,9 @@ static int SameAuthor_finish_row(const SameAuthorBuffers *row, SameAuthorRow *pa
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of SameAuthor, for result_moved */
+static const char SameAuthor_shape[] = "nv";
+
 /* SameAuthor */
 int SameAuthor(MYSQL *hMysql, DbSession *session, SameAuthorParams *par, SameAuthorCursor *cursor,
                DbError *err)
@@ -748,6 +837,7 @@ int SameAuthor(MYSQL *hMysql, DbSession *session, SameAuthorParams *par, SameAut
     params[0] = all[0];
     stmt = run_statement(hMysql, session, SameAuthor_sql, sizeof(SameAuthor_sql) - 1, params, 1, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, SameAuthor_shape, "SameAuthor", err)) return FUNC_FAIL;
     /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -840,6 +930,9 @@ static int BusyMembers_finish_row(const BusyMembersBuffers *row, BusyMembersRow 
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of BusyMembers, for result_moved */
+static const char BusyMembers_shape[] = "nnv";
+
 /* BusyMembers */
 int BusyMembers(MYSQL *hMysql, DbSession *session, BusyMembersParams *par, BusyMembersCursor *cursor,
                 DbError *err)
@@ -857,6 +950,7 @@ int BusyMembers(MYSQL *hMysql, DbSession *session, BusyMembersParams *par, BusyM
     params[0] = all[0];
     stmt = run_statement(hMysql, session, BusyMembers_sql, sizeof(BusyMembers_sql) - 1, params, 1, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, BusyMembers_shape, "BusyMembers", err)) return FUNC_FAIL;
     /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -935,6 +1029,9 @@ static int MembersIn_finish_row(const MembersInBuffers *row, MembersInRow *par, 
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of MembersIn, for result_moved */
+static const char MembersIn_shape[] = "nv";
+
 /* MembersIn */
 int MembersIn(MYSQL *hMysql, DbSession *session, MembersInParams *par, MembersInCursor *cursor, DbError *err)
 {
@@ -970,6 +1067,7 @@ int MembersIn(MYSQL *hMysql, DbSession *session, MembersInParams *par, MembersIn
     stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
     free(sql);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, MembersIn_shape, "MembersIn", err)) return FUNC_FAIL;
     /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -999,6 +1097,286 @@ void MembersIn_Close(MembersInCursor *cursor)
     if (cursor->stmt == NULL) return;
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
+}
+
+/* The statement of MembersByEmail */
+static const char *const MembersByEmail_pieces[2] = {
+    "SELECT `members`.`id`, `members`.`email`, `members`.`name`, `members`.`joined` FROM "
+    "members WHERE email IN (",
+    ") ORDER BY id"
+};
+
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[4];
+    my_bool is_null[4];
+    unsigned long length[4];
+    my_bool error[4];
+} MembersByEmailBuffers;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: MembersByEmail_finish_row reads it */
+static void MembersByEmail_bind_row(MembersByEmailBuffers *row, MembersByEmailRow *par)
+{
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
+    /* members.id int(10) unsigned */
+    row->bind[0].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[0].buffer        = &par->Id;
+    row->bind[0].is_unsigned   = 1;
+    /* members.email varchar(64) */
+    row->bind[1].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[1].buffer        = (char *)par->Email;
+    row->bind[1].buffer_length = 256;
+    /* members.name varchar(80) */
+    row->bind[2].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[2].buffer        = (char *)par->Name;
+    row->bind[2].buffer_length = 320;
+    /* members.joined date */
+    row->bind[3].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[3].buffer        = (char *)par->Joined;
+    row->bind[3].buffer_length = 10;
+    for (i = 0; i < 4; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
+}
+
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * texts terminated, members of NULL columns cleared, flags set */
+static int MembersByEmail_finish_row(const MembersByEmailBuffers *row, MembersByEmailRow *par, DbError *err)
+{
+    if (row->error[0]) return truncated(err, "id");
+    if (row->error[1]) return truncated(err, "email");
+    if (row->error[2]) return truncated(err, "name");
+    if (row->error[3]) return truncated(err, "joined");
+    if (row->is_null[0]) par->Id = 0;
+    if (row->is_null[1]) par->Email[0] = '\0'; else par->Email[256] = '\0';
+    if (row->is_null[2]) par->Name[0] = '\0'; else par->Name[320] = '\0';
+    par->NameIsNull = row->is_null[2] != 0;
+    if (row->is_null[3]) par->Joined[0] = '\0'; else par->Joined[10] = '\0';
+    return FUNC_SUCCESS;
+}
+
+/* The columns of the result of MembersByEmail, for result_moved */
+static const char MembersByEmail_shape[] = "nvvv";
+
+/* MembersByEmail */
+int MembersByEmail(MYSQL *hMysql, DbSession *session, MembersByEmailParams *par,
+                   MembersByEmailCursor *cursor, DbError *err)
+{
+    size_t size;
+    size_t used = 0;
+    unsigned int n = 0, k, markers = 0;
+    MYSQL_BIND *params;
+    char *sql;
+    MYSQL_STMT *stmt;
+
+    cursor->stmt = NULL;
+    cursor->session = session;
+    cursor->taken.stmt = NULL;
+    cursor->taken.sql = NULL;
+    cursor->generation = 0;
+    markers += list_markers(par->EmailCount);
+    size = 121 + (size_t)markers * 3 + 5;
+    sql = (char *)malloc(size + sizeof(MYSQL_BIND) * (markers + 1) + 16);
+    if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    params = (MYSQL_BIND *)(void *)(sql + (size + 15) / 16 * 16);
+    sql_put(sql, size, &used, MembersByEmail_pieces[0]);
+    if (par->EmailCount == 0) sql_put(sql, size, &used, "NULL");
+    for (k = 0; k < list_markers(par->EmailCount); k++) {
+        unsigned int i = k < par->EmailCount ? k : par->EmailCount - 1;
+        sql_put(sql, size, &used, k != 0 ? ", ?" : "?");
+        memset(&params[n], 0, sizeof(params[n]));
+        params[n].buffer_type = MYSQL_TYPE_STRING;
+        params[n].buffer = (char *)par->Email[i];
+        if (par->Email[i] == NULL) params[n].buffer_type = MYSQL_TYPE_NULL;
+        else params[n].buffer_length = par->EmailLengths != NULL ? par->EmailLengths[i] : strlen(par->Email[i]);
+        n++;
+    }
+    sql_put(sql, size, &used, MembersByEmail_pieces[1]);
+    stmt = run_statement(hMysql, session, sql, used, params, n, 0, 0, err);
+    free(sql);
+    if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, MembersByEmail_shape, "MembersByEmail", err)) return FUNC_FAIL;
+    /* Read whole: the rows are taken from the client's copy of the result */
+    if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
+    take_statement(session, stmt, &cursor->taken, &cursor->generation);
+    cursor->stmt = stmt;
+    return no_error(err, FUNC_SUCCESS);
+}
+
+/* The next row of MembersByEmail */
+int MembersByEmail_Next(MembersByEmailCursor *cursor, MembersByEmailRow *row, DbError *err)
+{
+    MembersByEmailBuffers fetched;
+    int ret;
+
+    if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
+    MembersByEmail_bind_row(&fetched, row);
+    if (mysql_stmt_bind_result(cursor->stmt, fetched.bind) != 0) return statement_error(cursor->stmt, err);
+    ret = mysql_stmt_fetch(cursor->stmt);
+    if (ret == MYSQL_NO_DATA) return no_error(err, NOT_FOUND);
+    if (ret == 1) return statement_error(cursor->stmt, err);
+    if (MembersByEmail_finish_row(&fetched, row, err) != FUNC_SUCCESS) return FUNC_FAIL;
+    return no_error(err, FUNC_SUCCESS);
+}
+
+/* Ends a query of MembersByEmail */
+void MembersByEmail_Close(MembersByEmailCursor *cursor)
+{
+    if (cursor->stmt == NULL) return;
+    give_back(cursor->session, &cursor->taken, cursor->generation);
+    cursor->stmt = NULL;
+}
+
+/* The statement of LoanAndBook */
+static const char LoanAndBook_sql[] =
+    "SELECT l.loaned_at, `b`.`id`, `b`.`title`, `b`.`author`, `b`.`blurb` FROM loans l JOIN "
+    "books b ON b.id = l.book_id WHERE l.id = ?";
+
+/* Binds the parameters of LoanAndBook, the lists apart */
+static void LoanAndBook_bind(MYSQL_BIND *all, LoanAndBookParams *par)
+{
+    memset(all, 0, sizeof(MYSQL_BIND) * 1);
+    /* l.id bigint(20) unsigned */
+    all[0].buffer_type   = MYSQL_TYPE_LONGLONG;
+    all[0].buffer        = &par->Id;
+    all[0].is_unsigned   = 1;
+}
+
+/* The buffers of one row of the result */
+typedef struct {
+    MYSQL_BIND bind[5];
+    my_bool is_null[5];
+    unsigned long length[5];
+    my_bool error[5];
+} LoanAndBookBuffers;
+
+/* Binds the buffers of one row of the result to the record par; a value
+ * held whole gets no buffer: LoanAndBook_finish_row reads it */
+static void LoanAndBook_bind_row(LoanAndBookBuffers *row, LoanAndBookRow *par)
+{
+    unsigned int i;
+
+    memset(row, 0, sizeof(*row));
+    /* l.loaned_at datetime */
+    row->bind[0].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[0].buffer        = (char *)par->LoanedAt;
+    row->bind[0].buffer_length = 19;
+    /* b.id int(10) unsigned */
+    row->bind[1].buffer_type   = MYSQL_TYPE_LONG;
+    row->bind[1].buffer        = &par->Id;
+    row->bind[1].is_unsigned   = 1;
+    /* b.title varchar(200) */
+    row->bind[2].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[2].buffer        = (char *)par->Title;
+    row->bind[2].buffer_length = 800;
+    /* b.author varchar(80) */
+    row->bind[3].buffer_type   = MYSQL_TYPE_STRING;
+    row->bind[3].buffer        = (char *)par->Author;
+    row->bind[3].buffer_length = 320;
+    /* b.blurb text */
+    row->bind[4].buffer_type   = MYSQL_TYPE_BLOB;
+    for (i = 0; i < 5; i++) {
+        row->bind[i].is_null = &row->is_null[i];
+        row->bind[i].length = &row->length[i];
+        row->bind[i].error = &row->error[i];
+    }
+}
+
+/* After a fetch: a value that does not fit its member fails the row (01004);
+ * the values held whole are read into one block, which goes to the front of
+ * the chain *held; texts terminated, members of NULL columns cleared, flags
+ * set */
+static int LoanAndBook_finish_row(MYSQL_STMT *stmt, const LoanAndBookBuffers *row, LoanAndBookRow *par, void **held,
+                                  DbError *err)
+{
+    size_t size = sizeof(void *);
+    size_t used = sizeof(void *);
+    char *block = NULL;
+    int failed = 0;
+
+    if (row->error[0]) return truncated(err, "loaned_at");
+    if (row->error[1]) return truncated(err, "id");
+    if (row->error[2]) return truncated(err, "title");
+    if (row->error[3]) return truncated(err, "author");
+    if (!whole_room(&size, row->is_null[4], row->length[4]))
+        return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    if (size != sizeof(void *)) {
+        block = (char *)malloc(size);
+        if (block == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
+    }
+    par->Blurb = whole_value(stmt, 4, row->is_null[4], row->length[4], block, &used, &failed);
+    par->BlurbLength = row->is_null[4] ? 0 : row->length[4];
+    if (failed) {
+        free(block);
+        /* The values read went with the block: the record points to none */
+        par->Blurb = NULL;
+        par->BlurbLength = 0;
+        return statement_error(stmt, err);
+    }
+    if (block != NULL) {
+        *(void **)block = *held;
+        *held = block;
+    }
+    if (row->is_null[0]) par->LoanedAt[0] = '\0'; else par->LoanedAt[19] = '\0';
+    if (row->is_null[1]) par->Id = 0;
+    if (row->is_null[2]) par->Title[0] = '\0'; else par->Title[800] = '\0';
+    if (row->is_null[3]) par->Author[0] = '\0'; else par->Author[320] = '\0';
+    par->AuthorIsNull = row->is_null[3] != 0;
+    par->BlurbIsNull = row->is_null[4] != 0;
+    return FUNC_SUCCESS;
+}
+
+/* The columns of the result of LoanAndBook, for result_moved */
+static const char LoanAndBook_shape[] = "vnvvv";
+
+/* LoanAndBook */
+int LoanAndBook(MYSQL *hMysql, DbSession *session, LoanAndBookParams *par, LoanAndBookRow *row, DbError *err)
+{
+    MYSQL_BIND all[1];
+    MYSQL_BIND params[1];
+    MYSQL_STMT *stmt;
+    LoanAndBookBuffers fetched;
+    int ret;
+    void *held = NULL;
+
+    LoanAndBook_bind(all, par);
+    params[0] = all[0];
+    stmt = run_statement(hMysql, session, LoanAndBook_sql, sizeof(LoanAndBook_sql) - 1, params, 1, 0, 0, err);
+    if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, LoanAndBook_shape, "LoanAndBook", err)) return FUNC_FAIL;
+    LoanAndBook_bind_row(&fetched, row);
+    if (mysql_stmt_bind_result(stmt, fetched.bind) != 0 || mysql_stmt_store_result(stmt) != 0)
+        return end_failed(session, stmt, err);
+    ret = mysql_stmt_fetch(stmt);
+    if (ret == MYSQL_NO_DATA) {
+        end_statement(session, stmt);
+        return no_error(err, NOT_FOUND);
+    }
+    if (ret == 1) return end_failed(session, stmt, err);
+    if (mysql_stmt_num_rows(stmt) > 1) {
+        end_statement(session, stmt);
+        return keep_error(err, FUNC_FAIL, 0, "21000", "The query gave more than one row");
+    }
+    ret = LoanAndBook_finish_row(stmt, &fetched, row, &held, err);
+    if (ret == FUNC_SUCCESS) {
+        release_held(&row->held);
+        row->held = held;
+    }
+    end_statement(session, stmt);
+    return ret == FUNC_SUCCESS ? no_error(err, FUNC_SUCCESS) : FUNC_FAIL;
+}
+
+/* Frees the values held whole of a row of LoanAndBook */
+void LoanAndBook_Free(LoanAndBookRow *row)
+{
+    release_held(&row->held);
+    row->Blurb = NULL;
+    row->BlurbLength = 0;
 }
 
 /* The statement of OpenLoans */
@@ -1064,6 +1442,9 @@ static int OpenLoans_finish_row(const OpenLoansBuffers *row, OpenLoansRow *par, 
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of OpenLoans, for result_moved */
+static const char OpenLoans_shape[] = "nnn";
+
 /* OpenLoans */
 int OpenLoans(MYSQL *hMysql, DbSession *session, OpenLoansParams *par, OpenLoansCursor *cursor, DbError *err)
 {
@@ -1081,6 +1462,7 @@ int OpenLoans(MYSQL *hMysql, DbSession *session, OpenLoansParams *par, OpenLoans
     params[1] = all[0];
     stmt = run_statement(hMysql, session, OpenLoans_sql, sizeof(OpenLoans_sql) - 1, params, 2, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, OpenLoans_shape, "OpenLoans", err)) return FUNC_FAIL;
     /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -1150,6 +1532,9 @@ static int CountMembers_finish_row(const CountMembersBuffers *row, CountMembersR
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of CountMembers, for result_moved */
+static const char CountMembers_shape[] = "n";
+
 /* CountMembers */
 int CountMembers(MYSQL *hMysql, DbSession *session, CountMembersRow *row, DbError *err)
 {
@@ -1159,6 +1544,7 @@ int CountMembers(MYSQL *hMysql, DbSession *session, CountMembersRow *row, DbErro
 
     stmt = run_statement(hMysql, session, CountMembers_sql, sizeof(CountMembers_sql) - 1, NULL, 0, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, CountMembers_shape, "CountMembers", err)) return FUNC_FAIL;
     CountMembers_bind_row(&fetched, row);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0 || mysql_stmt_store_result(stmt) != 0)
         return end_failed(session, stmt, err);
@@ -1357,6 +1743,9 @@ static int GetBlurb_finish_row(MYSQL_STMT *stmt, const GetBlurbBuffers *row, Get
     return FUNC_SUCCESS;
 }
 
+/* The columns of the result of GetBlurb, for result_moved */
+static const char GetBlurb_shape[] = "vv";
+
 /* GetBlurb */
 int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow *row, DbError *err)
 {
@@ -1371,6 +1760,7 @@ int GetBlurb(MYSQL *hMysql, DbSession *session, GetBlurbParams *par, GetBlurbRow
     params[0] = all[0];
     stmt = run_statement(hMysql, session, GetBlurb_sql, sizeof(GetBlurb_sql) - 1, params, 1, 0, 0, err);
     if (stmt == NULL) return FUNC_FAIL;
+    if (result_moved(session, stmt, GetBlurb_shape, "GetBlurb", err)) return FUNC_FAIL;
     GetBlurb_bind_row(&fetched, row);
     if (mysql_stmt_bind_result(stmt, fetched.bind) != 0 || mysql_stmt_store_result(stmt) != 0)
         return end_failed(session, stmt, err);

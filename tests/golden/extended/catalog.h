@@ -37,7 +37,10 @@ extern "C" {
  * SQLSTATE and message of the server or the client library (mysql_errno,
  * mysql_sqlstate, mysql_error), taken before the statement is closed.  A
  * failure the generated code finds itself has the number 0, an SQLSTATE
- * and a message.  FUNC_SUCCESS and NOT_FOUND leave 0, "00000" and "".
+ * and a message.  A read whose result no longer has the columns the code
+ * was generated for (a table altered since) fails before a row is read:
+ * 21S02 for another number of columns, 07006 for a number or bits that
+ * come as another type.  FUNC_SUCCESS and NOT_FOUND leave 0, "00000" and "".
  * Every function takes a pointer to one as its last argument; NULL when the
  * caller does not want it.  Nothing is ever printed. */
 typedef struct {
@@ -84,10 +87,12 @@ typedef struct {
  * its statement.  Given another connection, or its own connected again (a
  * new mysql_thread_id), the session first closes what it holds; a statement
  * the server has forgotten (mysql_reset_connection, mysql_change_user, a
- * reconnect) is prepared again, unnoticed.  When it holds its capacity, the
- * statement used least recently is closed.  The caller may set avoid
- * (DB_AVOID_*) after db_session_init; the other members are the generated
- * code's. */
+ * reconnect, also one that gives the thread id of before) is prepared
+ * again, unnoticed; a call whose statement may have reached the server
+ * before the connection was lost fails, and is never sent again.  When it
+ * holds its capacity, the statement used least recently is closed.  The
+ * caller may set avoid (DB_AVOID_*) after db_session_init; the other
+ * members are the generated code's. */
 typedef struct {
     MYSQL *mysql;
     unsigned long thread_id;
@@ -368,6 +373,93 @@ int MembersIn_Next(MembersInCursor *cursor, MembersInRow *row, DbError *err);
 
 /* Ends a query; closing it again does nothing. */
 void MembersIn_Close(MembersInCursor *cursor);
+
+/* MembersByEmail (:many)
+ * The members of a list of e-mail addresses (a slice of texts), every column.
+ *     SELECT * FROM members WHERE email IN (?) ORDER BY id
+ */
+typedef struct {
+    /* members.email: Count texts at Email[0], the caller's; EmailLengths[i] is the
+     * length of Email[i], or EmailLengths is NULL for texts ended by a 0 byte; a
+     * NULL text is sent as NULL */
+    const char *const *Email;
+    const unsigned long *EmailLengths;
+    unsigned int EmailCount;
+} MembersByEmailParams;
+
+typedef struct {
+    /* members.id */
+    unsigned int Id;
+    /* members.email */
+    char Email[257];
+    /* members.name */
+    char Name[321];
+    char NameIsNull;
+    /* members.joined */
+    char Joined[11];
+} MembersByEmailRow;
+
+/* An open query of MembersByEmail, ended by MembersByEmail_Close.
+ * The members are the generated code's. */
+typedef struct {
+    MYSQL_STMT *stmt;
+    DbSession *session;
+    DbStatement taken;
+    unsigned long generation;
+} MembersByEmailCursor;
+
+/* Opens the query (the parameters are only read, and may go once it is
+ * open); its rows are read whole into the client.  The close ends it, also
+ * after a failure. */
+int MembersByEmail(MYSQL *hMysql, DbSession *session, MembersByEmailParams *par,
+                   MembersByEmailCursor *cursor, DbError *err);
+
+/* The next row of an open query into *row; NOT_FOUND when no row is left. */
+int MembersByEmail_Next(MembersByEmailCursor *cursor, MembersByEmailRow *row, DbError *err);
+
+/* Ends a query; closing it again does nothing. */
+void MembersByEmail_Close(MembersByEmailCursor *cursor);
+
+/* LoanAndBook (:one)
+ * A loan with every column of its book.
+ *     SELECT l.loaned_at, b.* FROM loans l JOIN books b ON b.id = l.book_id WHERE l.id = ?
+ */
+typedef struct {
+    /* l.id */
+    unsigned long long Id;
+} LoanAndBookParams;
+
+typedef struct {
+    /* l.loaned_at */
+    char LoanedAt[20];
+    /* b.id */
+    unsigned int Id;
+    /* b.title */
+    char Title[801];
+    /* b.author */
+    char Author[321];
+    char AuthorIsNull;
+    /* b.blurb */
+    char *Blurb;
+    unsigned long BlurbLength;
+    char BlurbIsNull;
+    /* The block of the values held whole that LoanAndBook read into the row
+     * last, or NULL in a zeroed row; only LoanAndBook and LoanAndBook_Free
+     * touch it */
+    void *held;
+} LoanAndBookRow;
+
+/* Reads the one row of the query into *row (the parameters are only read);
+ * NOT_FOUND when there is none, FUNC_FAIL (21000) when there is more. */
+int LoanAndBook(MYSQL *hMysql, DbSession *session, LoanAndBookParams *par, LoanAndBookRow *row, DbError *err);
+
+/* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
+ * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
+ * length does not count; NULL and 0 for NULL.  The row owns them: a row
+ * starts zeroed (held NULL), a read frees the block in held, the one its
+ * previous read allocated, and the free below frees the last one and sets
+ * them to NULL. */
+void LoanAndBook_Free(LoanAndBookRow *row);
 
 /* OpenLoans (:many)
  * The loans not returned, of one member or, when member is NULL, of all.

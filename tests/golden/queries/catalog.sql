@@ -1,7 +1,8 @@
 -- The query file of the golden files extended/catalog.h and catalog.c, on
 -- examples/library.sql: every kind, an inner and an outer join, aliases, a
--- self-join, an aggregate with GROUP BY, a slice, named parameters, a query
--- without parameters, values held whole.
+-- self-join, an aggregate with GROUP BY, a slice of numbers and one of
+-- texts, named parameters, a query without parameters, values held whole,
+-- * and t.* (sent as the columns they stand for).
 
 -- name: GetMember :one
 -- One member by key.
@@ -38,6 +39,14 @@ ORDER BY loans DESC;
 -- name: MembersIn :many
 -- The members of a list of keys (a slice).
 SELECT id, email FROM members WHERE id IN (/*slice*/?);
+
+-- name: MembersByEmail :many
+-- The members of a list of e-mail addresses (a slice of texts), every column.
+SELECT * FROM members WHERE email IN (/*slice*/?) ORDER BY id;
+
+-- name: LoanAndBook :one
+-- A loan with every column of its book.
+SELECT l.loaned_at, b.* FROM loans l JOIN books b ON b.id = l.book_id WHERE l.id = ?;
 
 -- name: OpenLoans :many
 -- The loans not returned, of one member or, when member is NULL, of all.

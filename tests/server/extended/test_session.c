@@ -4,9 +4,11 @@
  * (counted by the server), at most DB_SESSION_STATEMENTS held, the least
  * recently used closed first, none after db_session_free; prepared again
  * unnoticed after mysql_reset_connection, mysql_change_user, and the
- * server's KILL of the connection with a reconnect; dropped for another
- * connection; a streamed query that keeps its session's other statements
- * out until its close; two queries of one text open at once. */
+ * server's KILL of the connection with a reconnect, and a restart of a
+ * server of the test's own under MYSQL_OPT_RECONNECT that gives the same
+ * thread id; dropped for another connection; a streamed query that keeps
+ * its session's other statements out until its close; two queries of one
+ * text open at once. */
 #define _POSIX_C_SOURCE 200809L
 #define TABLE "session"
 #define TEST_DATABASE "corvenda_session"
@@ -310,6 +312,88 @@ static void test_queries(MYSQL *db)
     expect_member_int(held(db), 0);
 }
 
+/* Runs a command of the test server's script (tests/server/server.sh) */
+static void server_script(const char *script, const char *action, const char *dir, const char *schema)
+{
+    char command[4096];
+    snprintf(command, sizeof(command), "'%s' %s '%s' %s%s%s >/dev/null", script, action, dir,
+             schema != NULL ? "'" : "", schema != NULL ? schema : "", schema != NULL ? "'" : "");
+    if (system(command) != 0) fatal("%s failed", command);
+}
+
+/* A restart of the server under a session, the connection made again by
+ * the client library (MYSQL_OPT_RECONNECT) with the thread id it had
+ * before: the server's first connection after a start is always the same
+ * number, so the test restarts its own server once before it connects and
+ * once under the session.  Connector/C leaves the statements of the
+ * connection before as not prepared, with the connection set; they are
+ * prepared again, and only a call whose statement may have reached the
+ * server fails. */
+static void test_restarted(void)
+{
+    const char *script = getenv("CORVENDA_SERVER_SCRIPT");
+    const char *dir = getenv("CORVENDA_RESTART_DIR");
+    const char *schema = getenv("CORVENDA_RESTART_SCHEMA");
+    char socket_file[1024];
+    MYSQL *own;
+    DbSession s;
+    ST_Item05 r;
+    DbError err;
+    my_bool yes = 1;
+    unsigned long before, after;
+    int i, failed, restart;
+
+    if (script == NULL || dir == NULL || schema == NULL) {
+        printf("[%s] no server of its own: the restart is not tried\n", TABLE);
+        return;
+    }
+    step = "a server of the test's own";
+    server_script(script, "start", dir, schema);
+    server_script(script, "restart", dir, NULL);
+    snprintf(socket_file, sizeof(socket_file), "%s/mysql.sock", dir);
+    own = mysql_init(NULL);
+    if (own == NULL) fatal("mysql_init failed");
+    mysql_options(own, MYSQL_OPT_RECONNECT, &yes);
+    if (!mysql_real_connect(own, NULL, "corvenda", "corvenda-test", "corvenda_test", 0, socket_file, 0))
+        fatal("cannot connect through %s: %s", socket_file, mysql_error(own));
+    db_session_init(&s, 0);
+    r.IdIsNull = 1;
+    r.V = 5;
+    r.VIsNull = 0;
+    expect_result(insert_Item05(own, &s, &r, &err), FUNC_SUCCESS);
+    expect_result(select_Item05_ByKey(own, &s, &r, &err), FUNC_SUCCESS);
+    before = mysql_thread_id(own);
+
+    /* First a call of the session finds the connection lost, then the
+     * caller's mysql_ping, which connects again before the session's next
+     * call */
+    for (restart = 0; restart < 2; restart++) {
+        step = restart == 0 ? "after a restart of the server with the same thread id"
+                            : "after a restart of the server and mysql_ping";
+        server_script(script, "restart", dir, NULL);
+        if (restart == 1 && mysql_ping(own) != 0) fatal("mysql_ping: %s", mysql_error(own));
+        for (i = 0, failed = 0; i < 4; i++) {
+            r.V = 0;
+            if (select_Item05_ByKey(own, &s, &r, &err) != FUNC_SUCCESS) {
+                printf("[%s] %s, call %d: error %u (%s) %s\n", TABLE, step, i + 1, err.number, err.sqlstate,
+                       err.message);
+                failed++;
+            } else {
+                expect_member_int(r.V, 5);
+            }
+        }
+        r.IdIsNull = 1;
+        expect_result(insert_Item05(own, &s, &r, &err), FUNC_SUCCESS);
+        if (failed > (restart == 0 ? 1 : 0)) failure("%d of 4 calls failed", failed);
+        after = mysql_thread_id(own);
+        if (after != before)
+            failure("the restart gave the thread id %lu, %lu before: the test does not reach its fault", after, before);
+    }
+    db_session_free(&s);
+    mysql_close(own);
+    server_script(script, "stop", dir, NULL);
+}
+
 int main(int argc, char **argv)
 {
     MYSQL *db;
@@ -319,6 +403,7 @@ int main(int argc, char **argv)
     test_bound(db);
     test_forgotten(db);
     test_queries(db);
+    test_restarted();
     mysql_close(db);
     return finish();
 }

@@ -69,3 +69,14 @@ SELECT body, data, tag, flags FROM q_doc WHERE id = ?;
 SELECT d.id, e.body, e.data, e.tag, e.flags
 FROM q_doc d LEFT JOIN q_doc e ON e.id = d.id + 1
 ORDER BY d.id;
+
+-- name: ItemsLabelled :many
+-- A list of texts, with their lengths or ended by a 0 byte.
+SELECT id, label FROM q_item WHERE label IN (/*slice*/? /*:labels*/) ORDER BY id;
+
+-- name: OneStar :one
+-- Every column of a table the test alters after generation.
+SELECT * FROM q_starry WHERE id = ?;
+
+-- name: AllStar :many
+SELECT s.* FROM q_starry s ORDER BY s.id;

@@ -54,3 +54,13 @@ CREATE TABLE q_doc (
     tag    BINARY(4) NULL,
     flags  BIT(12) NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+-- Altered by the test after generation: a column added, one of another
+-- type, one dropped (SELECT * and a table's reads).
+CREATE TABLE q_starry (
+    id     INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    stars  INT NOT NULL,
+    name   VARCHAR(20) NOT NULL,
+    seen   INT NOT NULL DEFAULT 1,
+    UNIQUE KEY q_starry_name (name)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;

@@ -7,11 +7,15 @@
  * fewer statements than sizes), a named parameter sent as NULL, the affected
  * rows and the new keys; values held whole (a MEDIUMTEXT and a LONGBLOB of
  * 1 MiB and of 0 bytes), bytes and bits in both directions, a row read twice
- * and freed, a cursor's values of the row before; all of it once without a
+ * and freed, a cursor's values of the row before; a list of texts, ended
+ * by a 0 byte and with lengths (a 0 byte inside); the reads of a table
+ * altered after generation (a column added, one of another type, one
+ * dropped): SELECT * and the table's own reads; all of it once without a
  * session and once with one. */
 #define TABLE "queries"
 #define TEST_DATABASE "corvenda_queries"
 
+#include "q_starry.h"
 #include "queries.h"
 
 #include "check.h"
@@ -415,6 +419,164 @@ static void test_whole(MYSQL *db, DbSession *session)
     expect_member_int(n, 3);
 }
 
+/* A list of texts: an array of the caller's strings, ended by a 0 byte or
+ * with their lengths */
+static void test_text_lists(MYSQL *db, DbSession *session)
+{
+    const char *wanted[] = {"cs", "sf", "nope"};
+    const char *with_nul[] = {"a\0b", "cs"};
+    const unsigned long lengths[] = {3, 2};
+    const char *none[] = {NULL};
+    ItemsLabelledParams in;
+    ItemsLabelledCursor cursor;
+    ItemsLabelledRow row;
+    DbError err;
+    unsigned int rows;
+    char labels[64];
+
+    step = "ItemsLabelled";
+    run_sql(db, "DELETE FROM q_item");
+    run_sql(db, "INSERT INTO q_item (label) VALUES ('cs'), ('sf'), ('xx'), (CONCAT('a', CHAR(0), 'b')), ('a')");
+    in.Labels = wanted;
+    in.LabelsLengths = NULL;
+    in.LabelsCount = 3;
+    expect_result(ItemsLabelled(db, session, &in, &cursor, &err), FUNC_SUCCESS);
+    labels[0] = '\0';
+    for (rows = 0; ItemsLabelled_Next(&cursor, &row, &err) == FUNC_SUCCESS; rows++) {
+        strcat(labels, row.Label);
+        strcat(labels, " ");
+    }
+    ItemsLabelled_Close(&cursor);
+    expect_error(err, 0, "00000");
+    expect_member_text(labels, "cs sf ");
+    step = "ItemsLabelled with lengths";
+    in.Labels = with_nul;
+    in.LabelsLengths = lengths;
+    in.LabelsCount = 2;
+    expect_result(ItemsLabelled(db, session, &in, &cursor, &err), FUNC_SUCCESS);
+    labels[0] = '\0';
+    for (rows = 0; ItemsLabelled_Next(&cursor, &row, &err) == FUNC_SUCCESS; rows++)
+        if (memcmp(row.Label, "a\0b", 4) == 0) strcat(labels, "a0b ");
+        else strcat(labels, row.Label);
+    ItemsLabelled_Close(&cursor);
+    expect_member_text(labels, "csa0b ");
+    step = "ItemsLabelled of a NULL text";
+    in.Labels = none;
+    in.LabelsLengths = NULL;
+    in.LabelsCount = 1;
+    expect_result(ItemsLabelled(db, session, &in, &cursor, &err), FUNC_SUCCESS);
+    expect_result(ItemsLabelled_Next(&cursor, &row, &err), NOT_FOUND);
+    ItemsLabelled_Close(&cursor);
+}
+
+/* Every read of q_starry, of the query file's and of the table's own, with
+ * the result want; after a failure the error record number and sqlstate,
+ * its message naming the query or the table.  A success reads the row of
+ * vega, 3 stars. */
+static void starry_reads(MYSQL *db, DbSession *session, int want, unsigned int number, const char *sqlstate)
+{
+    OneStarParams key;
+    OneStarRow one;
+    AllStarCursor all;
+    AllStarRow star;
+    ST_QStarry rec, page[PAGE_SIZE], keys[2];
+    CUR_QStarry cursor;
+    DbError err;
+    char found[2];
+    unsigned int rows, got;
+    int stream;
+    unsigned int vega = (unsigned int)sql_count(db, "SELECT id FROM q_starry WHERE id = (SELECT MIN(id) FROM q_starry)");
+
+#define EXPECT_READ(call, what)                                                                \
+    do {                                                                                       \
+        int got_ = (call);                                                                     \
+        if (got_ != want) failure("%s gave %d, want %d", #call, got_, want);                   \
+        if (want != FUNC_SUCCESS) {                                                            \
+            expect_error(err, number, sqlstate);                                               \
+            if (number == 0 && strstr(err.message, what) == NULL)                              \
+                failure("the message \"%s\" does not name %s", err.message, what);             \
+        }                                                                                      \
+    } while (0)
+
+    key.Id = vega;
+    fill_garbage(one);
+    EXPECT_READ(OneStar(db, session, &key, &one, &err), "OneStar");
+    if (want == FUNC_SUCCESS) {
+        expect_member_int(one.Stars, 3);
+        expect_member_text(one.Name, "vega");
+    }
+    EXPECT_READ(AllStar(db, session, &all, &err), "AllStar");
+    for (got = 0; want == FUNC_SUCCESS && AllStar_Next(&all, &star, &err) == FUNC_SUCCESS; got++)
+        if (got == 0) expect_member_text(star.Name, "vega");
+    AllStar_Close(&all);
+    if (want == FUNC_SUCCESS) expect_member_uint(got, 2);
+
+    memset(&rec, 0, sizeof(rec));
+    rec.Id = vega;
+    EXPECT_READ(select_QStarry_ByKey(db, session, &rec, &err), "q_starry");
+    if (want == FUNC_SUCCESS) expect_member_int(rec.Stars, 3);
+    memset(&rec, 0, sizeof(rec));
+    strcpy(rec.Name, "vega");
+    EXPECT_READ(select_QStarry_ByName(db, session, &rec, &err), "q_starry");
+    if (want == FUNC_SUCCESS) expect_member_uint(rec.Id, vega);
+    memset(keys, 0, sizeof(keys));
+    keys[0].Id = vega;
+    keys[1].Id = vega + 1;
+    EXPECT_READ(select_QStarry_ByKeys(db, session, keys, 2, found, &err), "q_starry");
+    if (want == FUNC_SUCCESS) expect_member_int(keys[1].Stars, 5);
+    for (stream = 0; stream < 2; stream++) {
+        EXPECT_READ((stream ? query_QStarry_Stream : query_QStarry)(db, session, &cursor, "Order By id", NULL, 0, &err),
+                    "q_starry");
+        for (got = 0; want == FUNC_SUCCESS && query_QStarry_Next(&cursor, page, &rows, &err) == FUNC_SUCCESS;)
+            got += rows;
+        query_QStarry_Close(&cursor);
+        if (want == FUNC_SUCCESS) expect_member_uint(got, 2);
+    }
+    /* The insert reads its row back (the default of seen) */
+    memset(&rec, 0, sizeof(rec));
+    rec.IdIsNull = 1;
+    rec.Stars = 7;
+    strcpy(rec.Name, "deneb");
+    rec.SeenIsNull = 1;
+    EXPECT_READ(insert_QStarry(db, session, &rec, &err), "q_starry");
+    if (want == FUNC_SUCCESS) expect_member_int(rec.Seen, 1);
+    run_sql(db, "DELETE FROM q_starry WHERE id > %u", vega + 1);
+#undef EXPECT_READ
+}
+
+/* The reads of a table altered after the code was generated: a column
+ * added changes nothing (SELECT * was sent as the columns it stood for), a
+ * number turned into a text fails every read with 07006, a column dropped
+ * with the server's 1054; the connection and the session go on. */
+static void test_moved(MYSQL *db, DbSession *session)
+{
+    GetTypesParams key;
+    GetTypesRow row;
+    DbError err;
+
+    run_sql(db, "DROP TABLE IF EXISTS q_starry");
+    run_sql(db, "CREATE TABLE q_starry (id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, stars INT NOT NULL, "
+                "name VARCHAR(20) NOT NULL, seen INT NOT NULL DEFAULT 1, UNIQUE KEY q_starry_name (name)) "
+                "ENGINE=InnoDB DEFAULT CHARSET=latin1");
+    run_sql(db, "INSERT INTO q_starry (stars, name) VALUES (3, 'vega'), (5, 'rigel')");
+    step = "q_starry as generated";
+    starry_reads(db, session, FUNC_SUCCESS, 0, "00000");
+    run_sql(db, "ALTER TABLE q_starry ADD COLUMN extra VARCHAR(200) NOT NULL DEFAULT 'more' AFTER id, "
+                "ADD COLUMN last BIGINT NOT NULL DEFAULT 1");
+    step = "q_starry with two columns added";
+    starry_reads(db, session, FUNC_SUCCESS, 0, "00000");
+    run_sql(db, "ALTER TABLE q_starry MODIFY stars VARCHAR(20) NOT NULL");
+    run_sql(db, "UPDATE q_starry SET stars = CONCAT('many ', stars)");
+    step = "q_starry with a number turned into a text";
+    starry_reads(db, session, FUNC_FAIL, 0, "07006");
+    run_sql(db, "ALTER TABLE q_starry DROP COLUMN name");
+    step = "q_starry with a column dropped";
+    starry_reads(db, session, FUNC_FAIL, 1054, "42S22");
+    step = "another query after the reads that failed";
+    key.Id = 0;
+    expect_result(GetTypes(db, session, &key, &row, &err), NOT_FOUND);
+}
+
 int main(int argc, char **argv)
 {
     MYSQL *db;
@@ -435,6 +597,8 @@ int main(int argc, char **argv)
         test_joins(db, sessions[i]);
         test_lists(db, sessions[i]);
         test_counts(db, sessions[i]);
+        test_text_lists(db, sessions[i]);
+        test_moved(db, sessions[i]);
     }
     db_session_free(&session);
     mysql_close(db);
