@@ -2,52 +2,14 @@
 // the generated functions and their signatures, what the column flags mean,
 // and the text the statement functions share.  The sections of the files
 // are written by the emitters in Write*.cpp beside this file.
-#include "TavrinExtended.h"
+#include "generate/Extended/TavrinExtended.h"
 
-#include "../../interface/TypeCodes.h"
-#include "../Escape.h"
+#include "generate/Escape.h"
+#include "interface/TypeCodes.h"
 
 namespace tavrin {
 
 namespace {
-
-// A column as the emitters of the extended form see it: type() is its code
-// in the extended form, the rest is the column's.
-class ExtendedView final : public IExtendedColumn {
-public:
-    explicit ExtendedView(IExtendedColumn* column)
-        : column_(column), code_(extended_code(column->type(), column->extended_type())) {}
-
-    std::string name() override { return column_->name(); }
-    std::string comment() override { return column_->comment(); }
-    std::string type_name() override { return column_->type_name(); }
-    int type() override { return code_; }
-    int length() override { return column_->length(); }
-    bool is_key() override { return column_->is_key(); }
-    bool is_auto_increment() override { return column_->is_auto_increment(); }
-    bool is_generated() override { return column_->is_generated(); }
-    bool is_unsigned() override { return column_->is_unsigned(); }
-    bool is_nullable() override { return column_->is_nullable(); }
-    bool has_default() override { return column_->has_default(); }
-    int extended_type() override { return 0; }
-    bool is_computed() override { return column_->is_computed(); }
-
-private:
-    IExtendedColumn* column_;
-    int code_;
-};
-
-// The visitor of a walk of the extended form: the emitter's visitor, called
-// with the column's view.
-struct ExtendedWalk {
-    TavrinExtended* generator;
-    int (TavrinExtended::*visitor)(IColumn*);
-
-    int visit(IColumn* column) {
-        ExtendedView view(static_cast<IExtendedColumn*>(column));
-        return (generator->*visitor)(&view);
-    }
-};
 
 // The table name stands in `#include "<name>.h"`, where no escape exists.
 // Why it cannot stand there, or null: a quote, a backslash or a control
@@ -75,17 +37,10 @@ int TavrinExtended::generate_files(ITable* table) {
         host->report_error(problem, name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
-    insert_text_size = update_text_size = 0;
-    select_text.clear();
-    where_text.clear();
-    insert_fields.clear();
-    set_fields.clear();
-    key_fields.clear();
-    insert_list.clear();
-    set_list.clear();
-    server_key = number_key = KeyColumn();
-    if (walk(table, &TavrinExtended::count_column) != 0) return -1;
+    record_plan = RecordPlan();
+    if (walk(table, &TavrinExtended::plan_item) != 0) return -1;
+    count_record(record_plan);
+    count_columns();
     if (listed == 0) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
         return -1;
@@ -241,127 +196,90 @@ std::string TavrinExtended::signature_of(const Function& function) const {
 // ---------------------------------------------------------------------------
 // Columns
 
-int TavrinExtended::walk(ITable* table, int (TavrinExtended::*visitor)(IColumn*)) {
-    ExtendedWalk extended{this, visitor};
-    return TavrinCode::walk(table, ColumnVisitor(&extended, &ExtendedWalk::visit));
+// The walk of the table's columns, the one that asks the host: each column
+// planned with its code in the extended form.
+int TavrinExtended::plan_item(IColumn* column) {
+    auto* extended = static_cast<IExtendedColumn*>(column);
+    ColumnFacts facts;
+    facts.name = extended->name();
+    facts.comment = extended->comment();
+    facts.type_name = extended->type_name();
+    facts.type = extended_code(extended->type(), extended->extended_type());
+    facts.length = extended->length();
+    facts.is_key = extended->is_key();
+    facts.is_auto_increment = extended->is_auto_increment();
+    facts.is_generated = extended->is_generated();
+    facts.is_unsigned = extended->is_unsigned();
+    facts.is_nullable = extended->is_nullable();
+    facts.has_default = extended->has_default();
+    facts.is_computed = extended->is_computed();
+    record_plan.columns.push_back(plan_column(facts));
+    return 0;
 }
 
-TavrinExtended::Holding TavrinExtended::holding(IColumn* column) {
-    const int code = column->type();
-    switch (code) {
-        case type_code::whole_text: return Holding::whole_text;
-        case type_code::whole_bytes: return Holding::whole_bytes;
-        case type_code::bits: return Holding::bits;
-        case type_code::fixed_bytes:
-        case type_code::varying_bytes: {
-            const int length = column->length();
-            if (length <= 0) return Holding::none;
-            return code == type_code::varying_bytes && length > whole_above ? Holding::whole_bytes
-                                                                           : Holding::fixed_bytes;
-        }
-        default:
-            if (is_unsupported_type(column)) return Holding::none;
-            if (is_declared_text_code(code) && column->length() > whole_above) return Holding::whole_text;
-            return Holding::plugin;
+int TavrinExtended::each_column(const RecordPlan& plan, int (TavrinExtended::*item)(const ColumnPlan&)) {
+    for (const ColumnPlan& column : plan.columns) {
+        const int result = (this->*item)(column);
+        if (result != 0) return result;
     }
+    return 0;
 }
 
-bool TavrinExtended::is_whole(IColumn* column) {
-    const Holding held = holding(column);
-    return held == Holding::whole_text || held == Holding::whole_bytes;
-}
-
-bool TavrinExtended::is_left_out(IColumn* column) {
-    return holding(column) == Holding::none || has_non_ascii_name(column);
-}
-
-bool TavrinExtended::has_non_ascii_name(IColumn* column) {
-    for (const char c : column->name())
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-    return false;
-}
-
-std::string TavrinExtended::length_name(IColumn* column) { return member_name(column->name()) + "Length"; }
-
-// ---------------------------------------------------------------------------
-// Column flags
-
-bool TavrinExtended::is_flagged(IColumn* column) {
-    return is_nullable(column) || has_default(column) || column->is_auto_increment();
-}
-
-bool TavrinExtended::server_fills(IColumn* column) { return has_default(column) || column->is_auto_increment(); }
-
-std::string TavrinExtended::flag_name(IColumn* column) { return member_name(column->name()) + "IsNull"; }
-
-bool TavrinExtended::is_inserted(IColumn* column) {
-    return !column->is_generated() && !is_computed(column) && !is_left_out(column);
-}
-
-bool TavrinExtended::is_set_column(IColumn* column) {
-    return !is_key_column(column) && !is_computed(column) && !is_left_out(column);
-}
-
-TavrinExtended::KeyColumn TavrinExtended::key_column(IColumn* column) {
+TavrinExtended::KeyColumn TavrinExtended::key_column(const ColumnPlan& column) {
     KeyColumn key;
     key.present = true;
-    key.member = member_name(column->name());
-    key.flag = flag_name(column);
-    key.c_type = c_type_name(column);
-    key.sql_name = sql_name_literal(column->name());
+    key.member = column.member;
+    key.flag = column.flag;
+    key.c_type = column.c_type;
+    key.sql_name = column.sql_name;
     return key;
-}
-
-bool TavrinExtended::is_number_column(IColumn* column) {
-    if (holding(column) != Holding::plugin) return false;
-    switch (query_conversion(column)) {
-        case Conversion::to_int:
-        case Conversion::to_unsigned_int:
-        case Conversion::to_long_long:
-        case Conversion::to_unsigned_long_long:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // The statement texts built at run time are sized for their longest form:
 // every piece of every column present, at its longest.
-int TavrinExtended::count_column(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const std::string name = sql_identifier(column->name());
-    const int length = static_cast<int>(name.size());
-    const int index = listed;
-    select_text += "    \"" + c_literal((listed == 0 ? " " : ", ") + name) + "\"\n";
-    ++listed;
-    const bool number = is_number_column(column);
-    switch (holding(column)) {
-        case Holding::whole_text: case Holding::whole_bytes: ++wholes; break;
-        case Holding::fixed_bytes: ++byte_arrays; break;
-        case Holding::bits: ++bit_columns; break;
-        default: if (string_buffer_size(column) > 0) ++texts; break;
+void TavrinExtended::count_columns() {
+    listed = record_plan.listed;
+    inserted = record_plan.inserted;
+    set_columns = record_plan.set_columns;
+    keys = record_plan.keys;
+    texts = record_plan.texts;
+    wholes = record_plan.wholes;
+    byte_arrays = record_plan.byte_arrays;
+    bit_columns = record_plan.bit_columns;
+    fixed = record_plan.fixed;
+    insert_text_size = update_text_size = 0;
+    select_text.clear();
+    where_text.clear();
+    insert_fields.clear();
+    set_fields.clear();
+    key_fields.clear();
+    insert_list.clear();
+    set_list.clear();
+    server_key = number_key = KeyColumn();
+    bool first_key = true;
+    for (const ColumnPlan& column : record_plan.columns) {
+        if (column.left_out) continue;
+        const std::string name = sql_identifier(column.name);
+        const int length = static_cast<int>(name.size());
+        select_text += "    \"" + c_literal((column.place == 0 ? " " : ", ") + name) + "\"\n";
+        if (column.key) {
+            where_text += (first_key ? " Where " : " And ") + name + " = ?";
+            number_key = first_key && column.number ? key_column(column) : KeyColumn();
+            key_fields.push_back(column.place);
+            first_key = false;
+        }
+        if (column.inserted) {
+            insert_list += "    \"" + c_literal((column.insert_place == 0 ? "" : ", ") + name) + "\"\n";
+            insert_fields.push_back(column.place);
+            insert_text_size += 2 + length + 3;  // ", name" and ", ?"
+            if (column.auto_increment && column.number && !server_key.present) server_key = key_column(column);
+        }
+        if (column.set) {
+            set_list += "    \"" + c_literal((column.set_place == 0 ? "" : ", ") + name + " = ?") + "\"\n";
+            set_fields.push_back(column.place);
+            update_text_size += 2 + length + 10;  // ", name = DEFAULT"
+        }
     }
-    if (!is_whole(column)) ++fixed;
-    if (is_key_column(column)) {
-        where_text += (keys == 0 ? " Where " : " And ") + name + " = ?";
-        number_key = keys == 0 && number ? key_column(column) : KeyColumn();
-        key_fields.push_back(index);
-        ++keys;
-    }
-    if (is_inserted(column)) {
-        insert_list += "    \"" + c_literal((inserted == 0 ? "" : ", ") + name) + "\"\n";
-        insert_fields.push_back(index);
-        ++inserted;
-        insert_text_size += 2 + length + 3;  // ", name" and ", ?"
-        if (column->is_auto_increment() && number && !server_key.present) server_key = key_column(column);
-    }
-    if (is_set_column(column)) {
-        set_list += "    \"" + c_literal((set_columns == 0 ? "" : ", ") + name + " = ?") + "\"\n";
-        set_fields.push_back(index);
-        ++set_columns;
-        update_text_size += 2 + length + 10;  // ", name = DEFAULT"
-    }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -411,16 +329,13 @@ void TavrinExtended::write_end_statement() {
 
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
-int TavrinExtended::write_key_params(ITable* table) {
+int TavrinExtended::write_key_params(ITable*) {
     format("    sql_put(sql, sizeof(sql), &used, \"%s\");\n", c_literal(where_text).c_str());
-    item_count = 0;
-    return walk(table, &TavrinExtended::key_param);
+    return each_column(record_plan, &TavrinExtended::key_param);
 }
 
-int TavrinExtended::key_param(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (is_key_column(column)) format("    params[n++] = all[%d];\n", index);
+int TavrinExtended::key_param(const ColumnPlan& column) {
+    if (!column.left_out && column.key) format("    params[n++] = all[%d];\n", column.place);
     return 0;
 }
 

@@ -23,10 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "../../interface/IExtendedColumn.h"
-#include "../../interface/IGenerate.h"
-#include "../Venbrook/TavrinCode.h"
-#include "Queries.h"
+#include "generate/Extended/Plan.h"
+#include "generate/Extended/Queries.h"
+#include "generate/Venbrook/TavrinCode.h"
+#include "interface/IExtendedColumn.h"
+#include "interface/IGenerate.h"
 
 namespace tavrin {
 
@@ -181,7 +182,7 @@ public:
         bool set = false;  // a SET column of the update
     };
     std::vector<LookupColumn> lookup_columns;
-    int lookup_column(IColumn* column);
+    int lookup_column(const ColumnPlan& column);
     void describe_lookups();
     void describe_queries_by();
     // A comment of the header, its words filled into lines of at most 78
@@ -202,7 +203,7 @@ public:
     void describe_update_fields();
     void write_update_fields_contract(ITable* table, const Function& function);
     int write_update_fields_body(ITable* table, const Function& function);
-    int set_field_item(IColumn* column);
+    int set_field_item(const ColumnPlan& column);
     // upsert_<T>
     void describe_upsert();
     void write_upsert_contract(ITable* table, const Function& function);
@@ -212,66 +213,28 @@ public:
     bool rereads = false;
     // ... and its key can be read back by key
     bool reread_by_key = false;
-    int reread_column(IColumn* column);
-    // The fetch of a row into par and the end of the statement, as
+        // The fetch of a row into par and the end of the statement, as
     // select_<T>_ByKey ends
     void write_fetch_into_record();
 
     // -----------------------------------------------------------------------
-    // Columns (TavrinExtended.cpp)
+    // The plan of the record (Plan.h, Plan.cpp)
 
-    // A column walk of the extended form: the visitor sees each column with
-    // its code in the extended form as its type (an IExtendedColumn whose
-    // type() is extended_code), so that the plug-in's emitters write a type
-    // the plug-in has no code for (INET6) as the member it has here.
-    int walk(ITable* table, int (TavrinExtended::*visitor)(IColumn*));
+    // The plan of one column from the host's values, and the places and
+    // counts of a record's columns once they are all planned.
+    ColumnPlan plan_column(const ColumnFacts& facts);
+    static void count_record(RecordPlan& plan);
+    // The plan of the table's record, made once by generate_files before
+    // anything is written; every emitter of a table reads it.
+    RecordPlan record_plan;
+    int plan_item(IColumn* column);  // the walk that plans a column
+    // Calls `item` for every column of `plan`, in order; the first nonzero
+    // result ends the loop and is returned.
+    int each_column(const RecordPlan& plan, int (TavrinExtended::*item)(const ColumnPlan&));
 
-    // How the record holds the values of a column (seen through walk).
-    enum class Holding {
-        none,         // no C form: left out of the record and the statements
-        plugin,       // the plug-in's member: a number, a date or time, a text array
-        whole_text,   // char *X and unsigned long XLength, a value of any length
-        whole_bytes,  // unsigned char *X and unsigned long XLength, a value of any length
-        fixed_bytes,  // unsigned char X[n] and unsigned long XLength
-        bits,         // unsigned long long X
-    };
-    Holding holding(IColumn* column);
-    bool is_whole(IColumn* column);
-    // A declared text or VARBINARY of more bytes than this is held whole:
-    // a fixed member of more would make every record, and the page of
-    // PAGE_SIZE records of query_<T>_Next, that much larger.
-    static constexpr int whole_above = 4096;
-    // A column the record has no member for: no C form, or a name with a
-    // byte of 0x80 or above.  (It hides the plug-in's, which knows only the
-    // plug-in's codes.)
-    bool is_left_out(IColumn* column);
-    static bool has_non_ascii_name(IColumn* column);
-    // <Member>Length
-    std::string length_name(IColumn* column);
-
-    // What the flags of a column say.  A flagged column has a member
-    // <Member>IsNull after its own: it is nullable, has a default or is
-    // auto-increment.  The server fills a column in when it has a default or
-    // is auto-increment.
-    bool is_nullable(IColumn* column) { return static_cast<IExtendedColumn*>(column)->is_nullable(); }
-    bool has_default(IColumn* column) { return static_cast<IExtendedColumn*>(column)->has_default(); }
-    bool is_computed(IColumn* column) { return static_cast<IExtendedColumn*>(column)->is_computed(); }
-    bool is_flagged(IColumn* column);
-    bool server_fills(IColumn* column);
-    // <Member>IsNull
-    std::string flag_name(IColumn* column);
-    // The columns of each statement: insert leaves out generated and
-    // computed ones, the SET list key and computed ones; both leave out what
-    // the record has no member for.
-    bool is_inserted(IColumn* column);
-    bool is_set_column(IColumn* column);
-    // An integer member: the column can be a key of select_<T>_ByKeys' IN
-    // list, or take the key the server gives.
-    bool is_number_column(IColumn* column);
-
-    // The counts and texts of one table, from one walk before anything is
+    // The counts and texts of one table, from its plan before anything is
     // written.
-    int count_column(IColumn* column);
+    void count_columns();
     int listed = 0;       // columns of the select list, members of the record
     int inserted = 0;     // insert columns
     int set_columns = 0;  // SET columns of the update
@@ -305,7 +268,7 @@ public:
         std::string sql_name;  // id, as a C literal
     };
     KeyColumn server_key, number_key;
-    KeyColumn key_column(IColumn* column);
+    static KeyColumn key_column(const ColumnPlan& column);
     // The flagged columns a how-function has seen (insert_how, update_how)
     int flagged_items = 0;
 
@@ -326,7 +289,7 @@ public:
     // The WHERE text of the key, then params[n++] = all[i]; for every key
     // column.
     int write_key_params(ITable* table);
-    int key_param(IColumn* column);
+    int key_param(const ColumnPlan& column);
 
     // -----------------------------------------------------------------------
     // The banner of both files (WriteBanner.cpp): the generator, that the
@@ -348,8 +311,8 @@ public:
     void write_session_declarations();
     int write_record(ITable* table);
     void write_ownership();
-    int write_record_member(IColumn* column);
-    int write_held_member(IColumn* column, Holding held);
+    int write_record_member(const ColumnPlan& column);
+    int write_held_member(const ColumnPlan& column);
     void write_cursor(ITable* table);
     void write_header_closing();
 
@@ -381,32 +344,30 @@ public:
         std::string finish;   // finish_result_row
         std::string record;   // ST_UserInfo
     };
-    int write_row_helpers(ITable* table, const RowHelpers& row);
-    int record_param_bind(IColumn* column);
+    int write_row_helpers(const RecordPlan& plan, const RowHelpers& row);
+    int record_param_bind(const ColumnPlan& column);
     void write_held_helpers();
     // The check of a read's result against the columns generated for
     // (result_moved), and the letters of a record's columns for it: 'n' a
     // number member, 'b' bits, 'v' any other value.
     void write_result_check();
-    std::string result_shape(ITable* table);
+    static std::string result_shape(const RecordPlan& plan);
     void write_moved_check(const char* indent, const std::string& shape_name, const char* then);
-    int shape_item(IColumn* column);
-    std::string shape;
     // The C literal of the table's name, which the check's failures name.
     std::string read_name;
-    int result_bind_item(IColumn* column);
-    int truncation_check(IColumn* column);
-    int room_item(IColumn* column);
+    int result_bind_item(const ColumnPlan& column);
+    int truncation_check(const ColumnPlan& column);
+    int room_item(const ColumnPlan& column);
     int whole_rooms = 0;  // the items room_item wrote
-    int whole_item(IColumn* column);
-    int whole_forget_item(IColumn* column);
-    int finish_result_item(IColumn* column);
+    int whole_item(const ColumnPlan& column);
+    int whole_forget_item(const ColumnPlan& column);
+    int finish_result_item(const ColumnPlan& column);
 
     // insert_<T> (WriteInsert.cpp)
     void describe_insert();
     void write_insert_contract(ITable* table, const Function& function);
     int write_insert_body(ITable* table, const Function& function);
-    int insert_item(IColumn* column);
+    int insert_item(const ColumnPlan& column);
     // Shared with upsert_<T>: "Insert Into <table> (" ... ") Values (?, ?"
     int write_insert_values(ITable* table);
     // The key the server gave the row into `record` ("par->", "stored."),
@@ -417,7 +378,7 @@ public:
     void describe_update();
     void write_update_contract(ITable* table, const Function& function);
     int write_update_body(ITable* table, const Function& function);
-    int set_item(IColumn* column);
+    int set_item(const ColumnPlan& column);
     // Shared with update_<T>_Fields: the locals, "Update <table> Set ", and
     // after the SET items the key, the run and the result
     void write_update_locals(ITable* table);
@@ -439,10 +400,10 @@ public:
     void write_batch_helpers();
     int write_batch_record_helpers(ITable* table);
     void write_field_list(const char* name, const std::vector<int>& fields);
-    int write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*));
-    int insert_how_item(IColumn* column);
-    int update_how_item(IColumn* column);
-    void write_how(IColumn* column, const char* flagged);
+    int write_how_function(const char* name, int (TavrinExtended::*item)(const ColumnPlan&));
+    int insert_how_item(const ColumnPlan& column);
+    int update_how_item(const ColumnPlan& column);
+    void write_how(int index, const ColumnPlan& column, const char* flagged);
     void write_insert_many_contract(ITable* table, const Function& function);
     int write_insert_many_body(ITable* table, const Function& function);
     void write_update_by_keys_contract(ITable* table, const Function& function);
@@ -471,7 +432,7 @@ public:
     void describe_init();
     void write_init_contract(ITable* table, const Function& function);
     int write_init_body(ITable* table, const Function& function);
-    int init_item(IColumn* column);
+    int init_item(const ColumnPlan& column);
     // The reread of insert_<T> and upsert_<T>: the row read by its key into
     // a copy of the record, which becomes the record only when the read did
     // not fail (WriteInsert.cpp)
@@ -481,17 +442,17 @@ public:
     void describe_free();
     void write_free_contract(ITable* table, const Function& function);
     int write_free_body(ITable* table, const Function& function);
-    int free_item(IColumn* column);
+    int free_item(const ColumnPlan& column);
 
     // The code of a query file (WriteQueryFile.cpp): a query's records and
     // prototypes in <name>.h, its statement, bindings and functions in
     // <name>.c; list_markers, the helper of the queries with a list.
-    int write_query_declarations(const Query& q);
-    int write_query_definitions(const Query& q);
+    // The plans of a query's records, made once per query.
+    QueryPlan plan_query(const Query& q);
+    int write_query_declarations(const Query& q, const QueryPlan& plan);
+    int write_query_definitions(const Query& q, const QueryPlan& plan);
     void write_slice_helper();
     void write_cursor_start(bool held);
-    // Whether a result column of the query is held whole.
-    bool whole_results(const Query& q);
     // The lines of `text` in a comment, each after `lead`.
     void write_comment_lines(const std::string& text, const char* lead);
     // "int GetMember(MYSQL *hMysql, DbSession *session, GetMemberParams *par,

@@ -381,7 +381,7 @@ int TavrinExtended::write_batch_record_helpers(ITable* table) {
         write(insert_list);
         write("    \") Values \";\n");
         write_field_list("insert_field", insert_fields);
-        if (write_how_function(table, "insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
+        if (write_how_function("insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
         write("}\n\n");
     }
     if (keys != 0 && set_columns != 0) {
@@ -395,7 +395,7 @@ int TavrinExtended::write_batch_record_helpers(ITable* table) {
         std::vector<int> fields = set_fields;
         fields.insert(fields.end(), key_fields.begin(), key_fields.end());
         write_field_list("update_field", fields);
-        if (write_how_function(table, "update_how", &TavrinExtended::update_how_item) != 0) return -1;
+        if (write_how_function("update_how", &TavrinExtended::update_how_item) != 0) return -1;
         for (std::size_t i = set_fields.size(); i < fields.size(); ++i)
             format("    how[%d] = COLUMN_VALUE;\n", static_cast<int>(i));
         write("}\n#endif\n\n");
@@ -432,16 +432,15 @@ void TavrinExtended::write_field_list(const char* name, const std::vector<int>& 
 //     how[0] = COLUMN_VALUE;
 //     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
 // (the closing brace is the caller's)
-int TavrinExtended::write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*)) {
+int TavrinExtended::write_how_function(const char* name, int (TavrinExtended::*item)(const ColumnPlan&)) {
     format(R"c(
 /* How each of them goes in for a record */
 static void %s(const %s *par, char *how)
 {
 )c",
            name, names.record.c_str());
-    item_count = 0;
     flagged_items = 0;
-    if (walk(table, item) != 0) return -1;
+    if (each_column(record_plan, item) != 0) return -1;
     if (flagged_items == 0) write("    (void)par;\n");
     return 0;
 }
@@ -449,26 +448,25 @@ static void %s(const %s *par, char *how)
 // A flagged column of an insert is left to its default when it has one, and
 // NULL otherwise; of an update NULL when it may be NULL, its default
 // otherwise.
-int TavrinExtended::insert_how_item(IColumn* column) {
-    if (is_left_out(column) || !is_inserted(column)) return 0;
-    write_how(column, server_fills(column) ? "COLUMN_DEFAULT" : "COLUMN_NULL");
+int TavrinExtended::insert_how_item(const ColumnPlan& column) {
+    if (!column.inserted) return 0;
+    write_how(column.insert_place, column, column.server_fills ? "COLUMN_DEFAULT" : "COLUMN_NULL");
     return 0;
 }
 
-int TavrinExtended::update_how_item(IColumn* column) {
-    if (!is_set_column(column)) return 0;
-    write_how(column, is_nullable(column) ? "COLUMN_NULL" : "COLUMN_DEFAULT");
+int TavrinExtended::update_how_item(const ColumnPlan& column) {
+    if (!column.set) return 0;
+    write_how(column.set_place, column, column.nullable ? "COLUMN_NULL" : "COLUMN_DEFAULT");
     return 0;
 }
 
 //     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
-void TavrinExtended::write_how(IColumn* column, const char* flagged) {
-    const int index = item_count++;
-    if (!is_flagged(column)) {
+void TavrinExtended::write_how(int index, const ColumnPlan& column, const char* flagged) {
+    if (!column.flagged) {
         format("    how[%d] = COLUMN_VALUE;\n", index);
         return;
     }
-    format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, flag_name(column).c_str(), flagged);
+    format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, column.flag.c_str(), flagged);
     ++flagged_items;
 }
 

@@ -40,22 +40,21 @@ void TavrinExtended::write_free_contract(ITable*, const Function&) {
            names.init_record.c_str(), names.init_record.c_str());
 }
 
-int TavrinExtended::write_free_body(ITable* table, const Function&) {
+int TavrinExtended::write_free_body(ITable*, const Function&) {
     write_lines(R"c(
 {
     release_held(&par->held);
 )c");
-    if (walk(table, &TavrinExtended::free_item) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::free_item) != 0) return -1;
     write("}\n\n");
     return 0;
 }
 
 //     par->Photo = NULL;
 //     par->PhotoLength = 0;
-int TavrinExtended::free_item(IColumn* column) {
-    if (is_left_out(column) || !is_whole(column)) return 0;
-    format("    par->%s = NULL;\n    par->%s = 0;\n", member_name(column->name()).c_str(),
-           length_name(column).c_str());
+int TavrinExtended::free_item(const ColumnPlan& column) {
+    if (column.left_out || !column.whole) return 0;
+    format("    par->%s = NULL;\n    par->%s = 0;\n", column.member.c_str(), column.length_member.c_str());
     return 0;
 }
 

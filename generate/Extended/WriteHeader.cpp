@@ -235,7 +235,7 @@ int TavrinExtended::write_record(ITable* table) {
     if (wholes != 0) write_ownership();
     write("typedef struct {\n");
     members.clear();
-    if (walk(table, &TavrinExtended::write_record_member) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::write_record_member) != 0) return -1;
     if (wholes != 0) {
         // No member of a column begins with a small letter.
         members.insert("held");
@@ -281,44 +281,47 @@ void TavrinExtended::write_ownership() {
            names.free_record.c_str(), names.init_record.c_str(), names.query_next.c_str(), names.query_close.c_str());
 }
 
-int TavrinExtended::write_record_member(IColumn* column) {
-    const Holding held = holding(column);
+int TavrinExtended::write_record_member(const ColumnPlan& column) {
+    const Holding held = column.holding;
     // The plug-in's member, or the plug-in's refusal of the column: a key
     // whose name no member can carry, a type without C form.
-    if (held == Holding::plugin || held == Holding::none || has_non_ascii_name(column)) {
-        if (write_struct_member(column) != 0) return -1;
-    } else if (write_held_member(column, held) != 0) {
+    if (held == Holding::plugin || held == Holding::none || column.non_ascii_name) {
+        if (write_struct_member(column.as_column()) != 0) return -1;
+    } else if (write_held_member(column) != 0) {
         return -1;
     }
-    if (is_left_out(column) || !is_flagged(column)) return 0;
-    const std::string flag = flag_name(column);
-    if (!members.insert(flag).second) {
-        host->report_error("Duplicate member name", column->name().c_str(), __FILE__, __LINE__);
+    if (column.left_out || !column.flagged) return 0;
+    if (!members.insert(column.flag).second) {
+        host->report_error("Duplicate member name", column.name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    format("    char %s;\n", flag.c_str());
+    format("    char %s;\n", column.flag.c_str());
     return 0;
 }
 
 //     /* Photo */
 //     unsigned char *Photo;
 //     unsigned long PhotoLength;
-int TavrinExtended::write_held_member(IColumn* column, Holding held) {
-    const std::string member = member_name(column->name());
-    const std::string length = length_name(column);
-    if (!members.insert(member).second || (held != Holding::bits && !members.insert(length).second)) {
-        host->report_error("Duplicate member name", column->name().c_str(), __FILE__, __LINE__);
+int TavrinExtended::write_held_member(const ColumnPlan& column) {
+    const Holding held = column.holding;
+    const char* member = column.member.c_str();
+    if (!members.insert(column.member).second ||
+        (held != Holding::bits && !members.insert(column.length_member).second)) {
+        host->report_error("Duplicate member name", column.name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    const std::string comment = comment_text(column->comment());
+    const std::string comment = comment_text(column.comment);
     if (!comment.empty()) format("    /* %s */\n", comment.c_str());
     switch (held) {
-        case Holding::whole_text: format("    char *%s;\n", member.c_str()); break;
-        case Holding::whole_bytes: format("    unsigned char *%s;\n", member.c_str()); break;
-        case Holding::fixed_bytes: format("    unsigned char %s[%d];\n", member.c_str(), column->length()); break;
-        default: format("    unsigned long long %s;\n", member.c_str()); return 0;  // bits: no length
+        case Holding::whole_text: format("    char *%s;\n", member); break;
+        case Holding::whole_bytes: format("    unsigned char *%s;\n", member); break;
+        case Holding::fixed_bytes: format("    unsigned char %s[%d];\n", member, column.length); break;
+        case Holding::bits: format("    unsigned long long %s;\n", member); return 0;  // no length
+        case Holding::plugin:  // the plug-in's member (write_record_member)
+        case Holding::none:
+            return 0;
     }
-    format("    unsigned long %s;\n", length.c_str());
+    format("    unsigned long %s;\n", column.length_member.c_str());
     return 0;
 }
 

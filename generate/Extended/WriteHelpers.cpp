@@ -356,7 +356,7 @@ int TavrinExtended::write_record_helpers(ITable* table) {
     write("static const char select_text[] = \"Select\"\n");
     write(select_text);
     format("    \" From %s\";\n", sql_name_literal(table->name()).c_str());
-    format("static const char select_shape[] = \"%s\";\n\n", result_shape(table).c_str());
+    format("static const char select_shape[] = \"%s\";\n\n", result_shape(record_plan).c_str());
     read_name = c_literal(table->name());
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, %s *par)
@@ -364,24 +364,23 @@ static void bind_record(MYSQL_BIND *all, %s *par)
     memset(all, 0, sizeof(MYSQL_BIND) * %d);
 )c",
            record, listed);
-    item_count = 0;
-    if (walk(table, &TavrinExtended::record_param_bind) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::record_param_bind) != 0) return -1;
     write("}\n\n");
     RowHelpers row;
     row.buffers = "ResultRow";
     row.bind = "bind_result_row";
     row.finish = "finish_result_row";
     row.record = names.record;
-    if (write_row_helpers(table, row) != 0) return -1;
+    if (write_row_helpers(record_plan, row) != 0) return -1;
     write_query_helper();
     return write_batch_record_helpers(table);
 }
 
 // The buffers of one row of a result, their binding to a record and the
 // finish of a row fetched, under the names of `row`: ResultRow,
-// bind_result_row and finish_result_row for a table.  `listed`, `fixed`
-// and `wholes` count the record's columns.
-int TavrinExtended::write_row_helpers(ITable* table, const RowHelpers& row) {
+// bind_result_row and finish_result_row for a table.
+int TavrinExtended::write_row_helpers(const RecordPlan& plan, const RowHelpers& row) {
+    const int listed = plan.listed;
     const char* record = row.record.c_str();
     const char* buffers = row.buffers.c_str();
     format(R"c(/* The buffers of one row of the result */
@@ -401,9 +400,8 @@ static void %s(%s *row, %s *par)
     memset(row, 0, sizeof(*row));
 )c",
            listed, listed, listed, listed, buffers, row.finish.c_str(), row.bind.c_str(), buffers, record);
-    item_count = 0;
-    if (walk(table, &TavrinExtended::result_bind_item) != 0) return -1;
-    if (fixed == 0) write("    (void)par;  /* every value is held whole: no buffer */\n");
+    if (each_column(plan, &TavrinExtended::result_bind_item) != 0) return -1;
+    if (plan.fixed == 0) write("    (void)par;  /* every value is held whole: no buffer */\n");
     format(R"c(    for (i = 0; i < %d; i++) {
         row->bind[i].is_null = &row->is_null[i];
         row->bind[i].length = &row->length[i];
@@ -413,7 +411,7 @@ static void %s(%s *row, %s *par)
 
 )c",
            listed);
-    if (wholes == 0) {
+    if (plan.wholes == 0) {
         format(R"c(/* After a fetch: a value that does not fit its member fails the row (01004);
  * texts terminated, members of NULL columns cleared, flags set */
 static int %s(const %s *row, %s *par, DbError *err)
@@ -436,12 +434,11 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
 )c",
                row.finish.c_str(), buffers, record, std::string(row.finish.size() + 12, ' ').c_str());
     }
-    item_count = 0;
-    if (walk(table, &TavrinExtended::truncation_check) != 0) return -1;
-    if (wholes != 0) {
+    if (each_column(plan, &TavrinExtended::truncation_check) != 0) return -1;
+    if (plan.wholes != 0) {
         write("    if (");
-        item_count = whole_rooms = 0;
-        if (walk(table, &TavrinExtended::room_item) != 0) return -1;
+        whole_rooms = 0;
+        if (each_column(plan, &TavrinExtended::room_item) != 0) return -1;
         write_lines(R"c(
 )
         return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
@@ -450,14 +447,13 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
         if (block == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     }
 )c");
-        item_count = 0;
-        if (walk(table, &TavrinExtended::whole_item) != 0) return -1;
+        if (each_column(plan, &TavrinExtended::whole_item) != 0) return -1;
         write_lines(R"c(
     if (failed) {
         free(block);
         /* The values read went with the block: the record points to none */
 )c");
-        if (walk(table, &TavrinExtended::whole_forget_item) != 0) return -1;
+        if (each_column(plan, &TavrinExtended::whole_forget_item) != 0) return -1;
         write_lines(R"c(
         return statement_error(stmt, err);
     }
@@ -467,8 +463,7 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
     }
 )c");
     }
-    item_count = 0;
-    if (walk(table, &TavrinExtended::finish_result_item) != 0) return -1;
+    if (each_column(plan, &TavrinExtended::finish_result_item) != 0) return -1;
     write("    return FUNC_SUCCESS;\n}\n\n");
     return 0;
 }
@@ -479,36 +474,39 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
 //     /* Photo blob */
 //     if (par->PhotoIsNull) all[2].buffer_type = MYSQL_TYPE_NULL;
 //     else bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
-int TavrinExtended::record_param_bind(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    const Holding held = holding(column);
-    if (held == Holding::plugin) return write_bind(column, "all", "par->", index, 4, BindRole::bounded_parameter);
-    write_bind_comment(column, 4);
-    const std::string member = member_name(column->name());
-    const std::string length = length_name(column);
+int TavrinExtended::record_param_bind(const ColumnPlan& column) {
+    if (column.left_out || column.slice) return 0;
+    const int index = column.place;
+    const Holding held = column.holding;
+    if (held == Holding::plugin)
+        return write_bind(column.as_column(), "all", "par->", index, 4, BindRole::bounded_parameter);
+    write_bind_comment(column.as_column(), 4);
+    const char* member = column.member.c_str();
     // A flagged member is not read: the column is NULL or the server's.
-    if (held != Holding::bits && is_flagged(column))
-        format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n    else ", flag_name(column).c_str(), index);
+    if (held != Holding::bits && column.flagged)
+        format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n    else ", column.flag.c_str(), index);
     else if (held != Holding::bits)
         write("    ");
     switch (held) {
         case Holding::whole_text:
         case Holding::whole_bytes:
             format("bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
-                   held == Holding::whole_text ? "MYSQL_TYPE_STRING" : "MYSQL_TYPE_BLOB", member.c_str(),
-                   length.c_str());
+                   held == Holding::whole_text ? "MYSQL_TYPE_STRING" : "MYSQL_TYPE_BLOB", member,
+                   column.length_member.c_str());
             break;
         case Holding::fixed_bytes:
-            format("bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member.c_str(),
-                   member.c_str(), length.c_str());
+            format("bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member, member,
+                   column.length_member.c_str());
             break;
-        default:  // bits: the server keeps the bits of the number
+        case Holding::bits:  // the server keeps the bits of the number
             format(R"c(    all[%d].buffer_type   = MYSQL_TYPE_LONGLONG;
     all[%d].buffer        = &par->%s;
     all[%d].is_unsigned   = 1;
 )c",
-                   index, index, member.c_str(), index);
+                   index, index, member, index);
+            break;
+        case Holding::plugin:  // written above
+        case Holding::none:    // left out
             break;
     }
     return 0;
@@ -518,13 +516,13 @@ int TavrinExtended::record_param_bind(IColumn* column) {
 //     row->bind[1].buffer_type   = MYSQL_TYPE_STRING;
 //     row->bind[1].buffer        = (char *)par->UserName;
 //     row->bind[1].buffer_length = 32;
-int TavrinExtended::result_bind_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    const Holding held = holding(column);
-    if (held == Holding::plugin) return write_bind(column, "row->bind", "par->", index, 4, BindRole::result);
-    write_bind_comment(column, 4);
-    const std::string member = member_name(column->name());
+int TavrinExtended::result_bind_item(const ColumnPlan& column) {
+    if (column.left_out) return 0;
+    const int index = column.place;
+    const Holding held = column.holding;
+    if (held == Holding::plugin) return write_bind(column.as_column(), "row->bind", "par->", index, 4, BindRole::result);
+    write_bind_comment(column.as_column(), 4);
+    const char* member = column.member.c_str();
     // Bytes, bits and values held whole arrive as they are; a BIT as its
     // bytes, which bits_value turns into the number after the fetch.
     format("    row->bind[%d].buffer_type   = MYSQL_TYPE_BLOB;\n", index);
@@ -532,7 +530,7 @@ int TavrinExtended::result_bind_item(IColumn* column) {
         format(R"c(    row->bind[%d].buffer        = %spar->%s;
     row->bind[%d].buffer_length = sizeof(par->%s);
 )c",
-               index, held == Holding::bits ? "&" : "", member.c_str(), index, member.c_str());
+               index, held == Holding::bits ? "&" : "", member, index, member);
     }
     return 0;
 }
@@ -544,91 +542,83 @@ void TavrinExtended::write_moved_check(const char* indent, const std::string& sh
 }
 
 // The letters of result_moved for the columns of a record: "nvb"
-std::string TavrinExtended::result_shape(ITable* table) {
-    shape.clear();
-    walk(table, &TavrinExtended::shape_item);
+std::string TavrinExtended::result_shape(const RecordPlan& plan) {
+    std::string shape;
+    for (const ColumnPlan& column : plan.columns) {
+        if (column.left_out) continue;
+        if (column.holding == Holding::bits) shape += 'b';
+        else if (column.holding == Holding::plugin && std::strcmp(column.bind_type, "MYSQL_TYPE_STRING") != 0) shape += 'n';
+        else shape += 'v';
+    }
     return shape;
 }
 
-int TavrinExtended::shape_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const Holding held = holding(column);
-    if (held == Holding::bits) shape += 'b';
-    else if (held == Holding::plugin && std::strcmp(bind_buffer_type(column), "MYSQL_TYPE_STRING") != 0) shape += 'n';
-    else shape += 'v';
-    return 0;
-}
-
 //     if (row->error[1]) return truncated(err, "user_name");
-int TavrinExtended::truncation_check(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (!is_whole(column))
-        format("    if (row->error[%d]) return truncated(err, \"%s\");\n", index, c_literal(column->name()).c_str());
+int TavrinExtended::truncation_check(const ColumnPlan& column) {
+    if (!column.left_out && !column.whole)
+        format("    if (row->error[%d]) return truncated(err, \"%s\");\n", column.place, c_literal(column.name).c_str());
     return 0;
 }
 
 //     if (!whole_room(&size, row->is_null[2], row->length[2]) ||
 //         !whole_room(&size, row->is_null[3], row->length[3]))
-int TavrinExtended::room_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (!is_whole(column)) return 0;
+int TavrinExtended::room_item(const ColumnPlan& column) {
+    if (column.left_out || !column.whole) return 0;
     if (whole_rooms++ != 0) write(" ||\n        ");
-    format("!whole_room(&size, row->is_null[%d], row->length[%d])", index, index);
+    format("!whole_room(&size, row->is_null[%d], row->length[%d])", column.place, column.place);
     return 0;
 }
 
 //     par->Photo = (unsigned char *)whole_value(stmt, 2, row->is_null[2], row->length[2], block, &used, &failed);
 //     par->PhotoLength = row->is_null[2] ? 0 : row->length[2];
-int TavrinExtended::whole_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (!is_whole(column)) return 0;
-    const std::string member = member_name(column->name());
+int TavrinExtended::whole_item(const ColumnPlan& column) {
+    if (column.left_out || !column.whole) return 0;
+    const int index = column.place;
     format("    par->%s = %swhole_value(stmt, %d, row->is_null[%d], row->length[%d], block, &used, &failed);\n",
-           member.c_str(), holding(column) == Holding::whole_bytes ? "(unsigned char *)" : "", index, index, index);
-    format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", length_name(column).c_str(), index, index);
+           column.member.c_str(), column.holding == Holding::whole_bytes ? "(unsigned char *)" : "", index, index,
+           index);
+    format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", column.length_member.c_str(), index, index);
     return 0;
 }
 
 //         par->Photo = NULL;
 //         par->PhotoLength = 0;
-int TavrinExtended::whole_forget_item(IColumn* column) {
-    if (is_left_out(column) || !is_whole(column)) return 0;
-    format("        par->%s = NULL;\n", member_name(column->name()).c_str());
-    format("        par->%s = 0;\n", length_name(column).c_str());
+int TavrinExtended::whole_forget_item(const ColumnPlan& column) {
+    if (column.left_out || !column.whole) return 0;
+    format("        par->%s = NULL;\n", column.member.c_str());
+    format("        par->%s = 0;\n", column.length_member.c_str());
     return 0;
 }
 
 //     if (row->is_null[1]) par->UserName[0] = '\0'; else par->UserName[32] = '\0';
 //     par->AgeIsNull = row->is_null[2] != 0;
-int TavrinExtended::finish_result_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    const std::string member = member_name(column->name());
-    switch (holding(column)) {
-        case Holding::plugin: {
-            const int size = string_buffer_size(column);
-            if (size > 0) {
+int TavrinExtended::finish_result_item(const ColumnPlan& column) {
+    if (column.left_out) return 0;
+    const int index = column.place;
+    const char* member = column.member.c_str();
+    switch (column.holding) {
+        case Holding::plugin:
+            if (column.text_size > 0) {
                 format(R"c(    if (row->is_null[%d]) par->%s[0] = '\0'; else par->%s[%d] = '\0';)c" "\n", index,
-                       member.c_str(), member.c_str(), size);
+                       member, member, column.text_size);
             } else {
-                format("    if (row->is_null[%d]) par->%s = 0;\n", index, member.c_str());
+                format("    if (row->is_null[%d]) par->%s = 0;\n", index, member);
             }
             break;
-        }
         case Holding::fixed_bytes:
-            format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", length_name(column).c_str(), index, index);
+            format("    par->%s = row->is_null[%d] ? 0 : row->length[%d];\n", column.length_member.c_str(), index,
+                   index);
             break;
         case Holding::bits:
             format("    par->%s = row->is_null[%d] ? 0 : bits_value((const unsigned char *)&par->%s, row->length[%d]);\n",
-                   member.c_str(), index, member.c_str(), index);
+                   member, index, member, index);
             break;
-        default:  // held whole: whole_item
+        case Holding::whole_text:   // whole_item
+        case Holding::whole_bytes:
+        case Holding::none:         // left out
             break;
     }
-    if (is_flagged(column)) format("    par->%s = row->is_null[%d] != 0;\n", flag_name(column).c_str(), index);
+    if (column.flagged) format("    par->%s = row->is_null[%d] != 0;\n", column.flag.c_str(), index);
     return 0;
 }
 

@@ -42,12 +42,12 @@ void TavrinExtended::write_init_contract(ITable*, const Function&) {
                      : std::string())));
 }
 
-int TavrinExtended::write_init_body(ITable* table, const Function&) {
+int TavrinExtended::write_init_body(ITable*, const Function&) {
     write_lines(R"c(
 {
     memset(par, 0, sizeof(*par));
 )c");
-    if (walk(table, &TavrinExtended::init_item) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::init_item) != 0) return -1;
     if (wholes != 0) write("    par->held = NULL;\n");
     write("}\n\n");
     return 0;
@@ -55,10 +55,10 @@ int TavrinExtended::write_init_body(ITable* table, const Function&) {
 
 //     par->Photo = NULL;
 //     par->PhotoIsNull = 1;
-int TavrinExtended::init_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    if (is_whole(column)) format("    par->%s = NULL;\n", member_name(column->name()).c_str());
-    if (is_flagged(column)) format("    par->%s = 1;\n", flag_name(column).c_str());
+int TavrinExtended::init_item(const ColumnPlan& column) {
+    if (column.left_out) return 0;
+    if (column.whole) format("    par->%s = NULL;\n", column.member.c_str());
+    if (column.flagged) format("    par->%s = 1;\n", column.flag.c_str());
     return 0;
 }
 

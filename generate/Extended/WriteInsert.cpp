@@ -124,8 +124,7 @@ void TavrinExtended::write_reread_by_key(const char* indent) {
 int TavrinExtended::write_insert_values(ITable* table) {
     format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n",
            c_literal(sql_identifier(table->name())).c_str());
-    item_count = 0;
-    if (walk(table, &TavrinExtended::insert_item) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::insert_item) != 0) return -1;
     write_lines(R"c(
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
@@ -137,17 +136,16 @@ int TavrinExtended::write_insert_values(ITable* table) {
 //         sql_item(sql, sizeof(sql), &used, n, "created");
 //         params[n++] = all[3];
 //     }
-int TavrinExtended::insert_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (!is_inserted(column)) return 0;
-    const std::string name = sql_name_literal(column->name());
-    const std::string flag = flag_name(column);
-    if (!is_flagged(column)) {
+int TavrinExtended::insert_item(const ColumnPlan& column) {
+    if (!column.inserted) return 0;
+    const int index = column.place;
+    const std::string& name = column.sql_name;
+    const std::string& flag = column.flag;
+    if (!column.flagged) {
         format("    sql_item(sql, sizeof(sql), &used, n, \"%s\");\n"
                "    params[n++] = all[%d];\n",
                name.c_str(), index);
-    } else if (server_fills(column)) {
+    } else if (column.server_fills) {
         format(R"c(    if (!par->%s) {
         sql_item(sql, sizeof(sql), &used, n, "%s");
         params[n++] = all[%d];

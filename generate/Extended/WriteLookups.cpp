@@ -94,21 +94,19 @@ std::string TavrinExtended::comment_block(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The lookups of a table
 
-int TavrinExtended::lookup_column(IColumn* column) {
+int TavrinExtended::lookup_column(const ColumnPlan& column) {
     LookupColumn seen;
-    seen.name = column->name();
-    seen.key = is_key_column(column);
-    if (!is_left_out(column)) {
-        seen.field = item_count++;
-        seen.member = member_name(column->name());
-        if (is_nullable(column)) seen.null_flag = flag_name(column);
-        seen.set = is_set_column(column);
+    seen.name = column.name;
+    seen.key = column.key;
+    if (!column.left_out) {
+        seen.field = column.place;
+        seen.member = column.member;
+        if (column.nullable) seen.null_flag = column.flag;
+        seen.set = column.set;
         // What the server fills besides the auto-increment key, which
         // insert_<T> hands back already
-        if ((is_inserted(column) && has_default(column) && !column->is_auto_increment()) || is_computed(column))
-            rereads = true;
-        if (seen.key && server_fills(column) && !(column->is_auto_increment() && is_number_column(column)))
-            reread_by_key = false;
+        if ((column.inserted && column.has_default && !column.auto_increment) || column.computed) rereads = true;
+        if (seen.key && column.server_fills && !(column.auto_increment && column.number)) reread_by_key = false;
     }
     lookup_columns.push_back(seen);
     return 0;
@@ -119,8 +117,7 @@ int TavrinExtended::collect_lookups(ITable* table) {
     lookup_columns.clear();
     rereads = false;
     reread_by_key = keys != 0;
-    item_count = 0;
-    if (walk(table, &TavrinExtended::lookup_column) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::lookup_column) != 0) return -1;
     // The server's facts come with the insert helpers
     if (inserted == 0) rereads = false;
     auto* extended = static_cast<IExtendedTable*>(table);
@@ -413,24 +410,22 @@ int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
 )c");
     write_record_params();
     write_update_opening(table);
-    item_count = 0;
-    if (walk(table, &TavrinExtended::set_field_item) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::set_field_item) != 0) return -1;
     write("    if (set == 0) return keep_error(err, FUNC_FAIL, 0, \"HY024\", \"No column to set\");\n");
     return write_update_closing(table);
 }
 
-int TavrinExtended::set_field_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (!is_set_column(column)) return 0;
-    const std::string chosen = member_name(column->name());
-    const std::string name = sql_name_literal(column->name());
-    if (is_flagged(column))
+int TavrinExtended::set_field_item(const ColumnPlan& column) {
+    if (!column.set) return 0;
+    const int index = column.place;
+    const std::string& chosen = column.member;
+    const std::string& name = column.sql_name;
+    if (column.flagged)
         format(R"c(    if (fields->%s && par->%s) {
         sql_item(sql, sizeof(sql), &used, set++, "%s = %s");
     } else if (fields->%s) {
 )c",
-               chosen.c_str(), flag_name(column).c_str(), name.c_str(), is_nullable(column) ? "NULL" : "DEFAULT",
+               chosen.c_str(), column.flag.c_str(), name.c_str(), column.nullable ? "NULL" : "DEFAULT",
                chosen.c_str());
     else
         format("    if (fields->%s) {\n", chosen.c_str());
@@ -516,8 +511,7 @@ int TavrinExtended::write_upsert_body(ITable* table, const Function&) {
     write_record_params();
     if (write_insert_values(table) != 0) return -1;
     write("    sql_put(sql, sizeof(sql), &used, \") On Duplicate Key Update \");\n");
-    item_count = 0;
-    if (walk(table, &TavrinExtended::set_item) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::set_item) != 0) return -1;
     if (!id.empty())
         format("    sql_item(sql, sizeof(sql), &used, set++, \"%s = LAST_INSERT_ID(%s)\");\n", id.c_str(),
                id.c_str());

@@ -2,7 +2,7 @@
 // <name>.c, beside the tables' files.  Each query gets a parameters record,
 // a row record and its function (a cursor with _Next and _Close for :many);
 // the records are written and bound by the emitters of the tables' records,
-// each value of a query seen as a column (QueryColumn), and every statement
+// each value of a query planned as a column (Plan.h), and every statement
 // runs through run_statement and the caller's session as the tables' do.
 //
 // /* LoansOfMember (:many): the loans of a member since a day.
@@ -25,56 +25,34 @@ namespace tavrin {
 
 namespace {
 
-// A value of a query as a column of a table: its name, where it comes from
-// (the comment), its type, and a flag when it may be NULL.  As a walk of the
-// extended form sees a column, its type is its code in the extended form.
-class QueryColumn final : public IExtendedColumn {
+// The files of a query file as open_output_file and the banner take them:
+// its name, in the output root.
+class QueryFileName final : public ITable {
 public:
-    explicit QueryColumn(const QueryValue& value) : v_(value) {}
-
-    std::string name() override { return v_.name; }
-    std::string comment() override { return v_.comment; }
-    std::string type_name() override { return v_.type_name; }
-    int type() override { return extended_code(v_.type, v_.extended_type); }
-    int length() override { return v_.length; }
-    bool is_key() override { return false; }
-    bool is_auto_increment() override { return false; }
-    bool is_generated() override { return false; }
-    bool is_unsigned() override { return v_.is_unsigned; }
-    bool is_nullable() override { return v_.is_nullable; }
-    bool has_default() override { return false; }
-    int extended_type() override { return 0; }
-    bool is_computed() override { return false; }
-
-private:
-    const QueryValue& v_;
-};
-
-// The values of one record of a query as a table: the parameters (without
-// the slices, which are bound apart) or the result columns.
-class QueryRecord final : public ITable {
-public:
-    QueryRecord(const std::string& name, const std::vector<QueryValue>& values, bool with_slices)
-        : name_(name), values_(values), with_slices_(with_slices) {}
+    explicit QueryFileName(const std::string& name) : name_(name) {}
 
     std::string name() override { return name_; }
     std::string comment() override { return ""; }
     std::string folder() override { return ""; }
-    int for_column(ColumnVisitor visitor) override {
-        for (const QueryValue& value : values_) {
-            if (value.is_slice && !with_slices_) continue;
-            QueryColumn column(value);
-            const int result = visitor(&column);
-            if (result != 0) return result;
-        }
-        return 0;
-    }
+    int for_column(ColumnVisitor) override { return 0; }
 
 private:
     std::string name_;
-    const std::vector<QueryValue>& values_;
-    bool with_slices_;
 };
+
+// A value of a query as the plan of a column takes it: no key, no default,
+// its type its code in the extended form.
+ColumnFacts query_facts(const QueryValue& v) {
+    ColumnFacts facts;
+    facts.name = v.name;
+    facts.comment = v.comment;
+    facts.type_name = v.type_name;
+    facts.type = extended_code(v.type, v.extended_type);
+    facts.length = v.length;
+    facts.is_unsigned = v.is_unsigned;
+    facts.is_nullable = v.is_nullable;
+    return facts;
+}
 
 const char* kind_name(Query::Kind kind) {
     switch (kind) {
@@ -82,18 +60,24 @@ const char* kind_name(Query::Kind kind) {
         case Query::Kind::many: return ":many";
         case Query::Kind::exec: return ":exec";
         case Query::Kind::execrows: return ":execrows";
-        default: return ":execlastid";
+        case Query::Kind::execlastid: return ":execlastid";
     }
+    return "";
 }
 
 }  // namespace
 
-bool TavrinExtended::whole_results(const Query& q) {
-    for (const QueryValue& v : q.results) {
-        QueryColumn column(v);
-        if (is_whole(&column)) return true;
+QueryPlan TavrinExtended::plan_query(const Query& q) {
+    QueryPlan plan;
+    for (const QueryValue& v : q.parameters) {
+        plan.parameters.columns.push_back(plan_column(query_facts(v)));
+        plan.parameters.columns.back().slice = v.is_slice;
+        plan.parameters.columns.back().slice_excludes = v.slice_excludes;
     }
-    return false;
+    for (const QueryValue& v : q.results) plan.row.columns.push_back(plan_column(query_facts(v)));
+    count_record(plan.parameters);
+    count_record(plan.row);
+    return plan;
 }
 
 namespace {
@@ -155,7 +139,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
             g->banner_queries.clear();
         }
     } restore{this};
-    QueryRecord none(file.name, std::vector<QueryValue>(), false);
+    QueryFileName none(file.name);
     // What of the helpers the file needs: texts and bytes sent
     // (text_length, bind_bytes), values held whole sent, read and kept in a
     // row of :one (bind_whole; whole_value, release_held), rows read
@@ -165,35 +149,35 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     bool slices = false;
     held_binds = held_reads = false;
     cursor_helpers = result_helpers = false;
+    std::vector<QueryPlan> plans;
     for (const Query& q : file.queries) {
+        plans.push_back(plan_query(q));
+        const QueryPlan& plan = plans.back();
         cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
         result_helpers = result_helpers || !q.results.empty();
-        for (const QueryValue& v : q.parameters) {
-            QueryColumn column(v);
-            IColumn* seen = &column;
-            const Holding held = holding(seen);
-            if (held == Holding::none || (v.is_slice && held != Holding::plugin)) {
+        for (const ColumnPlan& v : plan.parameters.columns) {
+            const Holding held = v.holding;
+            if (held == Holding::none || (v.slice && held != Holding::plugin)) {
                 const std::string what = q.name + "." + v.name;
-                host->report_error(v.is_slice ? "A list (/*slice*/) of values of this type is not taken"
-                                              : "No C form for the type of the parameter",
+                host->report_error(v.slice ? "A list (/*slice*/) of values of this type is not taken"
+                                           : "No C form for the type of the parameter",
                                    what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (held == Holding::plugin && string_buffer_size(seen) > 0 && !v.is_slice) ++texts;
+            if (held == Holding::plugin && v.text_size > 0 && !v.slice) ++texts;
             if (held == Holding::fixed_bytes) ++byte_arrays;
-            if (is_whole(seen)) ++wholes, held_binds = true;
-            slices = slices || v.is_slice;
+            if (v.whole) ++wholes, held_binds = true;
+            slices = slices || v.slice;
         }
-        for (const QueryValue& v : q.results) {
-            QueryColumn column(v);
-            const Holding held = holding(&column);
+        for (const ColumnPlan& v : plan.row.columns) {
+            const Holding held = v.holding;
             if (held == Holding::none) {
                 const std::string what = q.name + "." + v.name;
                 host->report_error("No C form for the type of the result column", what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
             if (held == Holding::bits) ++bit_columns;
-            if (is_whole(&column)) {
+            if (v.whole) {
                 ++wholes;
                 held_reads = true;
             } else {
@@ -209,8 +193,8 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     write_extended_banner(&none);
     write_header_start();
     int header = 0;
-    for (const Query& q : file.queries)
-        if (header == 0) header = write_query_declarations(q);
+    for (std::size_t i = 0; i < file.queries.size(); ++i)
+        if (header == 0) header = write_query_declarations(file.queries[i], plans[i]);
     if (header == 0) write_header_closing();
     const int header_closed = close_output_file();
     if (header != 0 || header_closed != 0) return -1;
@@ -221,8 +205,8 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     write_source_start(file.name);
     if (slices) write_slice_helper();
     int source = 0;
-    for (const Query& q : file.queries)
-        if (source == 0) source = write_query_definitions(q);
+    for (std::size_t i = 0; i < file.queries.size(); ++i)
+        if (source == 0) source = write_query_definitions(file.queries[i], plans[i]);
     const int source_closed = close_output_file();
     return source == 0 && source_closed == 0 ? 0 : -1;
 }
@@ -263,8 +247,9 @@ std::string TavrinExtended::query_signature(const Query& q, const char* result, 
     return signature_of(f);
 }
 
-int TavrinExtended::write_query_declarations(const Query& q) {
+int TavrinExtended::write_query_declarations(const Query& q, const QueryPlan& plan) {
     const char* name = q.name.c_str();
+    const bool whole_results = plan.row.wholes != 0;
     format("/* %s (%s)\n", name, kind_name(q.kind));
     write_comment_lines(q.doc, " * ");
     write_comment_lines(q.sql, " *     ");
@@ -272,16 +257,15 @@ int TavrinExtended::write_query_declarations(const Query& q) {
     if (!q.parameters.empty()) {
         write("typedef struct {\n");
         members.clear();
-        for (const QueryValue& v : q.parameters) {
-            QueryColumn column(v);
-            if (!v.is_slice) {
-                if (write_record_member(&column) != 0) return -1;
+        for (const ColumnPlan& v : plan.parameters.columns) {
+            if (!v.slice) {
+                if (write_record_member(v) != 0) return -1;
                 continue;
             }
             // A list: the caller's array and its length; of texts an array
             // of pointers, with their lengths or ended by a 0 byte.
-            const std::string member = member_name(v.name);
-            const bool texts_list = string_buffer_size(&column) > 0;
+            const std::string& member = v.member;
+            const bool texts_list = v.text_size > 0;
             if (!members.insert(member).second || !members.insert(member + "Count").second ||
                 (texts_list && !members.insert(member + "Lengths").second)) {
                 host->report_error("Duplicate member name", v.name.c_str(), __FILE__, __LINE__);
@@ -299,18 +283,17 @@ int TavrinExtended::write_query_declarations(const Query& q) {
             } else {
                 format("    /* %s: Count values at %s[0], the caller's */\n", comment_text(v.comment).c_str(),
                        member.c_str());
-                format("    %s *%s;\n", c_type_name(&column).c_str(), member.c_str());
+                format("    %s *%s;\n", v.c_type.c_str(), member.c_str());
             }
             format("    unsigned int %sCount;\n", member.c_str());
         }
         format("} %sParams;\n\n", name);
     }
     if (!q.results.empty()) {
-        QueryRecord results(q.name, q.results, true);
         write("typedef struct {\n");
         members.clear();
-        if (walk(&results, &TavrinExtended::write_record_member) != 0) return -1;
-        if (q.kind == Query::Kind::one && whole_results(q))
+        if (each_column(plan.row, &TavrinExtended::write_record_member) != 0) return -1;
+        if (q.kind == Query::Kind::one && whole_results)
             format(R"c(    /* The block of the values held whole that %s read into the row
      * last, or NULL in a zeroed row; only %s and %s_Free
      * touch it */
@@ -326,7 +309,7 @@ int TavrinExtended::write_query_declarations(const Query& q) {
  * NOT_FOUND when there is none, FUNC_FAIL (21000) when there is more. */
 )c");
             format("%s;\n\n", query_signature(q, "int", q.name, q.name + "Row *row").c_str());
-            if (whole_results(q)) {
+            if (whole_results) {
                 write_lines(R"c(
 /* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
  * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
@@ -350,9 +333,9 @@ typedef struct {
 
 )c",
                    name, name,
-                   whole_results(q) ? "    void *held;  /* the block of the values held whole of the row read last */\n" : "",
+                   whole_results ? "    void *held;  /* the block of the values held whole of the row read last */\n" : "",
                    name);
-            if (whole_results(q))
+            if (whole_results)
                 write_lines(R"c(
 /* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
  * 4096 bytes) is a pointer and its length, followed by a 0 byte that the
@@ -382,7 +365,7 @@ typedef struct {
 )c");
             format("%s;\n\n", query_signature(q, "int", q.name, "unsigned long long *rows").c_str());
             break;
-        default:
+        case Query::Kind::execlastid:
             write_lines(R"c(
 /* Runs the statement (the parameters are only read); *id gets the
  * auto-increment key of the new row, 0 when it made none (NULL when not
@@ -417,8 +400,9 @@ static unsigned int list_markers(unsigned int count)
 )c");
 }
 
-int TavrinExtended::write_query_definitions(const Query& q) {
+int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& plan) {
     const char* name = q.name.c_str();
+    const bool whole_results = plan.row.wholes != 0;
     const bool slice = has_slice(q);
     // The statement, or its pieces between the lists.
     format("/* The statement of %s */\n", name);
@@ -431,42 +415,27 @@ int TavrinExtended::write_query_definitions(const Query& q) {
         write("};\n\n");
     }
     // The places of the parameters not lists in all[].
-    std::vector<int> place(q.parameters.size(), -1);
-    int bound = 0;
-    for (std::size_t i = 0; i < q.parameters.size(); ++i)
-        if (!q.parameters[i].is_slice) place[i] = bound++;
+    const int bound = plan.parameters.listed;
     if (bound != 0) {
-        QueryRecord params(q.name, q.parameters, false);
         format("/* Binds the parameters of %s, the lists apart */\nstatic void %s_bind(MYSQL_BIND *all, %sParams *par)\n{\n",
                name, name, name);
         format("    memset(all, 0, sizeof(MYSQL_BIND) * %d);\n", bound);
-        item_count = 0;
-        if (walk(&params, &TavrinExtended::record_param_bind) != 0) return -1;
-        for (std::size_t i = 0; i < q.parameters.size(); ++i) {
-            const QueryValue& v = q.parameters[i];
-            if (v.is_slice || !v.is_nullable) continue;
-            format("    if (par->%sIsNull) all[%d].buffer_type = MYSQL_TYPE_NULL;\n", member_name(v.name).c_str(),
-                   place[i]);
+        if (each_column(plan.parameters, &TavrinExtended::record_param_bind) != 0) return -1;
+        for (const ColumnPlan& v : plan.parameters.columns) {
+            if (v.slice || !v.nullable) continue;
+            format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n", v.flag.c_str(), v.place);
         }
         write("}\n\n");
     }
     if (!q.results.empty()) {
-        QueryRecord results(q.name, q.results, true);
-        listed = static_cast<int>(q.results.size());
-        wholes = fixed = 0;
-        for (const QueryValue& v : q.results) {
-            QueryColumn column(v);
-            if (is_whole(&column)) ++wholes;
-            else ++fixed;
-        }
         RowHelpers row;
         row.buffers = q.name + "Buffers";
         row.bind = q.name + "_bind_row";
         row.finish = q.name + "_finish_row";
         row.record = q.name + "Row";
-        if (write_row_helpers(&results, row) != 0) return -1;
+        if (write_row_helpers(plan.row, row) != 0) return -1;
         format("/* The columns of the result of %s, for result_moved */\n", name);
-        format("static const char %s_shape[] = \"%s\";\n\n", name, result_shape(&results).c_str());
+        format("static const char %s_shape[] = \"%s\";\n\n", name, result_shape(plan.row).c_str());
         read_name = q.name;
     }
     std::string own;
@@ -475,7 +444,7 @@ int TavrinExtended::write_query_definitions(const Query& q) {
         case Query::Kind::many: own = q.name + "Cursor *cursor"; break;
         case Query::Kind::exec: break;
         case Query::Kind::execrows: own = "unsigned long long *rows"; break;
-        default: own = "unsigned long long *id"; break;
+        case Query::Kind::execlastid: own = "unsigned long long *id"; break;
     }
     format("/* %s */\n%s\n{\n", name, query_signature(q, "int", q.name, own).c_str());
     const int markers = static_cast<int>(q.markers.size());
@@ -484,9 +453,9 @@ int TavrinExtended::write_query_definitions(const Query& q) {
         if (markers != 0) format("    MYSQL_BIND params[%d];\n", markers);
         write("    MYSQL_STMT *stmt;\n");
         if (q.kind == Query::Kind::one) format("    %sBuffers fetched;\n    int ret;\n", name);
-        if (q.kind == Query::Kind::one && whole_results(q)) write("    void *held = NULL;\n");
+        if (q.kind == Query::Kind::one && whole_results) write("    void *held = NULL;\n");
         write("\n");
-        if (q.kind == Query::Kind::many) write_cursor_start(whole_results(q));
+        if (q.kind == Query::Kind::many) write_cursor_start(whole_results);
     } else {
         // The text and the markers are made at run time: the size of each
         // piece, and of ", ?" for every marker of a list.
@@ -495,9 +464,9 @@ int TavrinExtended::write_query_definitions(const Query& q) {
         write("    size_t size;\n    size_t used = 0;\n    unsigned int n = 0, k, markers = 0;\n");
         write("    MYSQL_BIND *params;\n    char *sql;\n    MYSQL_STMT *stmt;\n");
         if (q.kind == Query::Kind::one) format("    %sBuffers fetched;\n    int ret;\n", name);
-        if (q.kind == Query::Kind::one && whole_results(q)) write("    void *held = NULL;\n");
+        if (q.kind == Query::Kind::one && whole_results) write("    void *held = NULL;\n");
         write("\n");
-        if (q.kind == Query::Kind::many) write_cursor_start(whole_results(q));
+        if (q.kind == Query::Kind::many) write_cursor_start(whole_results);
         for (const QueryValue& v : q.parameters) {
             if (!v.is_slice) continue;
             const std::string member = member_name(v.name);
@@ -519,18 +488,17 @@ int TavrinExtended::write_query_definitions(const Query& q) {
     int slices_seen = 0;
     for (std::size_t m = 0; m < q.markers.size(); ++m) {
         const std::size_t p = q.markers[m];
-        const QueryValue& v = q.parameters[p];
+        const ColumnPlan& v = plan.parameters.columns[p];
         if (!slice) {
-            format("    params[%d] = all[%d];\n", static_cast<int>(m), place[p]);
+            format("    params[%d] = all[%d];\n", static_cast<int>(m), v.place);
             continue;
         }
-        if (!v.is_slice) {
-            format("    params[n++] = all[%d];\n", place[p]);
+        if (!v.slice) {
+            format("    params[n++] = all[%d];\n", v.place);
             continue;
         }
         // The text up to the list, then a marker for each value of it.
-        QueryColumn column(v);
-        const std::string member = member_name(v.name);
+        const std::string& member = v.member;
         format("    sql_put(sql, size, &used, %s_pieces[%d]);\n", name, slices_seen++);
         format(R"c(    if (par->%sCount == 0) sql_put(sql, size, &used, "NULL");
     for (k = 0; k < list_markers(par->%sCount); k++) {
@@ -539,15 +507,15 @@ int TavrinExtended::write_query_definitions(const Query& q) {
         memset(&params[n], 0, sizeof(params[n]));
         params[n].buffer_type = %s;
 )c",
-               member.c_str(), member.c_str(), member.c_str(), member.c_str(), bind_buffer_type(&column));
-        if (string_buffer_size(&column) > 0)
+               member.c_str(), member.c_str(), member.c_str(), member.c_str(), v.bind_type);
+        if (v.text_size > 0)
             format(R"c(        params[n].buffer = (char *)par->%s[i];
         if (par->%s[i] == NULL) params[n].buffer_type = MYSQL_TYPE_NULL;
         else params[n].buffer_length = par->%sLengths != NULL ? par->%sLengths[i] : strlen(par->%s[i]);
 )c",
                    member.c_str(), member.c_str(), member.c_str(), member.c_str(), member.c_str());
         else format("        params[n].buffer = &par->%s[i];\n", member.c_str());
-        if (binds_unsigned(&column)) write("        params[n].is_unsigned = 1;\n");
+        if (v.binds_unsigned) write("        params[n].is_unsigned = 1;\n");
         write("        n++;\n    }\n");
     }
     if (slice) {
@@ -576,7 +544,7 @@ int TavrinExtended::write_query_definitions(const Query& q) {
     }
 )c",
                    name);
-            if (!whole_results(q)) {
+            if (!whole_results) {
                 format("    ret = %s_finish_row(&fetched, row, err);\n", name);
             } else {
                 // The block read goes to the row, which frees the one before.
@@ -594,25 +562,23 @@ int TavrinExtended::write_query_definitions(const Query& q) {
 }
 
 )c");
-            if (whole_results(q))
+            if (whole_results)
                 format(R"c(/* Frees the values held whole of a row of %s */
 void %s_Free(%sRow *row)
 {
     release_held(&row->held);
 )c",
                        name, name, name);
-            if (whole_results(q)) {
-                for (const QueryValue& v : q.results) {
-                    QueryColumn column(v);
-                    if (!is_whole(&column)) continue;
-                    format("    row->%s = NULL;\n    row->%s = 0;\n", member_name(v.name).c_str(),
-                           length_name(&column).c_str());
+            if (whole_results) {
+                for (const ColumnPlan& v : plan.row.columns) {
+                    if (!v.whole) continue;
+                    format("    row->%s = NULL;\n    row->%s = 0;\n", v.member.c_str(), v.length_member.c_str());
                 }
                 write("}\n\n");
             }
             break;
         case Query::Kind::many: {
-            const bool held = whole_results(q);
+            const bool held = whole_results;
             format(R"c(    /* Read whole: the rows are taken from the client's copy of the result */
     if (mysql_stmt_store_result(stmt) != 0) return end_failed(session, stmt, err);
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
@@ -672,7 +638,7 @@ void %s_Close(%sCursor *cursor)
 
 )c");
             break;
-        default:
+        case Query::Kind::execlastid:
             write_lines(R"c(
     if (id != NULL) *id = (unsigned long long)mysql_stmt_insert_id(stmt);
     end_statement(session, stmt);

@@ -57,8 +57,7 @@ int TavrinExtended::write_update_body(ITable* table, const Function&) {
     write_update_locals(table);
     write_record_params();
     write_update_opening(table);
-    item_count = 0;
-    if (walk(table, &TavrinExtended::set_item) != 0) return -1;
+    if (each_column(record_plan, &TavrinExtended::set_item) != 0) return -1;
     return write_update_closing(table);
 }
 
@@ -104,12 +103,11 @@ int TavrinExtended::write_update_closing(ITable* table) {
 //         sql_item(sql, sizeof(sql), &used, set++, "age = ?");
 //         params[n++] = all[2];
 //     }
-int TavrinExtended::set_item(IColumn* column) {
-    if (is_left_out(column)) return 0;
-    const int index = item_count++;
-    if (!is_set_column(column)) return 0;
-    const std::string name = sql_name_literal(column->name());
-    if (!is_flagged(column)) {
+int TavrinExtended::set_item(const ColumnPlan& column) {
+    if (!column.set) return 0;
+    const int index = column.place;
+    const std::string& name = column.sql_name;
+    if (!column.flagged) {
         format("    sql_item(sql, sizeof(sql), &used, set++, \"%s = ?\");\n"
                "    params[n++] = all[%d];\n",
                name.c_str(), index);
@@ -122,7 +120,7 @@ int TavrinExtended::set_item(IColumn* column) {
         params[n++] = all[%d];
     }
 )c",
-           flag_name(column).c_str(), name.c_str(), is_nullable(column) ? "NULL" : "DEFAULT", name.c_str(), index);
+           column.flag.c_str(), name.c_str(), column.nullable ? "NULL" : "DEFAULT", name.c_str(), index);
     return 0;
 }
 

@@ -55,15 +55,16 @@ TEST(TypeCodes, ThePluginHasACFormForTheSupportedCodesOnly) {
 }
 
 // How the extended generator holds one column as the host hands it: the
-// column seen with its code in the extended form, as its walks see it.
-tavrin::TavrinExtended::Holding holding_of(const Column& column) {
+// column planned with its code in the extended form.
+tavrin::Holding holding_of(const Column& column) {
     corvenda_test::Host host;
     tavrin::TavrinExtended extended(&host);
-    Column seen = column;
-    seen.type = tavrin::extended_code(column.type, column.extended_type);
-    seen.extended_type = 0;
-    corvenda::ColumnView view(seen);
-    return extended.holding(&view);
+    tavrin::ColumnFacts facts;
+    facts.name = column.name;
+    facts.type = tavrin::extended_code(column.type, column.extended_type);
+    facts.length = column.length;
+    facts.is_unsigned = column.is_unsigned;
+    return extended.plan_column(facts).holding;
 }
 
 // The code of each declaration, in every character set of the table; the
@@ -71,7 +72,7 @@ tavrin::TavrinExtended::Holding holding_of(const Column& column) {
 // code there means it.
 TEST(TypeCodes, EveryColumnTheDdlReaderDescribesIsOneThePluginTakesAsMeant) {
     namespace code = tavrin::type_code;
-    using H = tavrin::TavrinExtended::Holding;
+    using H = tavrin::Holding;
     struct Declared {
         const char* declaration;
         int code;

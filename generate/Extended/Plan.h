@@ -1,0 +1,144 @@
+// The plan of one record of the extended form: what every emitter asks of a
+// column, worked out once per table (and once per record of a query) from
+// the host's values, before anything is written.
+//
+// A table's record, a query's parameters and a query's row are all a
+// RecordPlan: one ColumnPlan per column or value, in order, with its names,
+// how the record holds it, its C and bind types, its places in the
+// statements and the facts the emitters ask (key, inserted, set, nullable,
+// filled by the server).  The emitters read the plan; none of them counts
+// the columns again or asks the host.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interface/IColumn.h"
+
+namespace tavrin {
+
+// How the record holds the values of a column.
+enum class Holding {
+    none,         // no C form: left out of the record and the statements
+    plugin,       // the plug-in's member: a number, a date or time, a text array
+    whole_text,   // char *X and unsigned long XLength, a value of any length
+    whole_bytes,  // unsigned char *X and unsigned long XLength, a value of any length
+    fixed_bytes,  // unsigned char X[n] and unsigned long XLength
+    bits,         // unsigned long long X
+};
+
+// A declared text or VARBINARY of more bytes than this is held whole: a
+// fixed member of more would make every record, and the page of PAGE_SIZE
+// records of query_<T>_Next, that much larger.
+constexpr int whole_above = 4096;
+
+// How a column of the extended code `code` and the declared length `length`
+// is held, from the one table of the extended codes (Plan.cpp); `supported`
+// says whether the plug-in's type table has a C form for it.
+Holding holding_of(int code, int length, bool supported);
+
+// The host's values of one column, its type its code in the extended form.
+struct ColumnFacts {
+    std::string name;       // the raw name, "member_id"
+    std::string comment;
+    std::string type_name;  // "int(10) unsigned"
+    int type = 0;           // the code in the extended form (interface/TypeCodes.h)
+    int length = 0;         // byte capacity of a declared text or of sized bytes
+    bool is_key = false;             // a key column the caller supplies
+    bool is_auto_increment = false;
+    bool is_generated = false;       // a key the database assigns
+    bool is_unsigned = false;
+    bool is_nullable = false;
+    bool has_default = false;        // the server fills it in when a statement leaves it out
+    bool is_computed = false;        // GENERATED ALWAYS AS: read, never written
+};
+
+// The facts as the plug-in's emitters and type table take a column.
+class FactsColumn final : public IColumn {
+public:
+    FactsColumn() = default;
+    explicit FactsColumn(ColumnFacts facts) : f_(std::move(facts)) {}
+    FactsColumn(const FactsColumn&) = default;
+    FactsColumn& operator=(const FactsColumn&) = default;
+    ~FactsColumn() = default;
+
+    std::string name() override { return f_.name; }
+    std::string comment() override { return f_.comment; }
+    std::string type_name() override { return f_.type_name; }
+    int type() override { return f_.type; }
+    int length() override { return f_.length; }
+    bool is_key() override { return f_.is_key; }
+    bool is_auto_increment() override { return f_.is_auto_increment; }
+    bool is_generated() override { return f_.is_generated; }
+    bool is_unsigned() override { return f_.is_unsigned; }
+
+    const ColumnFacts& facts() const { return f_; }
+
+private:
+    ColumnFacts f_;
+};
+
+// One column of a record, as every emitter asks of it.
+struct ColumnPlan {
+    // The column for the plug-in's emitters (write_bind, write_struct_member)
+    mutable FactsColumn column;
+    std::string name;           // raw: "user_name"
+    std::string sql_name;       // `user_name` quoted where needed, as C literal text
+    std::string member;         // UserName
+    std::string flag;           // UserNameIsNull
+    std::string length_member;  // UserNameLength
+    std::string comment;        // the column's comment
+    Holding holding = Holding::none;
+    std::string c_type;         // the plug-in's C type of a member it holds: "unsigned int"
+    const char* bind_type = "";  // the plug-in's MYSQL_BIND type: "MYSQL_TYPE_LONG"
+    bool binds_unsigned = false;
+    int text_size = 0;          // a text array of text_size + 1 bytes; 0 for any other member
+    int length = 0;             // the declared length (of fixed bytes: the array)
+    // Its places: in the record's all[] and row (the select list), among
+    // the insert columns and among the SET columns; -1 where it is not.
+    int place = -1;
+    int insert_place = -1;
+    int set_place = -1;
+    bool left_out = true;  // the record has no member for it: no C form, or a name beyond ASCII
+    bool non_ascii_name = false;
+    bool key = false;       // is_key, generated or auto-increment
+    bool auto_increment = false;
+    bool inserted = false;  // an insert column: not generated or computed
+    bool set = false;       // a SET column of the update: not a key, not computed
+    bool nullable = false;
+    bool has_default = false;
+    bool computed = false;
+    bool flagged = false;       // the member <Member>IsNull follows: nullable, a default or auto-increment
+    bool server_fills = false;  // a default or auto-increment
+    bool whole = false;         // held whole: a pointer and a length
+    bool number = false;        // an integer member: a key of the IN list, or a key the server gives
+    // A query's parameter that is a list, `IN (/*slice*/?)`; in NOT IN
+    bool slice = false;
+    bool slice_excludes = false;
+
+    IColumn* as_column() const { return &column; }
+};
+
+// The counts of a record's columns, from its plan.
+struct RecordPlan {
+    std::vector<ColumnPlan> columns;  // every column in order, those left out too
+    int listed = 0;       // members of the record: the select list
+    int inserted = 0;     // insert columns
+    int set_columns = 0;  // SET columns of the update
+    int keys = 0;         // key columns
+    int texts = 0;        // text arrays
+    int wholes = 0;       // columns held whole
+    int byte_arrays = 0;  // columns of fixed bytes
+    int bit_columns = 0;  // BIT columns
+    int fixed = 0;        // members not held whole
+};
+
+// The records of one query: its parameters (the lists among them, each
+// with no place: they are bound apart) and its row.
+struct QueryPlan {
+    RecordPlan parameters;
+    RecordPlan row;
+};
+
+}  // namespace tavrin
