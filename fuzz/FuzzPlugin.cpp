@@ -256,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         case 1: host.language_ = bytes(data, 16); break;
         default: host.language_ = "English"; break;
     }
-    tavrin::IGenerate* const generator = data.ConsumeBool() ? static_cast<tavrin::IGenerate*>(&extended) : plugin;
+    const bool extended_form = data.ConsumeBool();
     host.errors.clear();
 
     corvenda_test::Table table;
@@ -286,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         table.fail_after_columns = data.ConsumeIntegralInRange<std::size_t>(0, table.columns.size());
     }
 
-    const int result = generator->generate(&table);
+    const int result = extended_form ? extended.generate(table.model()) : plugin->generate(&table);
     if (result != 0 && result != -1) {
         std::fprintf(stderr, "FUZZ CHECK FAILED: generate returned %d\n", result);
         std::abort();

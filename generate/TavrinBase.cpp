@@ -122,13 +122,16 @@ int TavrinBase::track_name_width(IColumn* column) {
 int TavrinBase::open_output_file(ITable* table) { return open_output_file(table, ".c"); }
 
 int TavrinBase::open_output_file(ITable* table, const char* extension) {
-    std::string path = host->output_dir();
     const std::string folder = table->folder();
+    return open_output_file(table->name(), folder, extension);
+}
+
+int TavrinBase::open_output_file(const std::string& name, const std::string& folder, const char* extension) {
+    std::string path = host->output_dir();
     if (!folder.empty()) {
         path += folder;
         path += '\\';
     }
-    const std::string name = table->name();
     const bool inside_root = is_file_name(name) && !climbs_out(folder) &&
                              folder.find('\0') == std::string::npos && is_kept_by_platform(folder, name);
     if (inside_root && make_directories(path) != 0) return -1;

@@ -37,6 +37,8 @@ public:
     int open_output_file(ITable* table);
     // The same for <name><extension>, e.g. ".h".
     int open_output_file(ITable* table, const char* extension);
+    // The same for the table `name` in `folder`.
+    int open_output_file(const std::string& name, const std::string& folder, const char* extension);
 
     // Creates every missing directory named before a separator ("\" or "/")
     // in `path`.  Roots that cannot be directories are passed over: the empty

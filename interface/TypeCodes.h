@@ -10,7 +10,7 @@
 // The extended form of corvenda-gen --extended knows more types than these
 // codes tell (BINARY, BLOB and BIT all have the code 0, TEXT and a DECIMAL of
 // 30 digits the one code 34): its columns say, through
-// IExtendedColumn::extended_type, the code they have in the extended form
+// their extended_type (host/model/Model.h), the code they have in the extended form
 // when it is another, one of the codes below or one of the plug-in's.
 #pragma once
 
@@ -40,7 +40,7 @@ constexpr int long_text = 34;      // TEXT, JSON, DECIMAL of more digits
 
 
 // The codes of the extended form beyond the plug-in's, which only
-// IExtendedColumn::extended_type gives and the plug-in never sees.
+// a column's extended_type gives and the plug-in never sees.
 constexpr int whole_text = 101;     // TINYTEXT to LONGTEXT, JSON: held whole, a pointer and a length
 constexpr int fixed_bytes = 102;    // BINARY(n), CHAR(n) CHARACTER SET binary: IColumn::length is n
 constexpr int varying_bytes = 103;  // VARBINARY(n), VARCHAR(n) CHARACTER SET binary: IColumn::length is n

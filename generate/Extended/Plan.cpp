@@ -49,6 +49,23 @@ Holding holding_of(int code, int length, bool supported) {
     return Holding::plugin;
 }
 
+ColumnFacts facts_of(const ColumnModel& column) {
+    ColumnFacts facts;
+    facts.name = column.name;
+    facts.comment = column.comment;
+    facts.type_name = column.type_name;
+    facts.type = extended_code(column.type, column.extended_type);
+    facts.length = column.length;
+    facts.is_key = column.is_key;
+    facts.is_auto_increment = column.is_auto_increment;
+    facts.is_generated = column.is_generated && column.is_key;
+    facts.is_unsigned = column.is_unsigned;
+    facts.is_nullable = column.is_nullable;
+    facts.has_default = column.has_default;
+    facts.is_computed = column.is_generated;
+    return facts;
+}
+
 ColumnPlan TavrinExtended::plan_column(const ColumnFacts& facts) {
     ColumnPlan c;
     c.column = FactsColumn(facts);

@@ -14,9 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "host/model/Model.h"
 #include "interface/IColumn.h"
 
 namespace tavrin {
+
+// The host's model of a table (host/model/Model.h), which the host hands to
+// the extended form as it is: its name, comment, folder, columns, indexes
+// and foreign keys.
+using TableModel = corvenda::Table;
+using ColumnModel = corvenda::Column;
 
 // How the record holds the values of a column.
 enum class Holding {
@@ -38,7 +45,8 @@ constexpr int whole_above = 4096;
 // says whether the plug-in's type table has a C form for it.
 Holding holding_of(int code, int length, bool supported);
 
-// The host's values of one column, its type its code in the extended form.
+// The values of one column the plan is made from, its type its code in the
+// extended form: the host's column (facts_of below), or a value of a query.
 struct ColumnFacts {
     std::string name;       // the raw name, "member_id"
     std::string comment;
@@ -53,6 +61,10 @@ struct ColumnFacts {
     bool has_default = false;        // the server fills it in when a statement leaves it out
     bool is_computed = false;        // GENERATED ALWAYS AS: read, never written
 };
+
+// The facts of a column of the host's model: a computed column of the key
+// is also a key the database assigns.
+ColumnFacts facts_of(const ColumnModel& column);
 
 // The facts as the plug-in's emitters and type table take a column.
 class FactsColumn final : public IColumn {

@@ -13,13 +13,13 @@
 namespace tavrin {
 
 // One parameter or result column of a query: what a member of its record
-// needs, as a table's column says it (interface/IColumn.h).
+// needs, as a table's column says it (host/model/Model.h).
 struct QueryValue {
     std::string name;       // the raw name, "member_id"; the member is member_name() of it, "MemberId"
     std::string comment;    // where the value comes from, for the comment over the member: "l.member_id"
     std::string type_name;  // the SQL type, "int(10) unsigned"
     int type = 0;           // type code (interface/TypeCodes.h)
-    int extended_type = 0;  // the code in the extended form when `type` does not say it, as IExtendedColumn's
+    int extended_type = 0;  // the code in the extended form when `type` does not say it, as a column's
     int length = 0;         // byte capacity of a declared text or of sized bytes
     bool is_unsigned = false;
     // A flag <Member>IsNull follows the member: a result column that may be
@@ -65,16 +65,6 @@ struct QueryFile {
     std::string name;    // the file's name without its directory and ".sql": "library"
     std::string source;  // the file as given on the command line: "sql/library.sql"
     std::vector<Query> queries;
-};
-
-// The generator of a query file's code, beside the tables' (ExtendedGenerate
-// in TavrinExtended.h offers both).
-class IQueryGenerate {
-public:
-    virtual ~IQueryGenerate() = default;
-    // Writes <name>.h and <name>.c into the host's output directory.  0 when
-    // both were written in full, -1 otherwise (reported to the host).
-    virtual int generate_queries(const QueryFile& file) = 0;
 };
 
 }  // namespace tavrin

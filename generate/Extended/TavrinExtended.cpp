@@ -4,6 +4,9 @@
 // are written by the emitters in Write*.cpp beside this file.
 #include "generate/Extended/TavrinExtended.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "generate/Escape.h"
 #include "interface/TypeCodes.h"
 
@@ -30,15 +33,18 @@ const char* include_problem(const std::string& name) {
 // ---------------------------------------------------------------------------
 // The driver
 
-int TavrinExtended::generate_files(ITable* table) {
-    compute_name_width(table);
-    const std::string name = table->name();
+int TavrinExtended::generate_files(const TableModel& table) {
+    const std::string& name = table.name;
     if (const char* problem = include_problem(name)) {
         host->report_error(problem, name.c_str(), __FILE__, __LINE__);
         return -1;
     }
     record_plan = RecordPlan();
-    if (walk(table, &TavrinExtended::plan_item) != 0) return -1;
+    name_width = 0;
+    for (const ColumnModel& column : table.columns) {
+        record_plan.columns.push_back(plan_column(facts_of(column)));
+        name_width = std::max(name_width, static_cast<std::uint32_t>(column.name.size()));
+    }
     count_record(record_plan);
     count_columns();
     if (listed == 0) {
@@ -47,11 +53,11 @@ int TavrinExtended::generate_files(ITable* table) {
     }
     make_names(table);
     if (collect_lookups(table) != 0) return -1;
-    table_heading = heading_text(table);
+    table_heading = comment_text(table.comment.empty() ? table.name : table.comment);
     describe_functions();
     if (check_function_names(table) != 0) return -1;
 
-    if (open_output_file(table, ".h") != 0) return -1;
+    if (open_output_file(table.name, table.folder, ".h") != 0) return -1;
     write_extended_banner(table);
     const int header = write_header_opening(table);
     if (header == 0) {
@@ -61,7 +67,7 @@ int TavrinExtended::generate_files(ITable* table) {
     const int header_closed = close_output_file();
     if (header != 0 || header_closed != 0) return -1;
 
-    if (open_output_file(table, ".c") != 0) return -1;
+    if (open_output_file(table.name, table.folder, ".c") != 0) return -1;
     write_extended_banner(table);
     const int source = write_source_opening(table) == 0 ? define_functions(table) : -1;
     const int source_closed = close_output_file();
@@ -90,8 +96,8 @@ void TavrinExtended::describe_functions() {
 // ---------------------------------------------------------------------------
 // Names and functions
 
-void TavrinExtended::make_names(ITable* table) {
-    names.identifier = member_name(table->name());
+void TavrinExtended::make_names(const TableModel& table) {
+    names.identifier = member_name(table.name);
     names.guard = "CORVENDA_" + names.identifier + "_H";
     names.record = "ST_" + names.identifier;
     names.cursor = "CUR_" + names.identifier;
@@ -144,7 +150,7 @@ std::vector<TavrinExtended::Parameter> TavrinExtended::batch_parameters(const ch
 //  * auto-increment key of the new row comes back in the record. */
 // int insert_UserInfo(MYSQL *hMysql, DbSession *session, ST_UserInfo *par, DbError *err);
 //
-void TavrinExtended::declare_functions(ITable* table) {
+void TavrinExtended::declare_functions(const TableModel& table) {
     for (const Function& function : functions) {
         if (function.missing != nullptr) continue;
         (this->*function.write_contract)(table, function);
@@ -160,10 +166,10 @@ void TavrinExtended::declare_functions(ITable* table) {
 //
 // /* No update_UserRole_ByKey: user_role has only key columns */
 //
-int TavrinExtended::define_functions(ITable* table) {
+int TavrinExtended::define_functions(const TableModel& table) {
     for (const Function& function : functions) {
         if (function.missing != nullptr) {
-            format("/* No %s: %s %s */\n\n", function.name.c_str(), comment_text(table->name()).c_str(),
+            format("/* No %s: %s %s */\n\n", function.name.c_str(), comment_text(table.name).c_str(),
                    function.missing);
             continue;
         }
@@ -195,27 +201,6 @@ std::string TavrinExtended::signature_of(const Function& function) const {
 
 // ---------------------------------------------------------------------------
 // Columns
-
-// The walk of the table's columns, the one that asks the host: each column
-// planned with its code in the extended form.
-int TavrinExtended::plan_item(IColumn* column) {
-    auto* extended = static_cast<IExtendedColumn*>(column);
-    ColumnFacts facts;
-    facts.name = extended->name();
-    facts.comment = extended->comment();
-    facts.type_name = extended->type_name();
-    facts.type = extended_code(extended->type(), extended->extended_type());
-    facts.length = extended->length();
-    facts.is_key = extended->is_key();
-    facts.is_auto_increment = extended->is_auto_increment();
-    facts.is_generated = extended->is_generated();
-    facts.is_unsigned = extended->is_unsigned();
-    facts.is_nullable = extended->is_nullable();
-    facts.has_default = extended->has_default();
-    facts.is_computed = extended->is_computed();
-    record_plan.columns.push_back(plan_column(facts));
-    return 0;
-}
 
 int TavrinExtended::each_column(const RecordPlan& plan, int (TavrinExtended::*item)(const ColumnPlan&)) {
     for (const ColumnPlan& column : plan.columns) {
@@ -329,7 +314,7 @@ void TavrinExtended::write_end_statement() {
 
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
-int TavrinExtended::write_key_params(ITable*) {
+int TavrinExtended::write_key_params(const TableModel&) {
     format("    sql_put(sql, sizeof(sql), &used, \"%s\");\n", c_literal(where_text).c_str());
     return each_column(record_plan, &TavrinExtended::key_param);
 }

@@ -6,10 +6,11 @@
 //
 // It is a second generator built on the plug-in's TavrinCode: the same file
 // placement, identifiers, type table, escaping, bind blocks and banner, with
-// emitters of its own for what the plug-in's form does not have.  Its columns
-// are IExtendedColumn (nullable, has a default, the code of the extended
-// form), and every walk sees them with that code as their type (holding()
-// tells how the record holds each).
+// emitters of its own for what the plug-in's form does not have.  The host
+// hands it its model of the table (host/model/Model.h) as it is; the driver
+// plans the record once (Plan.h: every column with its code in the extended
+// form, how the record holds it, its places), and the emitters read the
+// plan and the model.
 //
 // Every generated function is one Function: its name, its signature and who
 // writes its comment in the header and its body in the source.  The header's
@@ -26,8 +27,6 @@
 #include "generate/Extended/Plan.h"
 #include "generate/Extended/Queries.h"
 #include "generate/Venbrook/TavrinCode.h"
-#include "interface/IExtendedColumn.h"
-#include "interface/IGenerate.h"
 
 namespace tavrin {
 
@@ -50,10 +49,9 @@ public:
         empty_member_comments = false;
     }
 
-    // The driver: writes <table>.h, then <table>.c.  0 when both were
-    // written in full, -1 otherwise.  Every column the table hands out must
-    // be an IExtendedColumn.
-    int generate_files(ITable* table);
+    // The driver: writes <table>.h, then <table>.c from the host's model of
+    // the table.  0 when both were written in full, -1 otherwise.
+    int generate_files(const TableModel& table);
     // The driver of a query file: writes <name>.h, then <name>.c
     // (WriteQueryFile.cpp).
     int generate_query_files(const QueryFile& file);
@@ -86,7 +84,7 @@ public:
         std::string update_fields;   // update_UserInfo_Fields
         std::string count;           // count_UserInfo
     };
-    void make_names(ITable* table);
+    void make_names(const TableModel& table);
     // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
     std::string function_name(const char* verb, const char* suffix) const;
 
@@ -98,10 +96,10 @@ public:
     };
 
     // The writers of one function's text: the comment over its prototype,
-    // and its body from "{" on (0, or -1 when a column walk failed).
+    // and its body from "{" on (0, or -1 when it failed).
     struct Function;
-    using ContractWriter = void (TavrinExtended::*)(ITable*, const Function&);
-    using BodyWriter = int (TavrinExtended::*)(ITable*, const Function&);
+    using ContractWriter = void (TavrinExtended::*)(const TableModel&, const Function&);
+    using BodyWriter = int (TavrinExtended::*)(const TableModel&, const Function&);
 
     // One generated function.  The header declares it (its contract, then
     // the signature and ";"), the source defines it (the heading, the
@@ -143,8 +141,8 @@ public:
     // record.
     std::vector<Parameter> batch_parameters(const char* done) const;
     // The prototypes of <table>.h and the definitions of <table>.c.
-    void declare_functions(ITable* table);
-    int define_functions(ITable* table);
+    void declare_functions(const TableModel& table);
+    int define_functions(const TableModel& table);
     // "int query_UserInfo(MYSQL *hMysql, ..., MYSQL_BIND *params,\n
     //                     unsigned int param_count, DbError *err)"
     std::string signature_of(const Function& function) const;
@@ -169,20 +167,10 @@ public:
         std::vector<std::string> null_flags;  // the flag of a nullable column, else ""
     };
     std::vector<Lookup> lookups;
-    // Collects the lookups of the table (after count_column's walk); -1
-    // with the error reported when a column of an index is unknown.
-    int collect_lookups(ITable* table);
-    // The columns seen by collect_lookups' walk
-    struct LookupColumn {
-        std::string name;
-        int field = -1;  // its place in all[], -1 when the record has no member for it
-        std::string member;
-        std::string null_flag;
-        bool key = false;
-        bool set = false;  // a SET column of the update
-    };
-    std::vector<LookupColumn> lookup_columns;
-    int lookup_column(const ColumnPlan& column);
+    // Collects the lookups of the table from its indexes and foreign keys
+    // (after the plan); -1 with the error reported when a column of an
+    // index is unknown.
+    int collect_lookups(const TableModel& table);
     void describe_lookups();
     void describe_queries_by();
     // A comment of the header, its words filled into lines of at most 78
@@ -190,24 +178,24 @@ public:
     // contracts that hold column and function names of any length
     static std::string comment_block(const std::string& text);
     // Two functions of one name fail the table
-    int check_function_names(ITable* table);
+    int check_function_names(const TableModel& table);
     void write_lookup_params(const Lookup& lookup, const char* target);
-    void write_select_by_contract(ITable* table, const Function& function);
-    void write_query_by_contract(ITable* table, const Function& function);
-    int write_query_by_body(ITable* table, const Function& function);
+    void write_select_by_contract(const TableModel& table, const Function& function);
+    void write_query_by_contract(const TableModel& table, const Function& function);
+    int write_query_by_body(const TableModel& table, const Function& function);
     // count_<T>
     void describe_count();
-    void write_count_contract(ITable* table, const Function& function);
-    int write_count_body(ITable* table, const Function& function);
+    void write_count_contract(const TableModel& table, const Function& function);
+    int write_count_body(const TableModel& table, const Function& function);
     // update_<T>_Fields
     void describe_update_fields();
-    void write_update_fields_contract(ITable* table, const Function& function);
-    int write_update_fields_body(ITable* table, const Function& function);
+    void write_update_fields_contract(const TableModel& table, const Function& function);
+    int write_update_fields_body(const TableModel& table, const Function& function);
     int set_field_item(const ColumnPlan& column);
     // upsert_<T>
     void describe_upsert();
-    void write_upsert_contract(ITable* table, const Function& function);
-    int write_upsert_body(ITable* table, const Function& function);
+    void write_upsert_contract(const TableModel& table, const Function& function);
+    int write_upsert_body(const TableModel& table, const Function& function);
     // The record reread after insert_<T> and upsert_<T>: the table has
     // columns the server fills (a default, auto-increment, computed)
     bool rereads = false;
@@ -227,7 +215,6 @@ public:
     // The plan of the table's record, made once by generate_files before
     // anything is written; every emitter of a table reads it.
     RecordPlan record_plan;
-    int plan_item(IColumn* column);  // the walk that plans a column
     // Calls `item` for every column of `plan`, in order; the first nonzero
     // result ends the loop and is returned.
     int each_column(const RecordPlan& plan, int (TavrinExtended::*item)(const ColumnPlan&));
@@ -256,8 +243,7 @@ public:
     // insert columns, the SET columns and the key columns; the insert and
     // SET lists as lines of C literals, like select_text; the auto-increment
     // key the server gives (a number), and the key when it is one column of
-    // a number.  The columns of a walk live only as long as the walk, so
-    // their names are kept.
+    // a number.
     std::vector<int> insert_fields, set_fields, key_fields;
     std::string insert_list, set_list;
     struct KeyColumn {
@@ -288,14 +274,14 @@ public:
     void write_end_statement();
     // The WHERE text of the key, then params[n++] = all[i]; for every key
     // column.
-    int write_key_params(ITable* table);
+    int write_key_params(const TableModel& table);
     int key_param(const ColumnPlan& column);
 
     // -----------------------------------------------------------------------
     // The banner of both files (WriteBanner.cpp): the generator, that the
     // file is not to be edited, the creation date, the input, the options
     // and the table.
-    void write_extended_banner(ITable* table);
+    void write_extended_banner(const TableModel& table);
     Provenance provenance;
     // The query file's name in the banner instead of the table; empty for
     // a table.
@@ -305,20 +291,20 @@ public:
     // <table>.h: the guard, the shared declarations, the record and the
     // cursor (WriteHeader.cpp); the prototypes come between its opening and
     // its closing.
-    int write_header_opening(ITable* table);
+    int write_header_opening(const TableModel& table);
     void write_header_start();
     void write_shared_declarations();
     void write_session_declarations();
-    int write_record(ITable* table);
+    int write_record(const TableModel& table);
     void write_ownership();
     int write_record_member(const ColumnPlan& column);
     int write_held_member(const ColumnPlan& column);
-    void write_cursor(ITable* table);
+    void write_cursor(const TableModel& table);
     void write_header_closing();
 
     // <table>.c: the includes, the fixed helpers, then the helpers of the
     // table's record (WriteHelpers.cpp); the definitions follow.
-    int write_source_opening(ITable* table);
+    int write_source_opening(const TableModel& table);
     void write_source_start(const std::string& name);
     void write_helpers();
     // Whether the source builds statement texts (sql_put), and whether a
@@ -336,7 +322,7 @@ public:
     // The statement helpers (WriteSession.cpp): the session's statements,
     // run_statement, the statements a query takes and gives back.
     void write_statement_helpers();
-    int write_record_helpers(ITable* table);
+    int write_record_helpers(const TableModel& table);
     // The names of the row helpers of one record (write_row_helpers).
     struct RowHelpers {
         std::string buffers;  // ResultRow
@@ -365,32 +351,32 @@ public:
 
     // insert_<T> (WriteInsert.cpp)
     void describe_insert();
-    void write_insert_contract(ITable* table, const Function& function);
-    int write_insert_body(ITable* table, const Function& function);
+    void write_insert_contract(const TableModel& table, const Function& function);
+    int write_insert_body(const TableModel& table, const Function& function);
     int insert_item(const ColumnPlan& column);
     // Shared with upsert_<T>: "Insert Into <table> (" ... ") Values (?, ?"
-    int write_insert_values(ITable* table);
+    int write_insert_values(const TableModel& table);
     // The key the server gave the row into `record` ("par->", "stored."),
     // each line after `indent`; shared with upsert_<T>
     void write_new_key(const char* indent, const char* record);
 
     // update_<T>_ByKey (WriteUpdate.cpp)
     void describe_update();
-    void write_update_contract(ITable* table, const Function& function);
-    int write_update_body(ITable* table, const Function& function);
+    void write_update_contract(const TableModel& table, const Function& function);
+    int write_update_body(const TableModel& table, const Function& function);
     int set_item(const ColumnPlan& column);
     // Shared with update_<T>_Fields: the locals, "Update <table> Set ", and
     // after the SET items the key, the run and the result
-    void write_update_locals(ITable* table);
-    void write_update_opening(ITable* table);
-    int write_update_closing(ITable* table);
+    void write_update_locals(const TableModel& table);
+    void write_update_opening(const TableModel& table);
+    int write_update_closing(const TableModel& table);
 
     // select_<T>_ByKey and delete_<T>_ByKey (WriteSelectDelete.cpp)
     void describe_select_and_delete();
-    void write_select_contract(ITable* table, const Function& function);
-    int write_select_body(ITable* table, const Function& function);
-    void write_delete_contract(ITable* table, const Function& function);
-    int write_delete_body(ITable* table, const Function& function);
+    void write_select_contract(const TableModel& table, const Function& function);
+    int write_select_body(const TableModel& table, const Function& function);
+    void write_delete_contract(const TableModel& table, const Function& function);
+    int write_delete_body(const TableModel& table, const Function& function);
 
     // insert_<T>_Many, update_<T>_ByKeys, select_<T>_ByKeys (WriteBatch.cpp),
     // with their helpers: those of every table with a batch function,
@@ -398,18 +384,18 @@ public:
     // after the record helpers
     void describe_batches();
     void write_batch_helpers();
-    int write_batch_record_helpers(ITable* table);
+    int write_batch_record_helpers(const TableModel& table);
     void write_field_list(const char* name, const std::vector<int>& fields);
     int write_how_function(const char* name, int (TavrinExtended::*item)(const ColumnPlan&));
     int insert_how_item(const ColumnPlan& column);
     int update_how_item(const ColumnPlan& column);
     void write_how(int index, const ColumnPlan& column, const char* flagged);
-    void write_insert_many_contract(ITable* table, const Function& function);
-    int write_insert_many_body(ITable* table, const Function& function);
-    void write_update_by_keys_contract(ITable* table, const Function& function);
-    int write_update_by_keys_body(ITable* table, const Function& function);
-    void write_select_by_keys_contract(ITable* table, const Function& function);
-    int write_select_by_keys_body(ITable* table, const Function& function);
+    void write_insert_many_contract(const TableModel& table, const Function& function);
+    int write_insert_many_body(const TableModel& table, const Function& function);
+    void write_update_by_keys_contract(const TableModel& table, const Function& function);
+    int write_update_by_keys_body(const TableModel& table, const Function& function);
+    void write_select_by_keys_contract(const TableModel& table, const Function& function);
+    int write_select_by_keys_body(const TableModel& table, const Function& function);
     // rows[i].Id = (unsigned int)key; and its flag cleared
     void write_key_given(const char* indent, const char* value);
     // rows[i].Id = 0; and its flag set again
@@ -419,19 +405,19 @@ public:
     // (WriteQuery.cpp), and open_query, the helper of the first two
     void describe_query();
     void write_query_helper();
-    void write_query_contract(ITable* table, const Function& function);
-    int write_query_body(ITable* table, const Function& function);
-    void write_query_stream_contract(ITable* table, const Function& function);
-    int write_query_stream_body(ITable* table, const Function& function);
-    void write_query_next_contract(ITable* table, const Function& function);
-    int write_query_next_body(ITable* table, const Function& function);
-    void write_query_close_contract(ITable* table, const Function& function);
-    int write_query_close_body(ITable* table, const Function& function);
+    void write_query_contract(const TableModel& table, const Function& function);
+    int write_query_body(const TableModel& table, const Function& function);
+    void write_query_stream_contract(const TableModel& table, const Function& function);
+    int write_query_stream_body(const TableModel& table, const Function& function);
+    void write_query_next_contract(const TableModel& table, const Function& function);
+    int write_query_next_body(const TableModel& table, const Function& function);
+    void write_query_close_contract(const TableModel& table, const Function& function);
+    int write_query_close_body(const TableModel& table, const Function& function);
 
     // init_<T> (WriteInit.cpp): the record every other function starts from
     void describe_init();
-    void write_init_contract(ITable* table, const Function& function);
-    int write_init_body(ITable* table, const Function& function);
+    void write_init_contract(const TableModel& table, const Function& function);
+    int write_init_body(const TableModel& table, const Function& function);
     int init_item(const ColumnPlan& column);
     // The reread of insert_<T> and upsert_<T>: the row read by its key into
     // a copy of the record, which becomes the record only when the read did
@@ -440,8 +426,8 @@ public:
 
     // free_<T> (WriteFree.cpp): only a table with columns held whole
     void describe_free();
-    void write_free_contract(ITable* table, const Function& function);
-    int write_free_body(ITable* table, const Function& function);
+    void write_free_contract(const TableModel& table, const Function& function);
+    int write_free_body(const TableModel& table, const Function& function);
     int free_item(const ColumnPlan& column);
 
     // The code of a query file (WriteQueryFile.cpp): a query's records and
@@ -462,15 +448,16 @@ public:
                                 const std::string& own) const;
 };
 
-// The generator object corvenda-gen holds for --extended: the tables, and
-// the query files.
-class ExtendedGenerate final : public IGenerate, public IQueryGenerate, TavrinExtended {
+// The generator object corvenda-gen holds for --extended, one per worker,
+// owned by its holder: the tables, from the host's model, and the query
+// files.
+class ExtendedGenerate final : TavrinExtended {
 public:
     explicit ExtendedGenerate(IHost* host, Provenance provenance = Provenance())
         : TavrinExtended(host, std::move(provenance)) {}
 
-    int generate(ITable* table) override { return generate_files(table); }
-    int generate_queries(const QueryFile& file) override { return generate_query_files(file); }
+    int generate(const TableModel& table) { return generate_files(table); }
+    int generate_queries(const QueryFile& file) { return generate_query_files(file); }
 };
 
 }  // namespace tavrin

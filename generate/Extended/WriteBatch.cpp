@@ -372,12 +372,12 @@ static unsigned long key_step(MYSQL *hMysql)
 //     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
 // }
 // ...
-int TavrinExtended::write_batch_record_helpers(ITable* table) {
+int TavrinExtended::write_batch_record_helpers(const TableModel& table) {
     const char* record = names.record.c_str();
     if (inserted != 0) {
         format("/* The columns %s gives, and their places in all[] */\n", names.insert_many.c_str());
         format("static const char insert_head[] = \"Insert Into %s (\"\n",
-               c_literal(sql_identifier(table->name())).c_str());
+               c_literal(sql_identifier(table.name)).c_str());
         write(insert_list);
         write("    \") Values \";\n");
         write_field_list("insert_field", insert_fields);
@@ -389,7 +389,7 @@ int TavrinExtended::write_batch_record_helpers(ITable* table) {
         format("/* The statement of %s's arrays, and the places of its parameters in all[] */\n",
                names.update_by_keys.c_str());
         format("static const char update_text[] = \"Update %s Set \"\n",
-               c_literal(sql_identifier(table->name())).c_str());
+               c_literal(sql_identifier(table.name)).c_str());
         write(set_list);
         format("    \"%s\";\n", c_literal(where_text).c_str());
         std::vector<int> fields = set_fields;
@@ -473,7 +473,7 @@ void TavrinExtended::write_how(int index, const ColumnPlan& column, const char* 
 // ---------------------------------------------------------------------------
 // insert_<T>_Many
 
-void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
+void TavrinExtended::write_insert_many_contract(const TableModel&, const Function&) {
     format(R"c(/* Inserts count records, as %s inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
@@ -500,7 +500,7 @@ void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
 )c");
 }
 
-int TavrinExtended::write_insert_many_body(ITable*, const Function&) {
+int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     const int columns = inserted;
     const bool key = server_key.present;
     // " Returning " and the key's name
@@ -692,7 +692,7 @@ void TavrinExtended::write_key_taken_back(const char* indent) {
 // ---------------------------------------------------------------------------
 // update_<T>_ByKeys
 
-void TavrinExtended::write_update_by_keys_contract(ITable*, const Function&) {
+void TavrinExtended::write_update_by_keys_contract(const TableModel&, const Function&) {
     format(R"c(/* Sets the columns of each of count records, as %s does,
  * many records a statement by array binding where MariaDB Connector/C and
  * the server have it, else one prepared statement a record.  A record whose
@@ -704,7 +704,7 @@ void TavrinExtended::write_update_by_keys_contract(ITable*, const Function&) {
            names.update_by_key.c_str());
 }
 
-int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
+int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&) {
     const int columns = set_columns + keys;
     format(R"c({
     MYSQL_BIND all[%d];
@@ -781,7 +781,7 @@ int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
 // ---------------------------------------------------------------------------
 // select_<T>_ByKeys
 
-void TavrinExtended::write_select_by_keys_contract(ITable*, const Function&) {
+void TavrinExtended::write_select_by_keys_contract(const TableModel&, const Function&) {
     format(R"c(/* Reads the row of each of count records' keys into the record, as
  * %s does; %s
  * found[i] (NULL when not wanted) gets 1 when rows[i] was found, else 0 and
@@ -791,7 +791,7 @@ void TavrinExtended::write_select_by_keys_contract(ITable*, const Function&) {
            number_key.present ? "many keys a statement (an IN list of up to 1000)." : "one statement a record.");
 }
 
-int TavrinExtended::write_select_by_keys_body(ITable*, const Function&) {
+int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&) {
     if (!number_key.present) {
         format(R"c({
     unsigned int i, got = 0;

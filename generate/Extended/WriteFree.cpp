@@ -29,7 +29,7 @@ void TavrinExtended::describe_free() {
         .parameters = {{names.record + " *par"}};
 }
 
-void TavrinExtended::write_free_contract(ITable*, const Function&) {
+void TavrinExtended::write_free_contract(const TableModel&, const Function&) {
     format(R"c(/* Frees the block in held, the one the last read into the record
  * allocated, and sets held and every value held whole to NULL and 0; a
  * pointer the caller set is forgotten, never freed.  Again, or on a record
@@ -40,7 +40,7 @@ void TavrinExtended::write_free_contract(ITable*, const Function&) {
            names.init_record.c_str(), names.init_record.c_str());
 }
 
-int TavrinExtended::write_free_body(ITable*, const Function&) {
+int TavrinExtended::write_free_body(const TableModel&, const Function&) {
     write_lines(R"c(
 {
     release_held(&par->held);

@@ -35,7 +35,7 @@
 
 namespace tavrin {
 
-int TavrinExtended::write_header_opening(ITable* table) {
+int TavrinExtended::write_header_opening(const TableModel& table) {
     write_header_start();
     if (write_record(table) != 0) return -1;
     write_cursor(table);
@@ -211,10 +211,10 @@ static inline void db_session_free(DbSession *session)
 //      * free_UserInfo); only free_UserInfo and the reads touch it */
 //     void *held;
 // }ST_UserInfo;
-int TavrinExtended::write_record(ITable* table) {
+int TavrinExtended::write_record(const TableModel& table) {
     // A table without a comment is named instead.
-    const std::string comment = comment_text(table->comment());
-    format("/* Record of %s */\n", comment.empty() ? comment_text(table->name()).c_str() : comment.c_str());
+    const std::string comment = comment_text(table.comment);
+    format("/* Record of %s */\n", comment.empty() ? comment_text(table.name).c_str() : comment.c_str());
     format(R"c(/* A record starts from %s (or from zero bytes), before anything
  * else is done with it.
  * <Member>IsNull follows the member of every column that may be NULL or
@@ -325,10 +325,10 @@ int TavrinExtended::write_held_member(const ColumnPlan& column) {
     return 0;
 }
 
-void TavrinExtended::write_cursor(ITable* table) {
+void TavrinExtended::write_cursor(const TableModel& table) {
     format("/* A query of %s, open from %s or %s\n"
            " * to %s.  The members are the generated code's. */\n",
-           comment_text(table->name()).c_str(), names.query.c_str(), names.query_stream.c_str(),
+           comment_text(table.name).c_str(), names.query.c_str(), names.query_stream.c_str(),
            names.query_close.c_str());
     write_lines(R"c(
 typedef struct {

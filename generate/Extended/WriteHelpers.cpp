@@ -33,8 +33,8 @@
 
 namespace tavrin {
 
-int TavrinExtended::write_source_opening(ITable* table) {
-    write_source_start(table->name());
+int TavrinExtended::write_source_opening(const TableModel& table) {
+    write_source_start(table.name);
     return write_record_helpers(table);
 }
 
@@ -350,14 +350,14 @@ static void release_held(void **held)
 // ...
 // /* After a fetch: a value that does not fit its member fails the row ... */
 // static int finish_result_row(const ResultRow *row, ST_UserInfo *par, DbError *err)
-int TavrinExtended::write_record_helpers(ITable* table) {
+int TavrinExtended::write_record_helpers(const TableModel& table) {
     const char* record = names.record.c_str();
-    format("/* Every column of %s */\n", comment_text(table->name()).c_str());
+    format("/* Every column of %s */\n", comment_text(table.name).c_str());
     write("static const char select_text[] = \"Select\"\n");
     write(select_text);
-    format("    \" From %s\";\n", sql_name_literal(table->name()).c_str());
+    format("    \" From %s\";\n", sql_name_literal(table.name).c_str());
     format("static const char select_shape[] = \"%s\";\n\n", result_shape(record_plan).c_str());
-    read_name = c_literal(table->name());
+    read_name = c_literal(table.name);
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, %s *par)
 {

@@ -30,7 +30,7 @@ void TavrinExtended::describe_init() {
         .parameters = {{names.record + " *par"}};
 }
 
-void TavrinExtended::write_init_contract(ITable*, const Function&) {
+void TavrinExtended::write_init_contract(const TableModel&, const Function&) {
     write(comment_block(
         "Makes the record one to start from: every member 0 or empty, and the flag <Member>IsNull of every "
         "column that may be NULL or that the server fills in set to 1, so that a column the caller leaves alone "
@@ -42,7 +42,7 @@ void TavrinExtended::write_init_contract(ITable*, const Function&) {
                      : std::string())));
 }
 
-int TavrinExtended::write_init_body(ITable*, const Function&) {
+int TavrinExtended::write_init_body(const TableModel&, const Function&) {
     write_lines(R"c(
 {
     memset(par, 0, sizeof(*par));

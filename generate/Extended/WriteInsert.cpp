@@ -34,7 +34,7 @@ void TavrinExtended::describe_insert() {
         .parameters = record_parameters();
 }
 
-void TavrinExtended::write_insert_contract(ITable*, const Function&) {
+void TavrinExtended::write_insert_contract(const TableModel&, const Function&) {
     write_lines(R"c(
 /* Inserts the record as a new row.  A flagged column is left to the server
  * when it has a default or is auto-increment, and is NULL otherwise; the
@@ -52,8 +52,8 @@ void TavrinExtended::write_insert_contract(ITable*, const Function&) {
                                      : std::string())));
 }
 
-int TavrinExtended::write_insert_body(ITable* table, const Function&) {
-    const std::string name = sql_identifier(table->name());
+int TavrinExtended::write_insert_body(const TableModel& table, const Function&) {
+    const std::string name = sql_identifier(table.name);
     write("{\n");
     if (rereads) write("    static const char returning[] = \" Returning\"\n" + select_text.substr(0, select_text.size() - 1) + ";\n");
     // "Insert Into " name " (" items ") Values (" marks ")"
@@ -121,9 +121,9 @@ void TavrinExtended::write_reread_by_key(const char* indent) {
 //     sql_put(sql, sizeof(sql), &used, "Insert Into `order` (");
 //     ...
 //     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
-int TavrinExtended::write_insert_values(ITable* table) {
+int TavrinExtended::write_insert_values(const TableModel& table) {
     format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n",
-           c_literal(sql_identifier(table->name())).c_str());
+           c_literal(sql_identifier(table.name)).c_str());
     if (each_column(record_plan, &TavrinExtended::insert_item) != 0) return -1;
     write_lines(R"c(
     sql_put(sql, sizeof(sql), &used, ") Values (");

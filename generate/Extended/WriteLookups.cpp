@@ -37,7 +37,6 @@
 #include <cctype>
 #include <set>
 
-#include "../../interface/IExtendedTable.h"
 #include "../Escape.h"
 #include "TavrinExtended.h"
 
@@ -94,36 +93,21 @@ std::string TavrinExtended::comment_block(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The lookups of a table
 
-int TavrinExtended::lookup_column(const ColumnPlan& column) {
-    LookupColumn seen;
-    seen.name = column.name;
-    seen.key = column.key;
-    if (!column.left_out) {
-        seen.field = column.place;
-        seen.member = column.member;
-        if (column.nullable) seen.null_flag = column.flag;
-        seen.set = column.set;
+int TavrinExtended::collect_lookups(const TableModel& table) {
+    lookups.clear();
+    rereads = false;
+    reread_by_key = keys != 0;
+    std::vector<std::string> key_names;
+    for (const ColumnPlan& column : record_plan.columns) {
+        if (column.key) key_names.push_back(lower_ascii(column.name));
+        if (column.left_out) continue;
         // What the server fills besides the auto-increment key, which
         // insert_<T> hands back already
         if ((column.inserted && column.has_default && !column.auto_increment) || column.computed) rereads = true;
-        if (seen.key && column.server_fills && !(column.auto_increment && column.number)) reread_by_key = false;
+        if (column.key && column.server_fills && !(column.auto_increment && column.number)) reread_by_key = false;
     }
-    lookup_columns.push_back(seen);
-    return 0;
-}
-
-int TavrinExtended::collect_lookups(ITable* table) {
-    lookups.clear();
-    lookup_columns.clear();
-    rereads = false;
-    reread_by_key = keys != 0;
-    if (each_column(record_plan, &TavrinExtended::lookup_column) != 0) return -1;
     // The server's facts come with the insert helpers
     if (inserted == 0) rereads = false;
-    auto* extended = static_cast<IExtendedTable*>(table);
-    std::vector<std::string> key_names;
-    for (const LookupColumn& column : lookup_columns)
-        if (column.key) key_names.push_back(lower_ascii(column.name));
     std::sort(key_names.begin(), key_names.end());
 
     auto add = [&](bool unique, const std::vector<std::string>& columns) -> int {
@@ -131,19 +115,19 @@ int TavrinExtended::collect_lookups(ITable* table) {
         lookup.unique = unique;
         std::string by;
         for (const std::string& name : columns) {
-            auto found = std::find_if(lookup_columns.begin(), lookup_columns.end(),
-                                      [&](const LookupColumn& column) { return same_name(column.name, name); });
-            if (found == lookup_columns.end()) {
+            auto found = std::find_if(record_plan.columns.begin(), record_plan.columns.end(),
+                                      [&](const ColumnPlan& column) { return same_name(column.name, name); });
+            if (found == record_plan.columns.end()) {
                 host->report_error("Index column is not a column of the table", name.c_str(), __FILE__, __LINE__);
                 return -1;
             }
             // A column without a C form: no lookup by it
-            if (found->field < 0) return 0;
+            if (found->left_out) return 0;
             const std::string sql = sql_identifier(found->name);
             lookup.where += (lookup.fields.empty() ? " Where " : " And ") + sql + " = ?";
             lookup.columns += (lookup.fields.empty() ? "" : ", ") + found->name;
-            lookup.fields.push_back(found->field);
-            lookup.null_flags.push_back(found->null_flag);
+            lookup.fields.push_back(found->place);
+            lookup.null_flags.push_back(found->nullable ? found->flag : std::string());
             by += found->member;
         }
         if (lookup.fields.empty()) return 0;
@@ -153,18 +137,16 @@ int TavrinExtended::collect_lookups(ITable* table) {
         lookups.push_back(std::move(lookup));
         return 0;
     };
-    for (int i = 0; i < extended->index_count(); ++i) {
-        const std::vector<std::string> columns = extended->index_columns(i);
-        const bool unique = extended->index_is_unique(i);
+    for (const corvenda::Index& index : table.indexes) {
         std::vector<std::string> sorted;
-        for (const std::string& name : columns) sorted.push_back(lower_ascii(name));
+        for (const std::string& name : index.columns) sorted.push_back(lower_ascii(name));
         std::sort(sorted.begin(), sorted.end());
         // The primary key has select_<T>_ByKey
-        if (unique && (extended->index_name(i) == "PRIMARY" || sorted == key_names)) continue;
-        if (add(unique, columns) != 0) return -1;
+        if (index.is_unique && (index.name == "PRIMARY" || sorted == key_names)) continue;
+        if (add(index.is_unique, index.columns) != 0) return -1;
     }
-    for (int k = 0; k < extended->foreign_key_count(); ++k)
-        if (add(false, extended->foreign_key_columns(k)) != 0) return -1;
+    for (const corvenda::ForeignKey& key : table.foreign_keys)
+        if (add(false, key.columns) != 0) return -1;
     return 0;
 }
 
@@ -192,12 +174,12 @@ void TavrinExtended::describe_queries_by() {
     }
 }
 
-int TavrinExtended::check_function_names(ITable* table) {
+int TavrinExtended::check_function_names(const TableModel& table) {
     std::set<std::string> seen;
     for (const Function& function : functions) {
         if (function.missing != nullptr) continue;
         if (!seen.insert(function.name).second) {
-            const std::string detail = comment_text(table->name()) + ": " + function.name;
+            const std::string detail = comment_text(table.name) + ": " + function.name;
             host->report_error("Duplicate function name", detail.c_str(), __FILE__, __LINE__);
             return -1;
         }
@@ -227,7 +209,7 @@ void TavrinExtended::write_lookup_params(const Lookup& lookup, const char* targe
 // select_<T>_By<Cols>: the body is select_<T>_ByKey's, on the lookup's
 // columns
 
-void TavrinExtended::write_select_by_contract(ITable*, const Function& function) {
+void TavrinExtended::write_select_by_contract(const TableModel&, const Function& function) {
     const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
     const bool one = lookup.fields.size() == 1;
     const bool nullable = std::any_of(lookup.null_flags.begin(), lookup.null_flags.end(),
@@ -244,10 +226,10 @@ void TavrinExtended::write_select_by_contract(ITable*, const Function& function)
 // ---------------------------------------------------------------------------
 // query_<T>_By<Cols>
 
-void TavrinExtended::write_query_by_contract(ITable* table, const Function& function) {
+void TavrinExtended::write_query_by_contract(const TableModel& table, const Function& function) {
     const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
     const bool one = lookup.fields.size() == 1;
-    write(comment_block("Opens a query of the rows of " + comment_text(table->name()) + " whose " +
+    write(comment_block("Opens a query of the rows of " + comment_text(table.name) + " whose " +
                         comment_text(lookup.columns) + (one ? " equals" : " equal") + " the record's member" +
                         (one ? "" : "s") + " (a member flagged NULL matches no row), read with " + names.query_next +
                         " and ended with " + names.query_close + " as a query of " + names.query +
@@ -255,7 +237,7 @@ void TavrinExtended::write_query_by_contract(ITable* table, const Function& func
                         "its param_count markers bound to `params`."));
 }
 
-int TavrinExtended::write_query_by_body(ITable*, const Function& function) {
+int TavrinExtended::write_query_by_body(const TableModel&, const Function& function) {
     const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
     format(R"c({
     MYSQL_BIND all[%d];
@@ -296,16 +278,16 @@ void TavrinExtended::describe_count() {
                        {"DbError *err"}};
 }
 
-void TavrinExtended::write_count_contract(ITable* table, const Function&) {
+void TavrinExtended::write_count_contract(const TableModel& table, const Function&) {
     format(R"c(/* The number of rows of %s into *count: "Select Count(*) From %s "
  * followed by `tail` (NULL, or for example "Where member_id = ?"), whose
  * param_count markers are bound to `params`. */
 )c",
-           comment_text(table->name()).c_str(), comment_text(sql_identifier(table->name())).c_str());
+           comment_text(table.name).c_str(), comment_text(sql_identifier(table.name)).c_str());
 }
 
-int TavrinExtended::write_count_body(ITable* table, const Function&) {
-    const std::string count_text = "Select Count(*) From " + sql_identifier(table->name());
+int TavrinExtended::write_count_body(const TableModel& table, const Function&) {
+    const std::string count_text = "Select Count(*) From " + sql_identifier(table.name);
     format(R"c({
     static const char count_text[] = "%s";
     size_t size = sizeof(count_text) + 1 + (tail != NULL ? strlen(tail) : 0);
@@ -378,16 +360,16 @@ void TavrinExtended::describe_update_fields() {
 //     char MemberId;
 // ...
 // } FIELDS_Loans;
-void TavrinExtended::write_update_fields_contract(ITable*, const Function&) {
+void TavrinExtended::write_update_fields_contract(const TableModel&, const Function&) {
     std::string first;
-    for (const LookupColumn& column : lookup_columns)
+    for (const ColumnPlan& column : record_plan.columns)
         if (column.set && first.empty()) first = column.member;
     write(comment_block("The columns " + names.update_fields + " sets: a flag member for each column it may "
                         "set, named as the record's member; 1 sets the column, as in &(" + names.fields + "){ ." +
                         first + " = 1 }.  Each table has a type of its own, so that the compiler refuses the "
                         "columns of another table."));
     write("typedef struct {\n");
-    for (const LookupColumn& column : lookup_columns)
+    for (const ColumnPlan& column : record_plan.columns)
         if (column.set) format("    char %s;\n", column.member.c_str());
     format("} %s;\n\n", names.fields.c_str());
     write(comment_block("Sets only the columns whose flag is 1 in *fields, of the row with the record's key, as " +
@@ -401,7 +383,7 @@ void TavrinExtended::write_update_fields_contract(ITable*, const Function&) {
 //     if (fields->ReturnedAt && par->ReturnedAtIsNull) {
 //     ...
 //     if (set == 0) return keep_error(err, FUNC_FAIL, 0, "HY024", "No column to set");
-int TavrinExtended::write_update_fields_body(ITable* table, const Function&) {
+int TavrinExtended::write_update_fields_body(const TableModel& table, const Function&) {
     write("{\n");
     write_update_locals(table);
     write_lines(R"c(
@@ -460,7 +442,7 @@ void TavrinExtended::describe_upsert() {
         function.missing = "has no column to insert";
 }
 
-void TavrinExtended::write_upsert_contract(ITable*, const Function&) {
+void TavrinExtended::write_upsert_contract(const TableModel&, const Function&) {
     write_lines(R"c(
 /* What upsert_<T> did: the server's count of affected rows */
 #ifndef CORVENDA_UPSERT
@@ -485,16 +467,16 @@ void TavrinExtended::write_upsert_contract(ITable*, const Function&) {
         "auto-increment key of the row comes back in the record on both paths."));
 }
 
-int TavrinExtended::write_upsert_body(ITable* table, const Function&) {
-    const std::string name = sql_identifier(table->name());
+int TavrinExtended::write_upsert_body(const TableModel& table, const Function&) {
+    const std::string name = sql_identifier(table.name);
     const std::string id = server_key.present ? server_key.sql_name : std::string();
     std::string first_key;
-    for (const LookupColumn& column : lookup_columns)
-        if (first_key.empty() && column.key && column.field >= 0) first_key = sql_name_literal(column.name);
+    for (const ColumnPlan& column : record_plan.columns)
+        if (first_key.empty() && column.key && column.place >= 0) first_key = sql_name_literal(column.name);
     if (first_key.empty() && !lookups.empty()) {
         // No key column with a member: the first column of a unique key
-        for (const LookupColumn& column : lookup_columns)
-            if (column.field == lookups.front().fields.front()) first_key = sql_name_literal(column.name);
+        for (const ColumnPlan& column : record_plan.columns)
+            if (column.place == lookups.front().fields.front()) first_key = sql_name_literal(column.name);
     }
     write("{\n");
     // The insert's text, " On Duplicate Key Update ", the SET items, and the

@@ -159,18 +159,18 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
 // ---------------------------------------------------------------------------
 // query_<T>
 
-void TavrinExtended::write_query_contract(ITable* table, const Function&) {
+void TavrinExtended::write_query_contract(const TableModel& table, const Function&) {
     format(R"c(/* Opens a query of every column of %s: "Select <columns> From %s "
  * followed by `tail` (NULL, or for example "Where age > ? Order By id"),
  * whose param_count markers are bound to `params`.  Values go only into
  * the parameters, never into the text.  %s ends it, also
  * after a failure. */
 )c",
-           comment_text(table->name()).c_str(), comment_text(sql_identifier(table->name())).c_str(),
+           comment_text(table.name).c_str(), comment_text(sql_identifier(table.name)).c_str(),
            names.query_close.c_str());
 }
 
-int TavrinExtended::write_query_body(ITable*, const Function&) {
+int TavrinExtended::write_query_body(const TableModel&, const Function&) {
     write_lines(R"c(
 {
     return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 0, err);
@@ -183,7 +183,7 @@ int TavrinExtended::write_query_body(ITable*, const Function&) {
 // ---------------------------------------------------------------------------
 // query_<T>_Stream
 
-void TavrinExtended::write_query_stream_contract(ITable*, const Function&) {
+void TavrinExtended::write_query_stream_contract(const TableModel&, const Function&) {
     format(R"c(/* Opens the same query as %s, streamed: %s takes
  * the rows from the server as it goes, in the memory of one page, and the
  * connection runs no other statement until %s (a function
@@ -194,7 +194,7 @@ void TavrinExtended::write_query_stream_contract(ITable*, const Function&) {
            names.query.c_str(), names.query_next.c_str(), names.query_close.c_str());
 }
 
-int TavrinExtended::write_query_stream_body(ITable*, const Function&) {
+int TavrinExtended::write_query_stream_body(const TableModel&, const Function&) {
     write_lines(R"c(
 {
     return open_query(hMysql, session, cursor, "", NULL, 0, tail, params, param_count, 1, err);
@@ -207,7 +207,7 @@ int TavrinExtended::write_query_stream_body(ITable*, const Function&) {
 // ---------------------------------------------------------------------------
 // query_<T>_Next
 
-void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
+void TavrinExtended::write_query_next_contract(const TableModel&, const Function&) {
     if (wholes == 0) {
         format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
@@ -231,7 +231,7 @@ void TavrinExtended::write_query_next_contract(ITable*, const Function&) {
            names.query.c_str(), names.query_stream.c_str(), names.query_close.c_str());
 }
 
-int TavrinExtended::write_query_next_body(ITable*, const Function&) {
+int TavrinExtended::write_query_next_body(const TableModel&, const Function&) {
     format(R"c({
     ResultRow fetched;
     %s row;
@@ -269,13 +269,13 @@ int TavrinExtended::write_query_next_body(ITable*, const Function&) {
 // ---------------------------------------------------------------------------
 // query_<T>_Close
 
-void TavrinExtended::write_query_close_contract(ITable*, const Function&) {
+void TavrinExtended::write_query_close_contract(const TableModel&, const Function&) {
     write_lines(R"c(
 /* Ends a query; closing it again does nothing. */
 )c");
 }
 
-int TavrinExtended::write_query_close_body(ITable*, const Function&) {
+int TavrinExtended::write_query_close_body(const TableModel&, const Function&) {
     write_lines(R"c(
 {
     if (cursor->stmt == NULL) return;

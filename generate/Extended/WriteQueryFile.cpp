@@ -17,28 +17,13 @@
 //                   LoansOfMemberCursor *cursor, DbError *err);
 #include <cstring>
 
-#include "../../interface/TypeCodes.h"
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
+#include "interface/TypeCodes.h"
 
 namespace tavrin {
 
 namespace {
-
-// The files of a query file as open_output_file and the banner take them:
-// its name, in the output root.
-class QueryFileName final : public ITable {
-public:
-    explicit QueryFileName(const std::string& name) : name_(name) {}
-
-    std::string name() override { return name_; }
-    std::string comment() override { return ""; }
-    std::string folder() override { return ""; }
-    int for_column(ColumnVisitor) override { return 0; }
-
-private:
-    std::string name_;
-};
 
 // A value of a query as the plan of a column takes it: no key, no default,
 // its type its code in the extended form.
@@ -139,7 +124,9 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
             g->banner_queries.clear();
         }
     } restore{this};
-    QueryFileName none(file.name);
+    // The banner names the file, not a table.
+    TableModel none;
+    none.name = file.name;
     // What of the helpers the file needs: texts and bytes sent
     // (text_length, bind_bytes), values held whole sent, read and kept in a
     // row of :one (bind_whole; whole_value, release_held), rows read
@@ -189,8 +176,8 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     banner_queries = directories == std::string::npos ? file.source : file.source.substr(directories + 1);
     names = Names();
     names.guard = "CORVENDA_" + member_name(file.name) + "_H";
-    if (open_output_file(&none, ".h") != 0) return -1;
-    write_extended_banner(&none);
+    if (open_output_file(file.name, "", ".h") != 0) return -1;
+    write_extended_banner(none);
     write_header_start();
     int header = 0;
     for (std::size_t i = 0; i < file.queries.size(); ++i)
@@ -199,8 +186,8 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     const int header_closed = close_output_file();
     if (header != 0 || header_closed != 0) return -1;
 
-    if (open_output_file(&none, ".c") != 0) return -1;
-    write_extended_banner(&none);
+    if (open_output_file(file.name, "", ".c") != 0) return -1;
+    write_extended_banner(none);
     text_helpers = slices;
     write_source_start(file.name);
     if (slices) write_slice_helper();

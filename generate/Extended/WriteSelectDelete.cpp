@@ -56,14 +56,14 @@ void TavrinExtended::describe_select_and_delete() {
 // ---------------------------------------------------------------------------
 // select_<T>_ByKey
 
-void TavrinExtended::write_select_contract(ITable*, const Function&) {
+void TavrinExtended::write_select_contract(const TableModel&, const Function&) {
     write_lines(R"c(
 /* Reads the row with the record's key into the record; NOT_FOUND when
  * there is none. */
 )c");
 }
 
-int TavrinExtended::write_select_body(ITable* table, const Function& function) {
+int TavrinExtended::write_select_body(const TableModel& table, const Function& function) {
     const Lookup* lookup = function.lookup >= 0 ? &lookups[static_cast<std::size_t>(function.lookup)] : nullptr;
     const std::string& where = lookup != nullptr ? lookup->where : where_text;
     write("{\n");
@@ -142,14 +142,14 @@ void TavrinExtended::write_fetch_into_record() {
 // ---------------------------------------------------------------------------
 // delete_<T>_ByKey
 
-void TavrinExtended::write_delete_contract(ITable*, const Function&) {
+void TavrinExtended::write_delete_contract(const TableModel&, const Function&) {
     write_lines(R"c(
 /* Deletes the row with the record's key; NOT_FOUND when there is none. */
 )c");
 }
 
-int TavrinExtended::write_delete_body(ITable* table, const Function&) {
-    const std::string name = sql_identifier(table->name());
+int TavrinExtended::write_delete_body(const TableModel& table, const Function&) {
+    const std::string name = sql_identifier(table.name);
     write("{\n");
     // "Delete From " name where
     const int size = 12 + static_cast<int>(name.size()) + static_cast<int>(where_text.size()) + 1;

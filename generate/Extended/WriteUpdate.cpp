@@ -44,7 +44,7 @@ void TavrinExtended::describe_update() {
         update_function.missing = "has only key columns";
 }
 
-void TavrinExtended::write_update_contract(ITable*, const Function&) {
+void TavrinExtended::write_update_contract(const TableModel&, const Function&) {
     write_lines(R"c(
 /* Sets every non-key column of the row with the record's key: a flagged
  * column to NULL when it may be NULL, else to its default.  NOT_FOUND when
@@ -52,7 +52,7 @@ void TavrinExtended::write_update_contract(ITable*, const Function&) {
 )c");
 }
 
-int TavrinExtended::write_update_body(ITable* table, const Function&) {
+int TavrinExtended::write_update_body(const TableModel& table, const Function&) {
     write("{\n");
     write_update_locals(table);
     write_record_params();
@@ -66,8 +66,8 @@ int TavrinExtended::write_update_body(ITable* table, const Function&) {
 //     ...
 //     unsigned int set = 0;
 //     my_ulonglong matched;
-void TavrinExtended::write_update_locals(ITable* table) {
-    const std::string name = sql_identifier(table->name());
+void TavrinExtended::write_update_locals(const TableModel& table) {
+    const std::string name = sql_identifier(table.name);
     // "Update " name " Set " items where
     const int size = 7 + static_cast<int>(name.size()) + 5 + update_text_size + static_cast<int>(where_text.size()) + 1;
     write_statement_locals(std::to_string(size), set_columns + keys);
@@ -78,13 +78,13 @@ void TavrinExtended::write_update_locals(ITable* table) {
 }
 
 //     sql_put(sql, sizeof(sql), &used, "Update `order` Set ");
-void TavrinExtended::write_update_opening(ITable* table) {
+void TavrinExtended::write_update_opening(const TableModel& table) {
     format("    sql_put(sql, sizeof(sql), &used, \"Update %s Set \");\n",
-           c_literal(sql_identifier(table->name())).c_str());
+           c_literal(sql_identifier(table.name)).c_str());
 }
 
 // The key, the statement run, and NOT_FOUND when no row matched
-int TavrinExtended::write_update_closing(ITable* table) {
+int TavrinExtended::write_update_closing(const TableModel& table) {
     if (write_key_params(table) != 0) return -1;
     write_run_statement();
     write_lines(R"c(

@@ -33,13 +33,17 @@ void run_table(const Table& t, const tavrin::QueryFile* queries, const Worker& w
                const corvenda::Settling& how, TableRun& run) {
     using corvenda::Settled;
     worker.host->begin_table(t.name);
-    corvenda::TableView view(t);
     // Nothing may escape a worker thread.
     try {
         try {
-            run.generated = queries != nullptr
-                                ? worker.queries != nullptr && worker.queries->generate_queries(*queries) == 0
-                                : worker.generator->generate(&view) == 0;
+            if (queries != nullptr) {
+                run.generated = worker.extended != nullptr && worker.extended->generate_queries(*queries) == 0;
+            } else if (worker.extended != nullptr) {
+                run.generated = worker.extended->generate(t) == 0;
+            } else {
+                corvenda::TableView view(t);
+                run.generated = worker.plugin->generate(&view) == 0;
+            }
         } catch (const std::exception& e) {
             run.exception = e.what();
         }
@@ -461,19 +465,25 @@ void Generation::dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
 
 bool Generation::add_worker(std::unique_lock<std::mutex>& hold) {
     std::unique_ptr<corvenda::HostContext> host(new corvenda::HostContext(staging_path(), language_, output_));
-    const Generators made = make_generator_(host.get());
-    if (made.tables == nullptr) {
+    Generators made = make_generator_(host.get());
+    if (made.plugin == nullptr && made.extended == nullptr) {
         hold.unlock();
         fail("the plug-in gave no generator", exit_usage);
         hold.lock();
         return false;
     }
-    // The plug-in offers no way to destroy a generator: it lives as long as
-    // the process, and so does its host (held here, where leak checkers see
-    // them held on purpose).
-    static std::vector<Worker>& kept = *new std::vector<Worker>;
-    workers_.push_back(Worker{host.release(), made.tables, made.queries});
-    kept.push_back(workers_.back());
+    if (made.extended != nullptr) {
+        workers_.push_back(Worker{host.get(), nullptr, made.extended.get()});
+        owned_hosts_.push_back(std::move(host));
+        owned_generators_.push_back(std::move(made.extended));
+    } else {
+        // The plug-in offers no way to destroy a generator: it lives as long
+        // as the process, and so does its host (held here, where leak
+        // checkers see them held on purpose).
+        static std::vector<Worker>& kept = *new std::vector<Worker>;
+        workers_.push_back(Worker{host.release(), made.plugin, nullptr});
+        kept.push_back(workers_.back());
+    }
     if (most_ > 1) {
         ++awake_;
         threads_.emplace_back(&Generation::work, this, workers_.back());

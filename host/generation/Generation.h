@@ -23,11 +23,13 @@
 
 namespace corvenda {
 
-// One generator with the host context it was registered with.
+// One generator with the host context it was registered with: the
+// plug-in's, or the extended form's, which takes the host's model of a table
+// and the query files.
 struct Worker {
     corvenda::HostContext* host;
-    tavrin::IGenerate* generator;
-    tavrin::IQueryGenerate* queries;  // null for the plug-in
+    tavrin::IGenerate* plugin;           // null for the extended form
+    tavrin::ExtendedGenerate* extended;  // null for the plug-in
 };
 
 // What became of one table, for the report in the order of the input.
@@ -180,6 +182,10 @@ private:
     std::vector<Entry*> pending_;  // entries handed to the worker threads, in order
     std::size_t next_ = 0;         // the first of pending_ no worker has taken
     std::vector<Worker> workers_;
+    // The extended form's generators and their hosts, which the workers use
+    // (the plug-in's live as long as the process)
+    std::vector<std::unique_ptr<corvenda::HostContext>> owned_hosts_;
+    std::vector<std::unique_ptr<tavrin::ExtendedGenerate>> owned_generators_;
     std::vector<std::thread> threads_;
     std::size_t awake_ = 0;     // worker threads not waiting for a table
     bool waking_ = false;       // a worker woken has not yet looked for a table

@@ -1,5 +1,6 @@
 // corvenda-gen's side of the plug-in boundary: the host context, the tables
-// and their columns, as the plug-in sees them.
+// and their columns, as the plug-in sees them.  (The extended form takes the
+// model's tables as they are: generate/Extended/TavrinExtended.h.)
 #pragma once
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 
 #include "Model.h"
 #include "Platform.h"
-#include "interface/IExtendedColumn.h"
-#include "interface/IExtendedTable.h"
 #include "interface/Plugin.h"
 
 namespace corvenda {
@@ -63,7 +62,7 @@ private:
     std::string reports_text_;
 };
 
-class ColumnView final : public tavrin::IExtendedColumn {
+class ColumnView final : public tavrin::IColumn {
 public:
     explicit ColumnView(const Column& column) : c_(column) {}
 
@@ -75,19 +74,15 @@ public:
     bool is_key() override { return c_.is_key; }
     bool is_auto_increment() override { return c_.is_auto_increment; }
     // A key the database assigns, as the plug-in takes it; a generated column
-    // outside the key is told by is_computed only.
+    // outside the key is the extended form's only.
     bool is_generated() override { return c_.is_generated && c_.is_key; }
     bool is_unsigned() override { return c_.is_unsigned; }
-    bool is_nullable() override { return c_.is_nullable; }
-    bool has_default() override { return c_.has_default; }
-    int extended_type() override { return c_.extended_type; }
-    bool is_computed() override { return c_.is_generated; }
 
 private:
     const Column& c_;
 };
 
-class TableView final : public tavrin::IExtendedTable {
+class TableView final : public tavrin::ITable {
 public:
     explicit TableView(const Table& table) : t_(table) {}
 
@@ -101,19 +96,6 @@ public:
             if (result != 0) return result;
         }
         return 0;
-    }
-    int index_count() override { return static_cast<int>(t_.indexes.size()); }
-    std::string index_name(int i) override { return t_.indexes[static_cast<std::size_t>(i)].name; }
-    bool index_is_unique(int i) override { return t_.indexes[static_cast<std::size_t>(i)].is_unique; }
-    std::vector<std::string> index_columns(int i) override { return t_.indexes[static_cast<std::size_t>(i)].columns; }
-    int foreign_key_count() override { return static_cast<int>(t_.foreign_keys.size()); }
-    std::string foreign_key_name(int k) override { return t_.foreign_keys[static_cast<std::size_t>(k)].name; }
-    std::vector<std::string> foreign_key_columns(int k) override {
-        return t_.foreign_keys[static_cast<std::size_t>(k)].columns;
-    }
-    std::string referenced_table(int k) override { return t_.foreign_keys[static_cast<std::size_t>(k)].referenced_table; }
-    std::vector<std::string> referenced_columns(int k) override {
-        return t_.foreign_keys[static_cast<std::size_t>(k)].referenced_columns;
     }
 
 private:

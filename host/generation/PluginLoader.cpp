@@ -76,14 +76,19 @@ GeneratorFactory generator_factory(const GenerationOptions& o, std::vector<std::
                     std::string converted;
                     if (corvenda::gb18030_comment(*text, converted)) text->swap(converted);
                 }
-            tavrin::ExtendedGenerate* generator = new tavrin::ExtendedGenerate(host, told);
-            return Generators{generator, generator};
+            Generators made;
+            made.extended.reset(new tavrin::ExtendedGenerate(host, told));
+            return made;
         };
     }
     suffixes = {".c"};
     RegistGenerateFunction regist = load_plugin(o.plugin, problem);
     if (regist == nullptr) return nullptr;
-    return [regist](corvenda::HostContext* host) { return Generators{regist(host), nullptr}; };
+    return [regist](corvenda::HostContext* host) {
+        Generators made;
+        made.plugin = regist(host);
+        return made;
+    };
 }
 
 }  // namespace corvenda

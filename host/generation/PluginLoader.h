@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "Host.h"
-#include "generate/Extended/Queries.h"
 #include "Options.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace corvenda {
 
@@ -20,11 +22,13 @@ namespace corvenda {
 // `problem`.
 RegistGenerateFunction load_plugin(const std::string& named, std::string& problem);
 
-// The generators of one worker: the tables', and the query files' (only the
-// extended form has one; the plug-in never sees a query).
+// The generator of one worker: the plug-in's, which lives as long as the
+// process (the plug-in offers no way to destroy it), or the extended form's,
+// which the worker's holder owns and which writes the query files too (the
+// plug-in never sees a query).
 struct Generators {
-    tavrin::IGenerate* tables = nullptr;
-    tavrin::IQueryGenerate* queries = nullptr;
+    tavrin::IGenerate* plugin = nullptr;
+    std::unique_ptr<tavrin::ExtendedGenerate> extended;
 };
 
 // Makes the generators registered with `host`: the plug-in's, or the

@@ -29,7 +29,7 @@ struct Column {
     bool is_nullable = false;
     bool has_default = false;
     // The code of the column in the extended form when it is not `type`
-    // (IExtendedColumn::extended_type): BINARY, BLOB, BIT, a TEXT held
+    // (the extended form's, Plan.h): BINARY, BLOB, BIT, a TEXT held
     // whole, INET6 as a text; 0 when `type` says it all.
     int extended_type = 0;
 

@@ -74,7 +74,7 @@ struct TypeRow {
     int unsigned_width;  // Form::width: the display width of UNSIGNED when none is given
     Wide wide;
     // The code in the extended form when the plug-in's does not tell it
-    // (IExtendedColumn::extended_type); 0: the plug-in's code says it all.
+    // (Column::extended_type); 0: the plug-in's code says it all.
     int extended;
     // The bytes of a type that the extended form holds as a text of the
     // plug-in's codes although it has none of them itself (INET6); 0: none.

@@ -45,7 +45,7 @@ struct MappedType {
     bool is_unsigned = false;
     ValueKind kind = ValueKind::other;
     // What only the extended form goes by: its code when the plug-in's does
-    // not tell it (IExtendedColumn::extended_type, 0 when it does), and the
+    // not tell it (Column::extended_type, 0 when it does), and the
     // byte capacity of sized bytes (BINARY(16): 16) or of a type held as a
     // text (INET6: 39), which IColumn::length carries.
     int extended = 0;

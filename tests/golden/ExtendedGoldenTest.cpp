@@ -39,7 +39,7 @@ int generate_and_compare(Table& table, const std::string& language = "English",
     const std::filesystem::path root = temp_root();
     Host host(root.string() + "/", language);
     tavrin::ExtendedGenerate generator(&host, provenance);
-    const int result = generator.generate(&table);
+    const int result = generator.generate(table.model());
     for (const char* extension : {".h", ".c"}) {
         const std::string file = table.name_ + extension;
         EXPECT_TRUE(std::filesystem::exists(root / file)) << file;
@@ -144,7 +144,7 @@ TEST(ExtendedGolden, FlagNamedLikeAColumn) {
     const std::filesystem::path root = temp_root();
     Host host(root.string() + "/");
     tavrin::ExtendedGenerate generator(&host);
-    EXPECT_EQ(-1, generator.generate(&table));
+    EXPECT_EQ(-1, generator.generate(table.model()));
     std::filesystem::remove_all(root);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ("Duplicate member name", host.errors.front().message);
@@ -159,7 +159,7 @@ TEST(ExtendedGolden, LengthNamedLikeAColumn) {
     const std::filesystem::path root = temp_root();
     Host host(root.string() + "/");
     tavrin::ExtendedGenerate generator(&host);
-    EXPECT_EQ(-1, generator.generate(&table));
+    EXPECT_EQ(-1, generator.generate(table.model()));
     std::filesystem::remove_all(root);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ("Duplicate member name", host.errors.front().message);
@@ -225,7 +225,7 @@ TEST(ExtendedGolden, LookupNamedLikeAnotherFunction) {
     const std::filesystem::path root = temp_root();
     Host host(root.string() + "/");
     tavrin::ExtendedGenerate generator(&host);
-    EXPECT_EQ(-1, generator.generate(&table));
+    EXPECT_EQ(-1, generator.generate(table.model()));
     EXPECT_FALSE(std::filesystem::exists(root / "clash.h"));
     std::filesystem::remove_all(root);
     ASSERT_FALSE(host.errors.empty());
@@ -241,7 +241,7 @@ TEST(ExtendedGolden, NoEmptyComments) {
     const std::filesystem::path root = temp_root();
     Host host(root.string() + "/");
     tavrin::ExtendedGenerate generator(&host);
-    ASSERT_EQ(0, generator.generate(&table));
+    ASSERT_EQ(0, generator.generate(table.model()));
     const std::string header = read_text((root / "plain.h").string());
     std::filesystem::remove_all(root);
     EXPECT_NE(std::string::npos, header.find("/* Record of plain */\n"));
@@ -259,7 +259,7 @@ TEST(ExtendedGolden, FieldsOfAWideTable) {
     const std::filesystem::path root = temp_root();
     Host host(root.string() + "/");
     tavrin::ExtendedGenerate generator(&host);
-    ASSERT_EQ(0, generator.generate(&table));
+    ASSERT_EQ(0, generator.generate(table.model()));
     const std::string header = read_text((root / "wide.h").string());
     const std::string source = read_text((root / "wide.c").string());
     std::filesystem::remove_all(root);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "generate/Extended/Plan.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct Recorder {
         seen.push_back(c->name() + "|" + c->comment() + "|" + c->type_name() + "|" + std::to_string(c->type()) + "|" +
                        std::to_string(c->length()) + "|" + std::to_string(c->is_key()) +
                        std::to_string(c->is_auto_increment()) + std::to_string(c->is_generated()) +
-                       std::to_string(c->is_unsigned()) + "|" +
-                       std::to_string(static_cast<tavrin::IExtendedColumn*>(c)->is_computed()));
+                       std::to_string(c->is_unsigned()));
         return 0;
     }
 };
@@ -63,10 +63,10 @@ TEST(TableView, HandsEveryColumnInOrderOnEveryWalk) {
     for (int walk = 0; walk < 2; ++walk) {
         Recorder r;
         EXPECT_EQ(table->for_column(tavrin::ColumnVisitor(&r, &Recorder::visit)), 0);
-        // A generated column outside the key is computed, and no key the
-        // database assigns, which slot 8 means to the plug-in.
+        // A generated column outside the key is no key the database
+        // assigns, which slot 8 means to the plug-in.
         EXPECT_EQ(r.seen,
-                  (std::vector<std::string>{"id|Key|int(10) unsigned|11|0|1101|0", "nick||varchar(8)|7|32|0000|1"}));
+                  (std::vector<std::string>{"id|Key|int(10) unsigned|11|0|1101", "nick||varchar(8)|7|32|0000"}));
     }
 }
 
@@ -86,23 +86,24 @@ TEST(TableView, StopsAndFailsWhenTheVisitorFails) {
     EXPECT_EQ(second.seen.size(), 1u);
 }
 
-// The extended generator's view of the indexes and foreign keys is the model's.
-TEST(TableView, HandsTheIndexesAndForeignKeysOfTheModel) {
+// The extended form plans a column of the model with its code there; a
+// generated column is computed, and a key the database assigns only in the
+// key.
+TEST(ExtendedPlan, TakesTheColumnsOfTheModelAsTheyAre) {
     Table t = sample();
-    t.indexes = {{"PRIMARY", true, {"id"}}, {"ix_nick", false, {"nick", "id"}}};
-    t.foreign_keys = {{"fk_owner", {"nick"}, "owners", {"name"}}};
-    corvenda::TableView view(t);
-    tavrin::IExtendedTable* table = &view;
-    ASSERT_EQ(table->index_count(), 2);
-    EXPECT_EQ(table->index_name(1), "ix_nick");
-    EXPECT_TRUE(table->index_is_unique(0));
-    EXPECT_FALSE(table->index_is_unique(1));
-    EXPECT_EQ(table->index_columns(1), (std::vector<std::string>{"nick", "id"}));
-    ASSERT_EQ(table->foreign_key_count(), 1);
-    EXPECT_EQ(table->foreign_key_name(0), "fk_owner");
-    EXPECT_EQ(table->foreign_key_columns(0), (std::vector<std::string>{"nick"}));
-    EXPECT_EQ(table->referenced_table(0), "owners");
-    EXPECT_EQ(table->referenced_columns(0), (std::vector<std::string>{"name"}));
+    t.columns[1].extended_type = 101;
+    t.columns.push_back(t.columns[1]);
+    t.columns[2].name = "code";
+    t.columns[2].is_key = true;
+    const tavrin::ColumnFacts id = tavrin::facts_of(t.columns[0]);
+    const tavrin::ColumnFacts nick = tavrin::facts_of(t.columns[1]);
+    const tavrin::ColumnFacts code = tavrin::facts_of(t.columns[2]);
+    EXPECT_EQ(id.type, 11);
+    EXPECT_TRUE(id.is_key && id.is_auto_increment && id.is_unsigned && !id.is_generated && !id.is_computed);
+    EXPECT_EQ(nick.type, 101);
+    EXPECT_EQ(nick.length, 32);
+    EXPECT_TRUE(nick.is_computed && !nick.is_generated);
+    EXPECT_TRUE(code.is_computed && code.is_generated);
 }
 
 TEST(HostContext, KeepsReportsOfTheTableWithSourcePosition) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -157,10 +158,10 @@ struct TableSource {
     void (*adjust)(Table&, Random&) = nullptr;
 };
 
-// Generates the tables of `source` into `dir`, with `generators` in turn.
-// The C files of the tables that were generated in full; the files (with
-// `extensions`) of the others are removed.
-std::vector<std::string> generate_tables(const std::string& dir, tavrin::IGenerate* const* generators, int count,
+// Generates the tables of `source` into `dir`, the i-th with generate(i,
+// table).  The C files of the tables that were generated in full; the files
+// (with `extensions`) of the others are removed.
+std::vector<std::string> generate_tables(const std::string& dir, const std::function<int(int, Table&)>& generate,
                                          const TableSource& source, const std::vector<const char*>& extensions) {
     Random random(source.seed);
     Random flags(4242);
@@ -169,7 +170,7 @@ std::vector<std::string> generate_tables(const std::string& dir, tavrin::IGenera
         Table table = random_table(random, i, source.table_names, source.column_names);
         if (source.accept != nullptr && !source.accept(table)) continue;
         if (source.adjust != nullptr) source.adjust(table, flags);
-        const int result = generators[i % count]->generate(&table);
+        const int result = generate(i, table);
         EXPECT_TRUE(result == 0 || result == -1) << "generate returned " << result;
         if (result == 0) {
             files.push_back(table.name_ + ".c");
@@ -271,7 +272,9 @@ tavrin::IGenerate* const* plugin_generators(const std::string& dir) {
 void expect_plugin_files_compile(const TableSource& source, int at_least) {
     const std::string root = make_root();
     ASSERT_FALSE(root.empty());
-    const std::vector<std::string> files = generate_tables(root + "/", plugin_generators(root + "/"), 2, source, {".c"});
+    tavrin::IGenerate* const* const generators = plugin_generators(root + "/");
+    const std::vector<std::string> files = generate_tables(
+        root + "/", [&](int i, Table& table) { return generators[i % 2]->generate(&table); }, source, {".c"});
     EXPECT_GE(static_cast<int>(files.size()), at_least) << "too few tables were generated in full";
     expect_compiles(root, files);
 }
@@ -292,11 +295,11 @@ TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
     ASSERT_FALSE(root.empty());
     Host host(root + "/");
     tavrin::ExtendedGenerate extended(&host);
-    tavrin::IGenerate* const generators[] = {&extended};
     TableSource source;
     source.table_names = source.column_names = random_name;
     source.adjust = random_flags;
-    const std::vector<std::string> files = generate_tables(root + "/", generators, 1, source, {".h", ".c"});
+    const std::vector<std::string> files = generate_tables(
+        root + "/", [&](int, Table& table) { return extended.generate(table.model()); }, source, {".h", ".c"});
     EXPECT_GE(static_cast<int>(files.size()), source.tables / 4) << "too few tables were generated in full";
     // The types beyond the plug-in's codes must get through, not only the others.
     int beyond = 0;

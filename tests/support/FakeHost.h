@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "interface/IExtendedColumn.h"
-#include "interface/IExtendedTable.h"
+#include "host/model/Model.h"
 #include "interface/Plugin.h"
 
 namespace corvenda_test {
 
 // A plain IColumn for the plug-in, with the NULL and default flags and the
-// extended type code of the extended generator after its slots.
-struct Column final : tavrin::IExtendedColumn {
+// extended type code that the extended generator takes from the model
+// (Table::model).
+struct Column final : tavrin::IColumn {
     std::string name_;
     std::string comment_;
     std::string type_name_;
@@ -60,10 +60,25 @@ struct Column final : tavrin::IExtendedColumn {
     bool is_auto_increment() override { return auto_increment_; }
     bool is_generated() override { return generated_; }
     bool is_unsigned() override { return ++unsigned_calls, unsigned_; }
-    bool is_nullable() override { return nullable_; }
-    bool has_default() override { return default_; }
-    int extended_type() override { return extended_; }
-    bool is_computed() override { return computed_; }
+
+    // The column as the host's model has it: generated when it is computed
+    // or a key the database assigns.
+    corvenda::Column model() const {
+        corvenda::Column c;
+        c.name = name_;
+        c.comment = comment_;
+        c.type_name = type_name_;
+        c.type = type_;
+        c.length = length_;
+        c.is_key = key_;
+        c.is_auto_increment = auto_increment_;
+        c.is_generated = computed_ || generated_;
+        c.is_unsigned = unsigned_;
+        c.is_nullable = nullable_;
+        c.has_default = default_;
+        c.extended_type = extended_;
+        return c;
+    }
 };
 
 // One index or foreign key of a table.
@@ -75,9 +90,9 @@ struct Key {
     std::vector<std::string> referenced_columns;
 };
 
-// A plain ITable for the plug-in, with the indexes and foreign keys of the
-// extended generator after its slots.
-struct Table final : tavrin::IExtendedTable {
+// A plain ITable for the plug-in, with the indexes and foreign keys that the
+// extended generator takes from the model (model()).
+struct Table final : tavrin::ITable {
     std::string name_;
     std::string comment_;
     std::string folder_;
@@ -119,18 +134,17 @@ struct Table final : tavrin::IExtendedTable {
         return *this;
     }
 
-    int index_count() override { return static_cast<int>(indexes.size()); }
-    std::string index_name(int i) override { return indexes.at(static_cast<std::size_t>(i)).name; }
-    bool index_is_unique(int i) override { return indexes.at(static_cast<std::size_t>(i)).unique; }
-    std::vector<std::string> index_columns(int i) override { return indexes.at(static_cast<std::size_t>(i)).columns; }
-    int foreign_key_count() override { return static_cast<int>(foreign_keys.size()); }
-    std::string foreign_key_name(int k) override { return foreign_keys.at(static_cast<std::size_t>(k)).name; }
-    std::vector<std::string> foreign_key_columns(int k) override {
-        return foreign_keys.at(static_cast<std::size_t>(k)).columns;
-    }
-    std::string referenced_table(int k) override { return foreign_keys.at(static_cast<std::size_t>(k)).referenced_table; }
-    std::vector<std::string> referenced_columns(int k) override {
-        return foreign_keys.at(static_cast<std::size_t>(k)).referenced_columns;
+    // The table as the host's model has it, for the extended generator.
+    corvenda::Table model() const {
+        corvenda::Table t;
+        t.name = name_;
+        t.comment = comment_;
+        t.folder = folder_;
+        for (const Column& column : columns) t.columns.push_back(column.model());
+        for (const Key& index : indexes) t.indexes.push_back({index.name, index.unique, index.columns});
+        for (const Key& key : foreign_keys)
+            t.foreign_keys.push_back({key.name, key.columns, key.referenced_table, key.referenced_columns});
+        return t;
     }
 };
 

@@ -93,40 +93,6 @@ TEST(SlotLayout, ColumnSlots) {
     }
 }
 
-// The extended generator's slots follow IColumn's: the NULL and default
-// flags, the extended type code, then whether the server computes the column.
-TEST(SlotLayout, ExtendedColumnSlots) {
-    for (const std::size_t set : {11, 12, 14}) {
-        Column flagged("c", 0);
-        flagged.extended(tavrin::type_code::fixed_bytes);
-        if (set == 11) flagged.nullable();
-        if (set == 12) flagged.with_default();
-        if (set == 14) flagged.computed();
-        tavrin::IExtendedColumn* c = &flagged;
-        for (const std::size_t asked : {11, 12, 14})
-            EXPECT_EQ((c->*slot<bool (tavrin::IExtendedColumn::*)()>(asked))(), asked == set) << "set " << set;
-        EXPECT_EQ((c->*slot<int (tavrin::IExtendedColumn::*)()>(13))(), tavrin::type_code::fixed_bytes);
-    }
-}
-
-// The table's slots of the extended generator follow ITable's.
-TEST(SlotLayout, ExtendedTableSlots) {
-    Table fake("t", "", {Column("a", 11), Column("b", 11)});
-    fake.index("PRIMARY", true, {"a"}).index("ix_b", false, {"b", "a"});
-    fake.foreign_key("fk_b", {"b"}, "u", {"x"});
-    tavrin::IExtendedTable* table = &fake;
-    using Table = tavrin::IExtendedTable;
-    EXPECT_EQ((table->*slot<int (Table::*)()>(5))(), 2);
-    EXPECT_EQ((table->*slot<std::string (Table::*)(int)>(6))(1), "ix_b");
-    EXPECT_FALSE((table->*slot<bool (Table::*)(int)>(7))(1));
-    EXPECT_EQ((table->*slot<std::vector<std::string> (Table::*)(int)>(8))(1), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ((table->*slot<int (Table::*)()>(9))(), 1);
-    EXPECT_EQ((table->*slot<std::string (Table::*)(int)>(10))(0), "fk_b");
-    EXPECT_EQ((table->*slot<std::vector<std::string> (Table::*)(int)>(11))(0), (std::vector<std::string>{"b"}));
-    EXPECT_EQ((table->*slot<std::string (Table::*)(int)>(12))(0), "u");
-    EXPECT_EQ((table->*slot<std::vector<std::string> (Table::*)(int)>(13))(0), (std::vector<std::string>{"x"}));
-}
-
 TEST(SlotLayout, GenerateSlot) {
     TempDir dir;
     Host host(dir.path + "/");
