@@ -60,6 +60,21 @@ struct Query {
     std::vector<QueryValue> results;  // the members of the result record; none for the exec kinds
 };
 
+// Whether a query of `kind` reads rows, a SELECT's: every kind is named, so
+// that the compiler (-Wswitch) asks a new one to say.
+inline bool reads_rows(Query::Kind kind) {
+    switch (kind) {
+        case Query::Kind::one:
+        case Query::Kind::many:
+            return true;
+        case Query::Kind::exec:
+        case Query::Kind::execrows:
+        case Query::Kind::execlastid:
+            return false;
+    }
+    return false;
+}
+
 // One query file: its files are <name>.h and <name>.c in the output root.
 struct QueryFile {
     std::string name;    // the file's name without its directory and ".sql": "library"

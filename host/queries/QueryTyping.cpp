@@ -1105,7 +1105,7 @@ private:
 
     void statement(const ReadQuery& q, const Statement& st) {
         using Kind = tavrin::Query::Kind;
-        const bool rows = q.kind == Kind::one || q.kind == Kind::many;
+        const bool rows = tavrin::reads_rows(q.kind);
         const char* what = st.kind == Statement::insert ? (st.replace ? "a REPLACE" : "an INSERT")
                            : st.kind == Statement::update ? "an UPDATE"
                                                           : "a DELETE";
