@@ -322,3 +322,32 @@ TEST(GoldenFile, OnlyTheMendedLinesDifferFromTheDesignText) {
          "snprintf(result[r].StartsAt, sizeof(result[r].StartsAt), \"%s\", row[c] ? row[c] : \"\");\n"},
     }));
 }
+
+// A golden file that differs is shown by the lines that differ, with three
+// lines of context, not as the whole file.
+TEST(GoldenDiff, ShowsTheLinesThatDifferWithTheirContext) {
+    using corvenda_golden::line_diff;
+    std::string many;
+    for (int i = 1; i <= 20; ++i) many += "line " + std::to_string(i) + "\n";
+    std::string changed = many;
+    changed.replace(changed.find("line 10\n"), 8, "line ten\nline ten and a half\n");
+    // Two changes far apart are two hunks.
+    std::string two = many;
+    two.replace(two.find("line 2\n"), 7, "line two\n");
+    two.replace(two.find("line 19\n"), 8, "");
+    const struct {
+        std::string expected, actual, diff;
+    } cases[] = {
+        {many, many, ""},
+        {many, changed,
+         "@@ -7,7 +7,8 @@\n line 7\n line 8\n line 9\n-line 10\n+line ten\n+line ten and a half\n line 11\n line 12\n"
+         " line 13\n"},
+        {many, two,
+         "@@ -1,5 +1,5 @@\n line 1\n-line 2\n+line two\n line 3\n line 4\n line 5\n"
+         "@@ -16,5 +16,4 @@\n line 16\n line 17\n line 18\n-line 19\n line 20\n"},
+        {"a\nb\n", "a\nb\nc\n", "@@ -1,2 +1,3 @@\n a\n b\n+c\n"},
+        {"a\nb\n", "a\nb", "@@ -1,2 +1,2 @@\n a\n-b\n+b\n\\ No newline at end of file\n"},
+        {"", "x\n", "@@ -1,0 +1,1 @@\n+x\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(line_diff(c.expected, c.actual), c.diff) << c.actual;
+}
