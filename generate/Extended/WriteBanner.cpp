@@ -13,8 +13,8 @@
 //  * Table: customers - Registered customers.
 // (a query file: " * Queries: catalog.sql" instead of the table)
 // ********************************************************************/
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

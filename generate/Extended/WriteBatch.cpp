@@ -43,8 +43,8 @@
 //                          unsigned int *done, DbError *err)
 // {
 // ...
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

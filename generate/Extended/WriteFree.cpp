@@ -17,8 +17,8 @@
 //     par->Photo = NULL;
 //     par->PhotoLength = 0;
 // }
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

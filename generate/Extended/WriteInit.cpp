@@ -20,7 +20,7 @@
 //     par->PhotoIsNull = 1;
 //     par->held = NULL;
 // }
-#include "TavrinExtended.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

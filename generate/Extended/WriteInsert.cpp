@@ -23,8 +23,8 @@
 //     if (stmt == NULL) return FUNC_FAIL;
 //     /* The key the server gave the new row */
 //     ...
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

@@ -37,8 +37,8 @@
 #include <cctype>
 #include <set>
 
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

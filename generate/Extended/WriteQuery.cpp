@@ -50,8 +50,8 @@
 // {
 //     if (cursor->stmt == NULL) return;
 //     ...
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

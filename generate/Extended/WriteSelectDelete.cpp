@@ -34,8 +34,8 @@
 //     ...
 //     deleted = mysql_stmt_affected_rows(stmt);
 //     ...
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

@@ -18,7 +18,7 @@
 // ...
 // static void give_back(DbSession *session, DbStatement *taken, unsigned long generation)
 // ...
-#include "TavrinExtended.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

@@ -28,8 +28,8 @@
 //     ...
 //     matched = matched_rows(hMysql, stmt);
 //     ...
-#include "../Escape.h"
-#include "TavrinExtended.h"
+#include "generate/Escape.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace tavrin {
 

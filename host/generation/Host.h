@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "Model.h"
-#include "Platform.h"
+#include "host/model/Model.h"
+#include "host/Platform.h"
 #include "interface/Plugin.h"
 
 namespace corvenda {

@@ -1,10 +1,10 @@
-#include "PluginLoader.h"
+#include "host/generation/PluginLoader.h"
 
 #include <cstring>
 #include <string>
 
-#include "ChineseText.h"
-#include "Platform.h"
+#include "host/generation/ChineseText.h"
+#include "host/Platform.h"
 #include "generate/Extended/TavrinExtended.h"
 
 namespace corvenda {

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "Host.h"
-#include "Options.h"
+#include "host/generation/Host.h"
+#include "host/Options.h"
 #include "generate/Extended/TavrinExtended.h"
 
 namespace corvenda {

@@ -1,4 +1,4 @@
-#include "TypeMap.h"
+#include "host/model/TypeMap.h"
 
 #include <algorithm>
 #include <climits>
