@@ -251,30 +251,13 @@ public:
         for (const auto& item : object.items()) {
             const std::string& key = item.key();
             const json& v = item.value();
-            if (key == "name") {
-            } else if (key == "comment") {
-                c.comment = text(v, where, key);
-            } else if (key == "type_name") {
-                c.type_name = text(v, where, key);
-            } else if (key == "type") {
-                c.type = integer(v, where, key);
-                has_type = true;
-            } else if (key == "length") {
-                c.length = integer(v, where, key);
-            } else if (key == "is_key") {
-                c.is_key = flag(v, where, key);
-            } else if (key == "is_auto_increment") {
-                c.is_auto_increment = flag(v, where, key);
-            } else if (key == "is_generated") {
-                c.is_generated = flag(v, where, key);
-            } else if (key == "is_unsigned") {
-                c.is_unsigned = flag(v, where, key);
-            } else if (key == "is_nullable") {
-                c.is_nullable = flag(v, where, key);
-            } else if (key == "has_default") {
-                c.has_default = flag(v, where, key);
-            } else if (key == "extended_type") {
-                c.extended_type = integer(v, where, key);
+            has_type = has_type || key == "type";
+            if (key == "name") {  // name_of above
+#define CORVENDA_READ_FIELD(type, field, shown) \
+            } else if (key == #field) {         \
+                read(v, where, key, c.field);
+            CORVENDA_COLUMN_FIELDS(CORVENDA_READ_FIELD)
+#undef CORVENDA_READ_FIELD
             } else {
                 fail(where, "unknown key \"" + cut_name(key) + "\"");
             }
@@ -307,6 +290,17 @@ private:
         const std::string n = text(*found, where, "name");
         if (n.empty()) fail(where, "key \"name\" must not be empty");
         return n;
+    }
+
+    // A value of a column's field, by the field's type.
+    void read(const json& value, const std::string& where, const std::string& key, std::string& field) {
+        field = text(value, where, key);
+    }
+    void read(const json& value, const std::string& where, const std::string& key, int& field) {
+        field = integer(value, where, key);
+    }
+    void read(const json& value, const std::string& where, const std::string& key, bool& field) {
+        field = flag(value, where, key);
     }
 
     std::string text(const json& value, const std::string& where, const std::string& key) {
@@ -501,10 +495,9 @@ private:
     static bool is_known(Place place, const std::string& name) {
         static const std::set<std::string> model{"language", "tables"};
         static const std::set<std::string> table{"name", "comment", "folder", "columns", "indexes", "foreign_keys"};
-        static const std::set<std::string> column{"name",         "comment",           "type_name",
-                                                  "type",         "length",            "is_key",
-                                                  "is_auto_increment", "is_generated", "is_unsigned",
-                                                  "is_nullable",  "has_default",       "extended_type"};
+#define CORVENDA_FIELD_NAME(type, field, shown) #field,
+        static const std::set<std::string> column{CORVENDA_COLUMN_FIELDS(CORVENDA_FIELD_NAME)};
+#undef CORVENDA_FIELD_NAME
         const std::set<std::string>& known = place == Place::model ? model : place == Place::table ? table : column;
         return known.count(name) != 0;
     }
@@ -686,12 +679,7 @@ public:
             index().is_unique = value;
             return done();
         }
-        if (field_ < is_key || field_ > has_default) return false;
-        Column& c = column();
-        bool* const flags[] = {&c.is_key,      &c.is_auto_increment, &c.is_generated,
-                               &c.is_unsigned, &c.is_nullable,       &c.has_default};
-        *flags[field_ - is_key] = value;
-        return done();
+        return column_value(value);
     }
 
     bool number_integer(std::int64_t value) {
@@ -713,22 +701,21 @@ public:
                 target = &model.language;
                 break;
             case table_name:
-            case column_name:
             case index_name:
             case key_name:
             case referenced_table:
                 if (value.empty()) return false;
                 target = field_ == table_name    ? &table().name
-                         : field_ == column_name ? &column().name
                          : field_ == index_name  ? &index().name
                          : field_ == key_name    ? &foreign_key().name
                                                  : &foreign_key().referenced_table;
                 break;
             case table_comment: target = &table().comment; break;
             case folder: target = &table().folder; break;
-            case column_comment: target = &column().comment; break;
-            case type_name: target = &column().type_name; break;
-            default: return false;
+            case column_name:
+                if (value.empty()) return false;
+                return column_value(value);
+            default: return column_value(value);
         }
         // A copy of the exact size; the parser's buffer serves the next string.
         target->assign(value);
@@ -748,7 +735,7 @@ public:
                 if (table().columns.size() == most_columns) return false;
                 table().columns.emplace_back();
                 level_ = in_column;
-                seen_ &= ~bits(column_name, extended_type);
+                seen_ &= ~bits(column_first, column_last);
                 break;
             case in_indexes:
                 table().indexes.emplace_back();
@@ -767,18 +754,18 @@ public:
     }
 
     bool key(std::string& name) {
+#define CORVENDA_FIELD_NAME(type, field, shown) #field,
         static const std::string names[] = {"language", "tables",
                                             "name", "comment", "folder", "columns", "indexes", "foreign_keys",
-                                            "name", "comment", "type_name", "type", "length", "is_key",
-                                            "is_auto_increment", "is_generated", "is_unsigned", "is_nullable",
-                                            "has_default", "extended_type",
+                                            CORVENDA_COLUMN_FIELDS(CORVENDA_FIELD_NAME)
                                             "name", "is_unique", "columns",
                                             "name", "columns", "referenced_table", "referenced_columns"};
+#undef CORVENDA_FIELD_NAME
         Field first, last;
         switch (level_) {
             case in_model: first = language, last = tables; break;
             case in_table: first = table_name, last = foreign_keys; break;
-            case in_column: first = column_name, last = extended_type; break;
+            case in_column: first = column_first, last = column_last; break;
             case in_index: first = index_name, last = index_columns; break;
             case in_foreign_key: first = key_name, last = referenced_columns; break;
             default: return false;
@@ -796,7 +783,7 @@ public:
 
     bool end_object() {
         if (level_ == in_column) {
-            if (!seen(column_name) || !seen(type)) return false;
+            if (!seen(column_name) || !seen(column_type)) return false;
             level_ = in_columns;
         } else if (level_ == in_index) {
             if (!seen(index_name) || !seen(index_columns)) return false;
@@ -864,8 +851,9 @@ private:
     enum Field {
         language, tables,
         table_name, table_comment, folder, columns, indexes, foreign_keys,
-        column_name, column_comment, type_name, type, length,
-        is_key, is_auto_increment, is_generated, is_unsigned, is_nullable, has_default, extended_type,
+#define CORVENDA_FIELD_ENUM(type, field, shown) column_##field,
+        CORVENDA_COLUMN_FIELDS(CORVENDA_FIELD_ENUM)
+#undef CORVENDA_FIELD_ENUM
         index_name, is_unique, index_columns,
         key_name, key_columns, referenced_table, referenced_columns,
         none, element
@@ -884,18 +872,33 @@ private:
     Index& index() { return model.tables.back().indexes.back(); }
     ForeignKey& foreign_key() { return model.tables.back().foreign_keys.back(); }
 
-    bool number(int value) {
-        if (field_ == type) {
-            column().type = value;
-        } else if (field_ == length) {
-            column().length = value;
-        } else if (field_ == extended_type) {
-            column().extended_type = value;
-        } else {
-            return false;
+    // The columns' fields among them, first to last
+    static constexpr Field column_first = column_name;
+#define CORVENDA_FIELD_LAST(type, field, shown) column_##field,
+    static constexpr Field column_fields[] = {CORVENDA_COLUMN_FIELDS(CORVENDA_FIELD_LAST)};
+#undef CORVENDA_FIELD_LAST
+    static constexpr Field column_last = column_fields[sizeof(column_fields) / sizeof(column_fields[0]) - 1];
+    static_assert(element < 32, "every key is a bit of seen_");
+
+    bool number(int value) { return column_value(value); }
+
+    // A value of the column's field that comes next: only of the field's
+    // type.
+    template <class Value>
+    bool column_value(Value& value) {
+        switch (field_) {
+#define CORVENDA_SET_FIELD(type, field, shown) \
+            case column_##field: return assign(column().field, value);
+            CORVENDA_COLUMN_FIELDS(CORVENDA_SET_FIELD)
+#undef CORVENDA_SET_FIELD
+            default: return false;
         }
-        return done();
     }
+    template <class Target, class Value>
+    bool assign(Target&, const Value&) { return false; }
+    bool assign(std::string& field, const std::string& value) { return field.assign(value), done(); }
+    bool assign(int& field, const int& value) { return field = value, done(); }
+    bool assign(bool& field, const bool& value) { return field = value, done(); }
 
     // After a value (every value is one of a key): a key comes next.
     bool done() {
@@ -998,6 +1001,17 @@ std::string quote(const std::string& text) {
     return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// How a field of a column is printed: its value as JSON, and whether it is
+// (CORVENDA_COLUMN_FIELDS' `shown`).
+enum class Shown { always, when_set };
+template <class Value>
+bool shown_field(Shown shown, const Value& value) {
+    return shown == Shown::always || value != Value();
+}
+std::string json_value(const std::string& value) { return quote(value); }
+std::string json_value(int value) { return std::to_string(value); }
+std::string json_value(bool value) { return value ? "true" : "false"; }
+
 }  // namespace
 
 std::string to_json(const Model& model) {
@@ -1011,17 +1025,16 @@ std::string to_json(const Model& model) {
                ", \"folder\": " + quote(table.folder) + ",\n     \"columns\": [";
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const Column& col = table.columns[c];
-            const auto b = [](bool v) { return std::string(v ? "true" : "false"); };
-            const std::string spaced =
-                "{\"name\": " + quote(col.name) + ", \"comment\": " + quote(col.comment) +
-                ", \"type_name\": " + quote(col.type_name) + ", \"type\": " + std::to_string(col.type) +
-                ", \"length\": " + std::to_string(col.length) + ", \"is_key\": " + b(col.is_key) +
-                ", \"is_auto_increment\": " + b(col.is_auto_increment) + ", \"is_generated\": " +
-                b(col.is_generated) + ", \"is_unsigned\": " + b(col.is_unsigned) +
-                ", \"is_nullable\": " + b(col.is_nullable) + ", \"has_default\": " + b(col.has_default) +
-                // Only where the extended form has a code of its own: every other column reads as before.
-                (col.extended_type != 0 ? ", \"extended_type\": " + std::to_string(col.extended_type) : "") + "}";
-            out += (c == 0 ? "\n        " : ",\n        ") + spaced;
+            std::string spaced;
+            // A field shown when_set only where it is (the extended form's
+            // code of its own): every other column reads as before.
+#define CORVENDA_PRINT_FIELD(type, field, shown)                                             \
+            if (shown_field(Shown::shown, col.field))                                        \
+                spaced += (spaced.empty() ? "{\"" : ", \"") + std::string(#field) + "\": " + \
+                          json_value(col.field);
+            CORVENDA_COLUMN_FIELDS(CORVENDA_PRINT_FIELD)
+#undef CORVENDA_PRINT_FIELD
+            out += (c == 0 ? "\n        " : ",\n        ") + spaced + "}";
         }
         out += "\n     ]";
         // A model without indexes or foreign keys reads as it did before them.

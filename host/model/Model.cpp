@@ -1,4 +1,4 @@
-#include "Model.h"
+#include "host/model/Model.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,10 +18,9 @@ std::string where(const std::string& file, int line, int column) {
 }  // namespace
 
 bool Column::operator==(const Column& o) const {
-    return name == o.name && comment == o.comment && type_name == o.type_name && type == o.type &&
-           length == o.length && is_key == o.is_key && is_auto_increment == o.is_auto_increment &&
-           is_generated == o.is_generated && is_unsigned == o.is_unsigned &&
-           is_nullable == o.is_nullable && has_default == o.has_default && extended_type == o.extended_type;
+#define CORVENDA_SAME_FIELD(type, field, shown) &&field == o.field
+    return true CORVENDA_COLUMN_FIELDS(CORVENDA_SAME_FIELD);
+#undef CORVENDA_SAME_FIELD
 }
 
 bool Index::operator==(const Index& o) const {

@@ -13,25 +13,44 @@
 
 namespace corvenda {
 
+// Every field of a column, once, in the order of the JSON model, whose key
+// is the field's name: X(C++ type, field, shown), `shown` saying whether
+// --print-model writes it always or only when it is set (not 0), so that a
+// model without it reads as before.  Column is made of these fields, and
+// its comparison, both readers of a JSON model and --print-model go
+// through the list: a field added here is compared, read and printed, and
+// one of a type they do not take fails the build.
+//
+// - type_name: the declared type as the server shows it, "int(10) unsigned"
+// - type: the type code; 0 for a type without a C form
+// - length: the byte capacity of a declared text or of sized bytes
+//   (interface/TypeCodes.h)
+// - is_generated: computed by the server (GENERATED ALWAYS AS, AS (...))
+// - is_nullable, has_default: what the extended form of the generated code
+//   needs: the column may hold NULL; the server fills it in when it is left
+//   out (a DEFAULT other than NULL; auto-increment columns are told by
+//   is_auto_increment)
+// - extended_type: the code of the column in the extended form when it is
+//   not `type` (generate/Extended/Plan.h): BINARY, BLOB, BIT, a TEXT held
+//   whole, INET6 as a text; 0 when `type` says it all
+#define CORVENDA_COLUMN_FIELDS(X)            \
+    X(std::string, name, always)             \
+    X(std::string, comment, always)          \
+    X(std::string, type_name, always)        \
+    X(int, type, always)                     \
+    X(int, length, always)                   \
+    X(bool, is_key, always)                  \
+    X(bool, is_auto_increment, always)       \
+    X(bool, is_generated, always)            \
+    X(bool, is_unsigned, always)             \
+    X(bool, is_nullable, always)             \
+    X(bool, has_default, always)             \
+    X(int, extended_type, when_set)
+
 struct Column {
-    std::string name;
-    std::string comment;
-    std::string type_name;  // declared type as the server shows it, e.g. "int(10) unsigned"
-    int type = 0;           // type code; 0 for a type without a C form
-    int length = 0;         // byte capacity of a declared text or of sized bytes (interface/TypeCodes.h)
-    bool is_key = false;
-    bool is_auto_increment = false;
-    bool is_generated = false;  // computed by the server (GENERATED ALWAYS AS, AS (...))
-    bool is_unsigned = false;
-    // What the extended form of the generated code needs: the column may hold
-    // NULL; the server fills it in when it is left out (a DEFAULT other than
-    // NULL; auto-increment columns are told by is_auto_increment).
-    bool is_nullable = false;
-    bool has_default = false;
-    // The code of the column in the extended form when it is not `type`
-    // (the extended form's, Plan.h): BINARY, BLOB, BIT, a TEXT held
-    // whole, INET6 as a text; 0 when `type` says it all.
-    int extended_type = 0;
+#define CORVENDA_COLUMN_MEMBER(type, field, shown) type field{};
+    CORVENDA_COLUMN_FIELDS(CORVENDA_COLUMN_MEMBER)
+#undef CORVENDA_COLUMN_MEMBER
 
     bool operator==(const Column& other) const;
     bool operator!=(const Column& other) const { return !(*this == other); }

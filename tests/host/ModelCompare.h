@@ -11,18 +11,9 @@
 namespace corvenda_test {
 
 inline void expect_same_column(const corvenda::Column& a, const corvenda::Column& b) {
-    EXPECT_EQ(a.name, b.name);
-    EXPECT_EQ(a.comment, b.comment);
-    EXPECT_EQ(a.type_name, b.type_name);
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.length, b.length);
-    EXPECT_EQ(a.is_key, b.is_key);
-    EXPECT_EQ(a.is_auto_increment, b.is_auto_increment);
-    EXPECT_EQ(a.is_generated, b.is_generated);
-    EXPECT_EQ(a.is_unsigned, b.is_unsigned);
-    EXPECT_EQ(a.is_nullable, b.is_nullable);
-    EXPECT_EQ(a.has_default, b.has_default);
-    EXPECT_EQ(a.extended_type, b.extended_type);
+#define CORVENDA_EXPECT_SAME_FIELD(type, field, shown) EXPECT_EQ(a.field, b.field) << #field;
+    CORVENDA_COLUMN_FIELDS(CORVENDA_EXPECT_SAME_FIELD)
+#undef CORVENDA_EXPECT_SAME_FIELD
 }
 
 inline std::string describe_keys(const corvenda::Table& t) {

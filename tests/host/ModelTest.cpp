@@ -729,6 +729,41 @@ TEST(JsonModel, ExtendedTypeIsReadAndPrintedOnlyWhereGiven) {
     }
 }
 
+// Every field of a column (CORVENDA_COLUMN_FIELDS) tells two columns apart,
+// is printed by --print-model and read back by both readers of a JSON
+// model: each field in turn set to a value of its own.
+void set_field(std::string& field) { field = "x y"; }
+void set_field(int& field) { field = 105; }
+void set_field(bool& field) { field = true; }
+
+TEST(JsonModel, EveryFieldOfAColumnIsComparedPrintedAndRead) {
+    Column plain;
+    plain.name = "c";
+    plain.type = 7;
+    std::vector<std::pair<const char*, Column>> changed;
+#define CORVENDA_CHANGE_FIELD(type, field, shown) \
+    changed.emplace_back(#field, plain);          \
+    set_field(changed.back().second.field);
+    CORVENDA_COLUMN_FIELDS(CORVENDA_CHANGE_FIELD)
+#undef CORVENDA_CHANGE_FIELD
+    for (const auto& one : changed) {
+        SCOPED_TRACE(one.first);
+        EXPECT_NE(one.second, plain);
+        Model m;
+        m.tables.emplace_back();
+        m.tables.back().name = "t";
+        m.tables.back().columns = {one.second, plain};
+        m.tables.back().columns[1].name = "d";
+        const std::string printed = corvenda::to_json(m);
+        EXPECT_NE(printed.find(std::string("\"") + one.first + "\": "), std::string::npos) << printed;
+        for (const Model& read : {corvenda::parse_json_model(printed, "m.json"),
+                                  corvenda::parse_json_document(printed, "m.json")}) {
+            ASSERT_EQ(read.tables.size(), 1u);
+            EXPECT_EQ(read.tables[0].columns, m.tables[0].columns);
+        }
+    }
+}
+
 // A key given twice in one object: the last one counts, a first one of the
 // wrong type included.
 TEST(JsonModel, KeyGivenTwiceKeepsTheLast) {
