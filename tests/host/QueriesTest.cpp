@@ -422,20 +422,51 @@ TEST(Queries, TextsAndMarkersForTheGenerator) {
     EXPECT_EQ("q", t.file.name);
 }
 
-// Deep nesting is refused, never a crash: the parser's recursion is bounded.
-TEST(Queries, DeepNestingIsRefused) {
-    std::string deep = "-- name: Get :one\nSELECT id FROM books WHERE id = ";
-    for (int i = 0; i < 5000; ++i) deep += "(";
-    deep += "1";
-    for (int i = 0; i < 5000; ++i) deep += ")";
-    const Typed t = type_text(deep + ";\n");
-    ASSERT_EQ(1u, t.problems.size());
-    EXPECT_NE(std::string::npos, t.problems[0].find("nested more deeply than 200 levels")) << t.problems[0];
-    std::string fine = "-- name: Get :one\nSELECT id FROM books WHERE id = ";
-    for (int i = 0; i < 20; ++i) fine += "(";
-    fine += "?";
-    for (int i = 0; i < 20; ++i) fine += ")";
-    EXPECT_EQ("", joined(type_text(fine + ";\n").problems));
+std::string repeated(const std::string& unit, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += unit;
+    return text;
+}
+
+// Deep nesting is refused, never a crash: the parser's recursion and that of
+// the typing, which walks the tree, are bounded.  A chain (a + b + ...,
+// JOINs, UNIONs) makes the tree one level deeper with every link, so its
+// links count as levels too; a file of 12 KB crashed the typing before.
+TEST(Queries, DeepNestingAndLongChainsAreRefused) {
+    const std::string head = "-- name: Get :many\n";
+    const std::vector<std::string> deep = {
+        "SELECT id FROM books WHERE id = " + repeated("(", 5000) + "1" + repeated(")", 5000),
+        "SELECT id" + repeated("+id", 6000) + " AS n FROM books",
+        "SELECT id FROM books" + repeated(" UNION ALL SELECT id FROM books", 10000),
+        "SELECT b.id FROM books b" + repeated(" JOIN books", 50000),
+        "SELECT b.id FROM books b" + repeated(", books", 5000),
+        "SELECT id FROM books WHERE id = 1" + repeated(" OR id = 1", 5000),
+        "SELECT id FROM books WHERE id = 1" + repeated(" AND id = 1", 5000),
+        "SELECT id FROM books WHERE id = 1" + repeated(" XOR id = 1", 5000),
+        "SELECT id FROM books WHERE id" + repeated(" = id", 5000),
+        "SELECT id FROM books WHERE id" + repeated(" IS NULL", 5000),
+        "SELECT id FROM books WHERE " + repeated("NOT ", 5000) + "id",
+        "SELECT " + repeated("(SELECT ", 2000) + "1" + repeated(")", 2000) + " AS n",
+        "SELECT id FROM books WHERE " + repeated("(id + ", 2000) + "1" + repeated(")", 2000) + " = 1",
+    };
+    for (const std::string& statement : deep) {
+        const Typed t = type_text(head + statement + ";\n");
+        ASSERT_EQ(1u, t.problems.size()) << statement.substr(0, 60);
+        EXPECT_EQ(0u, t.problems[0].find("2:")) << t.problems[0];
+        EXPECT_NE(std::string::npos, t.problems[0].find("nested more deeply than 250 levels")) << t.problems[0];
+    }
+    const std::vector<std::string> fine = {
+        "SELECT id FROM books WHERE id = " + repeated("(", 20) + "?" + repeated(")", 20),
+        "SELECT id" + repeated("+id", 200) + " AS n FROM books",
+        "SELECT id FROM books" + repeated(" UNION ALL SELECT id FROM books", 200),
+        "SELECT b.id FROM books b" + repeated(" JOIN books USING (id)", 1) + repeated(" CROSS JOIN tags", 100),
+        "SELECT id FROM books WHERE id = ?" + repeated(" OR id = ?", 200),
+    };
+    for (const std::string& statement : fine) {
+        const Typed t = type_text(head + statement + ";\n");
+        for (const std::string& p : t.problems)
+            EXPECT_EQ(std::string::npos, p.find("nested")) << p;
+    }
 }
 
 // With a server (--server) the statement is prepared there: the result
