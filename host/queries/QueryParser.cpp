@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Model.h"
 #include "generate/Escape.h"
 
 namespace corvenda {
@@ -27,10 +28,10 @@ std::string describe(const Token& t) {
     switch (t.kind) {
         case Token::End: return "the end of the statement";
         case Token::Delimiter: return "the end of the statement";
-        case Token::Quoted: return "`" + t.text + "`";
+        case Token::Quoted: return "`" + cut_name(t.text) + "`";
         case Token::String: return "a string";
-        case Token::Number: return t.text;
-        default: return "'" + t.text + "'";
+        case Token::Number: return cut_name(t.text);
+        default: return "'" + cut_name(t.text) + "'";
     }
 }
 

@@ -180,8 +180,6 @@ public:
         out.kind = q.kind;
         out.line = q.at.line;
         out.doc = q.doc;
-        out.sql = q.sql;
-        out.pieces = q.pieces;
         parameters(out);
         bool needs_type = false;
         bool others = false;
@@ -965,8 +963,9 @@ private:
                 expect(*item.expr, t, r.name);
                 r.type = t;
             } else if (tables_known && !r.type.known && !told) {
+                const std::string source = cut_name(item.source);
                 problem(item.at,
-                        "the type of " + item.source + " is not one the reader can tell; give it: " + item.source +
+                        "the type of " + source + " is not one the reader can tell; give it: " + source +
                             " AS " + (r.name.empty() ? "name" : r.name) +
                             " /*:TYPE*/, e.g. /*:varchar(80)*/, or CAST(... AS TYPE)",
                         true);
@@ -1357,22 +1356,25 @@ private:
     // server gives them.
     void on_server(const ReadQuery& q, const Statement& st, bool needs_type) {
         std::string sql;
-        std::vector<Position> places;
-        std::size_t place = 0;
-        std::size_t slice = 0;
         std::vector<Position> slices;
         for (const Marker& m : markers_)
             if (m.note.slice) slices.push_back(m.note.at);
         for (std::size_t k = 0; k < q.pieces.size(); ++k) {
-            if (k > 0) {
-                sql += '?';
-                places.push_back(slice < slices.size() ? slices[slice] : q.statement_at);
-                ++slice;
-            }
+            if (k > 0) sql += '?';
             sql += q.pieces[k];
-            for (std::size_t b = 0; b < q.pieces[k].size(); ++b)
-                places.push_back(place < q.places.size() ? q.places[place++] : q.statement_at);
         }
+        // The place in the file of a byte of `sql`: a list's ? is its
+        // marker's, the pieces' bytes the reader's.
+        const auto place = [&](std::size_t at) {
+            std::size_t joined = 0;
+            for (std::size_t k = 0; k < q.pieces.size(); ++k) {
+                if (k > 0 && at-- == 0) return k - 1 < slices.size() ? slices[k - 1] : q.statement_at;
+                if (at < q.pieces[k].size()) return place_of(q, joined + at);
+                at -= q.pieces[k].size();
+                joined += q.pieces[k].size();
+            }
+            return q.statement_at;
+        };
         unsigned markers = 0;
         std::vector<PreparedColumn> columns;
         std::string message;
@@ -1381,7 +1383,7 @@ private:
             // the lack of a declared type.
             found_.erase(std::remove_if(found_.begin(), found_.end(), [](const Found& f) { return f.needs_type; }),
                          found_.end());
-            problem(server_place(sql, places, message, q.statement_at), "the server refuses the statement: " + message);
+            problem(server_place(sql, place, message, q.statement_at), "the server refuses the statement: " + message);
             return;
         }
         if (markers != markers_.size()) {
@@ -1419,8 +1421,9 @@ private:
     // Where in the file the server's message points: the text after "near"
     // or the first name it quotes, found in the statement sent; else the
     // statement's beginning.
-    static Position server_place(const std::string& sql, const std::vector<Position>& places,
-                                 const std::string& message, Position otherwise) {
+    template <typename Place>
+    static Position server_place(const std::string& sql, const Place& place, const std::string& message,
+                                 Position otherwise) {
         std::string quoted;
         std::size_t open = message.find("near '");
         if (open != std::string::npos) open += 5;
@@ -1436,8 +1439,8 @@ private:
             const std::size_t dot = quoted.rfind('.');
             if (dot != std::string::npos) at = sql.find(quoted.substr(dot + 1));
         }
-        if (at == std::string::npos || at >= places.size()) return otherwise;
-        return places[at];
+        if (at == std::string::npos) return otherwise;
+        return place(at);
     }
 
     const Model& model_;
@@ -1451,7 +1454,7 @@ private:
 
 }  // namespace
 
-tavrin::QueryFile type_queries(const ReadQueries& read, const std::string& source, const Model& model,
+tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems) {
     tavrin::QueryFile file;
     file.source = source;
@@ -1460,17 +1463,36 @@ tavrin::QueryFile type_queries(const ReadQueries& read, const std::string& sourc
     if (slash != std::string::npos) name.erase(0, slash + 1);
     if (ends_with(name, ".sql")) name.erase(name.size() - 4);
     file.name = name;
+    // The reader's first problem_limit problems and the typing's, the
+    // first problem_limit of all shown, the rest counted.
     problems = read.problems;
+    std::size_t left_off = read.problems_left_off, typing_problems = 0;
     Typer typer(model, options);
-    for (const ReadQuery& q : read.queries) {
+    std::vector<QueryProblem> found;
+    for (ReadQuery& q : read.queries) {
         if (!q.parsed) continue;
         tavrin::Query typed;
-        typer.type(q, typed, problems);
+        found.clear();
+        typer.type(q, typed, found);
+        // The statement's texts are the typed query's; the rest of what was
+        // read goes.
+        typed.sql = std::move(q.sql);
+        typed.pieces = std::move(q.pieces);
+        q = ReadQuery();
+        for (QueryProblem& p : found)
+            if (++typing_problems <= problem_limit) problems.push_back(std::move(p));
+            else ++left_off;
         file.queries.push_back(std::move(typed));
     }
     std::stable_sort(problems.begin(), problems.end(), [](const QueryProblem& a, const QueryProblem& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
+    if (problems.size() > problem_limit) {
+        left_off += problems.size() - problem_limit;
+        problems.resize(problem_limit);
+    }
+    if (left_off != 0)
+        problems.push_back(QueryProblem{0, 0, "... and " + std::to_string(left_off) + " more problems"});
     return file;
 }
 

@@ -44,7 +44,7 @@ struct TypingOptions {
 // Types the queries that `read` holds (read from the file `source`)
 // against `model`.  Every problem goes to `problems`, the reader's first; the
 // file is fit for generating only when there is none.
-tavrin::QueryFile type_queries(const ReadQueries& read, const std::string& source, const Model& model,
+tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems);
 
 // Reads the query file `path` and types its queries: its problems, each as

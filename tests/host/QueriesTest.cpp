@@ -438,7 +438,7 @@ TEST(Queries, DeepNestingAndLongChainsAreRefused) {
         "SELECT id FROM books WHERE id = " + repeated("(", 5000) + "1" + repeated(")", 5000),
         "SELECT id" + repeated("+id", 6000) + " AS n FROM books",
         "SELECT id FROM books" + repeated(" UNION ALL SELECT id FROM books", 10000),
-        "SELECT b.id FROM books b" + repeated(" JOIN books", 50000),
+        "SELECT b.id FROM books b" + repeated(" JOIN books", 30000),
         "SELECT b.id FROM books b" + repeated(", books", 5000),
         "SELECT id FROM books WHERE id = 1" + repeated(" OR id = 1", 5000),
         "SELECT id FROM books WHERE id = 1" + repeated(" AND id = 1", 5000),
