@@ -733,6 +733,34 @@ EOF
     run 0 --extended members.sql --queries digits.sql -o out
     [ "$(grep -c '^    "7\{90\}"$' out/digits.c)" -gt 180000 ] || fail "the literal was not cut into lines of 90"
     ;;
+message-text)
+    # Every message shows control bytes escaped, whichever reader made it (an
+    # ESC from a query file set the terminal's title, a zero byte cut the
+    # message), and a long token of a JSON model is cut as a long name is
+    # (a number of 32M digits was echoed whole, 33 MB).
+    printf -- '-- name: Ab\033]0;title\a :one\nSELECT 1 AS n;\n-- name: Cd\0ef :one\nSELECT 1 AS n;\n' >esc.sql
+    printf -- '-- name: Get :one\nSELECT id FROM members WHERE \033[2J\0 = 1;\n' >nul.sql
+    printf 'CREATE TABLE members (id INT PRIMARY KEY);\n' >members.sql
+    for q in esc nul; do
+        run 1 --extended members.sql --queries $q.sql -o out
+        if LC_ALL=C grep -q -P '[\x00-\x08\x0B-\x1F\x7F]' err.txt; then fail "$q.sql: a control byte reached the terminal"; fi
+    done
+    run 1 --extended members.sql --queries esc.sql -o out
+    has err.txt 'error: esc.sql:1:1: the query name Ab\x1B]0;title\x07 is no name'
+    has err.txt 'error: esc.sql:3:1: the query name Cd\x00ef is no name'
+    run 1 --extended members.sql --queries nul.sql -o out
+    has err.txt "error: nul.sql:2:"
+    python3 -c "
+import sys
+head = b'{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11, \"length\": '
+open('long.json', 'wb').write(head + b'7' * (32 << 20) + b'}]}]}')
+open('short.json', 'wb').write(head + b'7' * 100 + b'x}]}]}')"
+    run 2 long.json -o out
+    [ "$(wc -c <err.txt)" -lt 200 ] || fail "the long number was echoed"
+    has err.txt "error: long.json:1:75: a number of more than 1 MiB, which no model holds"
+    run 2 short.json -o out
+    has err.txt "last read: '$(printf '7%.0s' $(seq 64))... (101 bytes)'"
+    ;;
 server-quickstart)
     # The README's quick start as it stands there: its program is
     # examples/quickstart.c, and its commands, run in a directory like the
