@@ -59,7 +59,9 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
         if (!name_problem.empty())
             typed.problems += "error: " + path + ": the name " + printable_name(stand_in.name) +
                               " of the query file cannot be used: " + name_problem + "\n";
-        for (const QueryProblem& p : problems) typed.problems += "error: " + problem_text(path, p) + "\n";
+        for (const QueryProblem& p : problems)
+            if (p.warning) warning(problem_text(path, p));
+            else typed.problems += "error: " + problem_text(path, p) + "\n";
         for (const tavrin::Query& q : typed.file.queries) {
             const auto first = defined.emplace(q.name, std::make_pair(path, q.line));
             if (!first.second && first.first->second.first != path)

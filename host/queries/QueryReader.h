@@ -24,11 +24,13 @@
 
 namespace corvenda {
 
-// A problem of a query file, at a line and column counted from 1.
+// A problem of a query file, at a line and column counted from 1, or a
+// warning.
 struct QueryProblem {
     int line = 0;
     int column = 0;
     std::string message;
+    bool warning = false;  // told, but the file is generated all the same
 };
 
 // "library.sql:12:5: message"; "library.sql: message" for a problem of the

@@ -183,7 +183,8 @@ public:
         parameters(out);
         bool needs_type = false;
         bool others = false;
-        for (const Found& f : found_) (f.needs_type ? needs_type : others) = true;
+        for (const Found& f : found_)
+            if (!f.problem.warning) (f.needs_type ? needs_type : others) = true;
         if (options_.prepare && !others) on_server(q, st, needs_type);
         for (const Result& r : results_) out.results.push_back(value_of(r.name, r.type, r.origin));
         check_results(out);
@@ -195,6 +196,9 @@ private:
 
     void problem(Position at, const std::string& message, bool needs_type = false) {
         found_.push_back(Found{QueryProblem{at.line, at.column, message}, needs_type});
+    }
+    void warn(Position at, const std::string& message) {
+        found_.push_back(Found{QueryProblem{at.line, at.column, message, true}, false});
     }
 
     // --- types --------------------------------------------------------------
@@ -1147,10 +1151,25 @@ private:
                 else (void)eval(*row[k], scope);
             }
         }
+        std::vector<const Column*> named;  // the columns the statement names
         for (const Assignment& a : st.set) {
             const Source* s = nullptr;
-            if (const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at)) assignment(*a.value, *s, *c, scope);
+            const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at);
+            if (c != nullptr) assignment(*a.value, *s, *c, scope);
+            named.push_back(c);
         }
+        // A column the statement leaves out gets its default, or NULL: one
+        // that is NOT NULL without a default fails the row in strict mode,
+        // the server's default.
+        if (st.columns_given) named = columns;
+        if (st.columns_given || !st.set.empty())
+            for (const Column& c : table.table->columns)
+                if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated &&
+                    std::find(named.begin(), named.end(), &c) == named.end())
+                    warn(st.tables->at, std::string(st.replace ? "the REPLACE" : "the INSERT") +
+                                            " leaves out the column " + cut_name(c.name) +
+                                            ", which is NOT NULL without a default: a server in strict SQL mode "
+                                            "(the default) refuses the row; give it a value");
         if (st.query) {
             // The SELECT's columns go into the table's: no record needs their
             // types or names.

@@ -58,7 +58,8 @@ Typed type_text(const std::string& text, const corvenda::TypingOptions& options 
     std::vector<corvenda::QueryProblem> problems;
     t.file = corvenda::type_queries(corvenda::read_queries(text, "q.sql"), "q.sql", library(), options, problems);
     for (const corvenda::QueryProblem& p : problems)
-        t.problems.push_back(std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + p.message);
+        t.problems.push_back((p.warning ? "warning " : "") + std::to_string(p.line) + ":" +
+                             std::to_string(p.column) + ": " + p.message);
     return t;
 }
 
@@ -420,6 +421,36 @@ TEST(Queries, TextsAndMarkersForTheGenerator) {
     EXPECT_EQ("ids int(10) unsigned[], t varchar(200), pages smallint(5) unsigned", describe(q.parameters));
     EXPECT_EQ((std::vector<std::size_t>{0, 1, 1, 2}), q.markers);
     EXPECT_EQ("q", t.file.name);
+}
+
+// An INSERT that leaves out a NOT NULL column without a default is warned
+// about where the code is generated, not found when the server refuses the
+// row in strict mode; the file is generated all the same.
+TEST(Queries, AnInsertThatLeavesOutARequiredColumnIsWarnedAbout) {
+    const std::string warned = "warning 2:13: the INSERT leaves out the column ";
+    const std::string strict =
+        ", which is NOT NULL without a default: a server in strict SQL mode (the default) refuses the row; give it a "
+        "value";
+    struct Case {
+        const char* statement;
+        std::string problems;
+    };
+    const Case cases[] = {
+        {"INSERT INTO members (name) VALUES (?)", warned + "email" + strict},
+        {"INSERT INTO members SET name = ?", warned + "email" + strict},
+        {"INSERT INTO loans (member_id) SELECT id FROM members",
+         warned + "book_id" + strict + "\n" + warned + "loaned_at" + strict},
+        {"REPLACE INTO members (name) VALUES (?)",
+         "warning 2:14: the REPLACE leaves out the column email" + strict},
+        // The key is auto-increment, the rest nullable: nothing to tell.
+        {"INSERT INTO members (email) VALUES (?)", ""},
+        {"INSERT INTO members SET email = ?", ""},
+        {"INSERT INTO members VALUES (?, ?, ?, ?, ?)", ""},
+        {"INSERT INTO loans (member_id, book_id, loaned_at) VALUES (?, ?, NOW())", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.problems.empty() ? "" : c.problems + "\n", joined(type_text(std::string("-- name: Add :exec\n") + c.statement + ";\n").problems))
+            << c.statement;
 }
 
 std::string repeated(const std::string& unit, int times) {

@@ -731,6 +731,11 @@ EOF
     [ "$(grep -c '^error: unnamed.sql:' err.txt)" -eq 101 ] || fail "unnamed.sql: not 100 problems and a count"
     has err.txt "error: unnamed.sql: ... and 900 more problems"
     run 0 --extended members.sql --queries digits.sql -o out
+    # An INSERT that the server would refuse in strict mode is warned about.
+    printf -- '-- name: AddMember :exec\nINSERT INTO members (id) VALUES (?);\n' >insert.sql
+    run 0 --extended members.sql --queries insert.sql -o out
+    has err.txt "warning: insert.sql:2:13: the INSERT leaves out the column name, which is NOT NULL without a default"
+    [ -f out/insert.c ] || fail "the query file with a warning was not written"
     [ "$(grep -c '^    "7\{90\}"$' out/digits.c)" -gt 180000 ] || fail "the literal was not cut into lines of 90"
     ;;
 message-text)
