@@ -88,7 +88,7 @@ int last_line(const std::string& text, const Token& t) {
 }
 
 // Reads one query from the tokens of its statement (comments in them),
-// beginning at `first`.  Problems go to `problems`.
+// beginning at `first`, whose tokens it takes.  Problems go to `out`.
 class StatementReader {
 public:
     StatementReader(const std::string& text, std::vector<Token>& tokens, std::size_t first, ReadQueries& out)

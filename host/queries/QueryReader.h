@@ -10,8 +10,10 @@
 //     FROM loans l JOIN books b ON b.id = l.book_id
 //     WHERE l.member_id = ? AND l.loaned_at >= ? /*:since*/;
 //
-// Every problem of the file is listed with its line and column, never
-// thrown; no input makes the reader crash or loop.
+// The problems of the file are listed with their line and column, never
+// thrown (the first problem_limit, the others counted); no input makes the
+// reader crash or loop, and no statement is held beyond
+// statement_token_limit tokens.
 #pragma once
 
 #include <cstddef>

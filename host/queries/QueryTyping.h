@@ -42,8 +42,10 @@ struct TypingOptions {
 };
 
 // Types the queries that `read` holds (read from the file `source`)
-// against `model`.  Every problem goes to `problems`, the reader's first; the
-// file is fit for generating only when there is none.
+// against `model`, taking their texts.  The problems go to `problems` in the
+// order of their places, the first problem_limit of them and then one of
+// line 0 that counts the others; the file is fit for generating only when
+// every one is a warning.
 tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems);
 
