@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<corvenda::QueryProblem> problems;
     tavrin::QueryFile file;
     try {
-        file = corvenda::type_queries(corvenda::read_queries(text, "fuzz.sql"), "fuzz.sql", tables(), {}, problems);
+        file = corvenda::type_query_text(text, "fuzz.sql", tables(), {}, problems);
     } catch (const std::exception& e) {
         fault(std::string("an exception: ") + e.what());
     }

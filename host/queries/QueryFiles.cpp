@@ -49,7 +49,7 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
         files.emplace_back();
         TypedQueries& typed = files.back();
         std::vector<QueryProblem> problems;
-        typed.file = type_queries(read_queries(text, path), path, model, typing, problems);
+        typed.file = type_query_text(text, path, model, typing, problems);
         // The file's name is the name of its two files and stands in their
         // #include line and guard, as a table's.
         Table stand_in;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -277,6 +278,13 @@ std::string query_name_problem(const std::string& raw) {
 
 ReadQueries read_queries(const std::string& text, const std::string& source) {
     ReadQueries out;
+    read_queries(text, source, out, [&out](ReadQuery& q) { out.queries.push_back(std::move(q)); });
+    return out;
+}
+
+void read_queries(const std::string& text, const std::string& source, ReadQueries& out,
+                  const std::function<void(ReadQuery&)>& each) {
+    std::size_t read = 0;
     const auto problem = [&out](Position where, const std::string& message) {
         add_problem(out.problems, out.problems_left_off, QueryProblem{where.line, where.column, message});
     };
@@ -358,14 +366,16 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
                 }
             }
             StatementReader reader(text, tokens, first, out);
-            if (reader.read(q)) out.queries.push_back(std::move(q));
+            if (reader.read(q)) {
+                ++read;
+                each(q);
+            }
         } while (tokens.back().kind != Token::End);
     } catch (const ReadError& e) {
         add_problem(out.problems, out.problems_left_off, QueryProblem{e.line(), e.column(), e.message()});
     }
-    if (out.queries.empty() && out.problems.empty())
+    if (read == 0 && out.problems.empty())
         out.problems.push_back(QueryProblem{1, 1, "no query; each begins with -- name: Name :kind"});
-    return out;
 }
 
 }  // namespace corvenda

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,11 @@ queries::Position place_of(const ReadQuery& q, std::size_t byte);
 
 // The queries of `text`; `source` names the file in messages.
 ReadQueries read_queries(const std::string& text, const std::string& source);
+
+// The same, each query handed to `each` as soon as it is read (and then
+// left), so that only one is held at a time; the problems go to `out`.
+void read_queries(const std::string& text, const std::string& source, ReadQueries& out,
+                  const std::function<void(ReadQuery&)>& each);
 
 // Whether `name` may name a query: an ASCII letter in upper case, then
 // letters and digits with one in lower case at least ("GetAuthor"), so that

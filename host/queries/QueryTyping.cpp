@@ -1471,55 +1471,92 @@ private:
     bool broken_ = false;  // a table of the statement is unknown: its markers are not told of
 };
 
+// The typing of one file's queries, one at a time as they come: their
+// problems in the order of their places, the first problem_limit of the
+// reader's and of the typing's, of which the first problem_limit are kept,
+// the others counted.
+class FileTyping {
+public:
+    FileTyping(const std::string& source, const Model& model, const TypingOptions& options)
+        : typer_(model, options) {
+        file_.source = source;
+        std::string name = source;
+        const std::size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        if (ends_with(name, ".sql")) name.erase(name.size() - 4);
+        file_.name = name;
+    }
+
+    // Types `q`, taking its texts.
+    void type(ReadQuery& q) {
+        if (!q.parsed) return;
+        tavrin::Query typed;
+        found_.clear();
+        typer_.type(q, typed, found_);
+        const bool failed = std::any_of(found_.begin(), found_.end(), [](const QueryProblem& p) { return !p.warning; });
+        // A query with an error is never generated: of it only its name
+        // and line are kept, which the other query files are checked
+        // against.
+        if (failed) {
+            typed.parameters = std::vector<tavrin::QueryValue>();
+            typed.markers = std::vector<std::size_t>();
+            typed.results = std::vector<tavrin::QueryValue>();
+        } else {
+            typed.sql = std::move(q.sql);
+            typed.pieces = std::move(q.pieces);
+        }
+        for (QueryProblem& p : found_) add_problem(problems_, left_off_, std::move(p));
+        file_.queries.push_back(std::move(typed));
+    }
+
+    tavrin::QueryFile finish(const ReadQueries& read, std::vector<QueryProblem>& problems) {
+        problems = read.problems;
+        problems.insert(problems.end(), problems_.begin(), problems_.end());
+        std::size_t left_off = read.problems_left_off + left_off_;
+        std::stable_sort(problems.begin(), problems.end(), [](const QueryProblem& a, const QueryProblem& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        if (problems.size() > problem_limit) {
+            left_off += problems.size() - problem_limit;
+            problems.resize(problem_limit);
+        }
+        if (left_off != 0)
+            problems.push_back(QueryProblem{0, 0, "... and " + std::to_string(left_off) + " more problems"});
+        return std::move(file_);
+    }
+
+private:
+    Typer typer_;
+    tavrin::QueryFile file_;
+    std::vector<QueryProblem> found_, problems_;
+    std::size_t left_off_ = 0;
+};
+
 }  // namespace
 
 tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems) {
-    tavrin::QueryFile file;
-    file.source = source;
-    std::string name = source;
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    if (ends_with(name, ".sql")) name.erase(name.size() - 4);
-    file.name = name;
-    // The reader's first problem_limit problems and the typing's, the
-    // first problem_limit of all shown, the rest counted.
-    problems = read.problems;
-    std::size_t left_off = read.problems_left_off, typing_problems = 0;
-    Typer typer(model, options);
-    std::vector<QueryProblem> found;
+    FileTyping typing(source, model, options);
     for (ReadQuery& q : read.queries) {
-        if (!q.parsed) continue;
-        tavrin::Query typed;
-        found.clear();
-        typer.type(q, typed, found);
-        // The statement's texts are the typed query's; the rest of what was
-        // read goes.
-        typed.sql = std::move(q.sql);
-        typed.pieces = std::move(q.pieces);
+        typing.type(q);
         q = ReadQuery();
-        for (QueryProblem& p : found)
-            if (++typing_problems <= problem_limit) problems.push_back(std::move(p));
-            else ++left_off;
-        file.queries.push_back(std::move(typed));
     }
-    std::stable_sort(problems.begin(), problems.end(), [](const QueryProblem& a, const QueryProblem& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
-    if (problems.size() > problem_limit) {
-        left_off += problems.size() - problem_limit;
-        problems.resize(problem_limit);
-    }
-    if (left_off != 0)
-        problems.push_back(QueryProblem{0, 0, "... and " + std::to_string(left_off) + " more problems"});
-    return file;
+    return typing.finish(read, problems);
+}
+
+tavrin::QueryFile type_query_text(const std::string& text, const std::string& source, const Model& model,
+                                  const TypingOptions& options, std::vector<QueryProblem>& problems) {
+    FileTyping typing(source, model, options);
+    ReadQueries read;
+    read_queries(text, source, read, [&typing](ReadQuery& q) { typing.type(q); });
+    return typing.finish(read, problems);
 }
 
 tavrin::QueryFile read_query_file(const std::string& path, const Model& model, const TypingOptions& options,
                                   std::vector<std::string>& problems) {
     const std::string text = read_file(path);
     std::vector<QueryProblem> found;
-    tavrin::QueryFile file = type_queries(read_queries(text, path), path, model, options, found);
+    tavrin::QueryFile file = type_query_text(text, path, model, options, found);
     for (const QueryProblem& p : found) problems.push_back(problem_text(path, p));
     return file;
 }

@@ -49,6 +49,12 @@ struct TypingOptions {
 tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems);
 
+// The same for the text of a query file, each query typed as soon as it is
+// read, so that what the reader holds of a statement (its syntax, its
+// places) is held for one query at a time.
+tavrin::QueryFile type_query_text(const std::string& text, const std::string& source, const Model& model,
+                                  const TypingOptions& options, std::vector<QueryProblem>& problems);
+
 // Reads the query file `path` and types its queries: its problems, each as
 // "file:line:column: message", go to `problems`.  ReadError when the file
 // cannot be read.

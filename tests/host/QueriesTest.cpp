@@ -56,7 +56,7 @@ struct Typed {
 Typed type_text(const std::string& text, const corvenda::TypingOptions& options = {}) {
     Typed t;
     std::vector<corvenda::QueryProblem> problems;
-    t.file = corvenda::type_queries(corvenda::read_queries(text, "q.sql"), "q.sql", library(), options, problems);
+    t.file = corvenda::type_query_text(text, "q.sql", library(), options, problems);
     for (const corvenda::QueryProblem& p : problems)
         t.problems.push_back((p.warning ? "warning " : "") + std::to_string(p.line) + ":" +
                              std::to_string(p.column) + ": " + p.message);

@@ -1465,17 +1465,21 @@ write('options.sql', b'CREATE TABLE t (a INT) ', b'x ')
 write('attributes.sql', b'CREATE TABLE t (a INT ', b'NULL ')
 # Query files (--queries) that cannot be one: zero bytes and brackets, which
 # were held token by token, a list of markers, statements without a name,
-# a literal the typing cannot type.
+# a literal the typing cannot type, statements of long lists.
 head = b'-- name: Get :many\n'
 write('q-zeros.sql', b'', b'\0')
 write('q-brackets.sql', b'', b'(')
 write('q-markers.sql', head + b'SELECT id FROM members WHERE id IN (?', b', ?')
 write('q-unnamed.sql', b'', b'?;')
 write('q-word.sql', head + b"SELECT 'x", b'x')
+# Statements of 30,000 markers each, which were all held until the typing.
+with open('q-lists.sql', 'wb') as out:
+    for n in range(size // 90000 + 1):
+        out.write(b'-- name: List%dx :many\nSELECT id FROM members WHERE id IN (?' % n + b', ?' * 30000 + b');\n')
 EOF
     printf 'CREATE TABLE members (id INT PRIMARY KEY);\n' >members.sql
     for input in brackets.json lines.json columns.json zeros.sql words.sql options.sql attributes.sql q-zeros.sql \
-        q-brackets.sql q-markers.sql q-unnamed.sql q-word.sql; do
+        q-brackets.sql q-markers.sql q-unnamed.sql q-word.sql q-lists.sql; do
         args=("$input")
         case $input in q-*) args=(--extended members.sql --queries "$input") ;; esac
         # ru_maxrss is in KiB.
