@@ -429,6 +429,7 @@ public:
     void write_how(IColumn* column, const char* flagged);
     void write_insert_many_contract(ITable* table, const Function& function);
     int write_insert_many_body(ITable* table, const Function& function);
+    void write_batch_unknown_contract();
     void write_update_by_keys_contract(ITable* table, const Function& function);
     int write_update_by_keys_body(ITable* table, const Function& function);
     void write_select_by_keys_contract(ITable* table, const Function& function);

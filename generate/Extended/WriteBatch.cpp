@@ -5,8 +5,9 @@
 // elsewhere insert sends multi-row statements and update runs one prepared
 // statement a record.  The new keys come back exactly: RETURNING where the
 // server has it (MariaDB 10.5 and later), else one after the other from the
-// first key of a multi-row statement where the server gives them so
-// (innodb_autoinc_lock_mode 0 or 1), else not at all.  select_<T>_ByKeys
+// first key of a multi-row statement where the server gives them so (an
+// InnoDB table keyed by the auto-increment column alone,
+// innodb_autoinc_lock_mode 0 or 1), else not at all.  select_<T>_ByKeys
 // asks for many keys a statement (an IN list) when the key is one number,
 // else runs select_<T>_ByKey a record.
 //
@@ -536,14 +537,25 @@ void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
     format(R"c(/* Inserts count records, as %s inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * A flagged member is not read.
 )c",
            names.insert.c_str());
-    if (server_key.present) {
-        format(R"c( * The key the server gives a record comes back in it, %s 0, where
- * the server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
- * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
- * with auto_increment_increment at each call); elsewhere the flag stays 1
- * and the key is not known.
+    if (keys_follow()) {
+        format(R"c( * The key the server gives a record (flagged, or given as 0 where sql_mode
+ * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, %s 0, where the
+ * server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
+ * consecutive keys of one statement (an InnoDB table,
+ * innodb_autoinc_lock_mode 0 or 1, read with auto_increment_increment and
+ * the table's engine at each call); elsewhere the flag is 1 and the key is
+ * not known.
+)c",
+               server_key.flag.c_str());
+    } else if (server_key.present) {
+        format(R"c( * The key the server gives a record (flagged, or given as 0 where sql_mode
+ * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, %s 0, where the
+ * server tells it by RETURNING (MariaDB 10.5 and later); elsewhere the
+ * flag is 1 and the key is not known (in a key of more columns than the
+ * auto-increment one an engine may number each group on its own).
 )c",
                server_key.flag.c_str());
     }
@@ -552,10 +564,23 @@ void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
                " * the records keep what was sent (but for the keys).\n",
                names.insert.c_str());
     write_lines(R"c(
- * *done (NULL when not wanted) gets the number of records that went in:
+ * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
- * the caller holds a transaction, which then keeps none of them. */
+ * the caller holds a transaction, which then keeps none of them (also when
+ * the server ended it: a deadlock, 1213, rolls it back).
+)c");
+    if (server_key.present) write(" * After FUNC_FAIL no record keeps a key the call gave it.\n");
+    write_batch_unknown_contract();
+}
+
+// The part of the batch functions' contracts on a lost connection
+void TavrinExtended::write_batch_unknown_contract() {
+    write_lines(R"c(
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 )c");
 }
 
@@ -770,13 +795,16 @@ void TavrinExtended::write_key_taken_back(const char* indent) {
 void TavrinExtended::write_update_by_keys_contract(ITable*, const Function&) {
     format(R"c(/* Sets the columns of each of count records, as %s does,
  * many records a statement by array binding where MariaDB Connector/C and
- * the server have it, else one prepared statement a record.  A record whose
- * key has no row changes nothing and is not told.  *done (NULL when not
- * wanted) gets the number of records written: count after FUNC_SUCCESS;
- * after FUNC_FAIL those before the failed statement, or 0 when the caller
- * holds a transaction, which then keeps none of them. */
+ * the server have it, else one prepared statement a record.  A flagged
+ * member is not read.  A record whose key has no row changes nothing and
+ * is not told.  *done (NULL when not wanted) gets the number of records
+ * certainly written: count after FUNC_SUCCESS; after FUNC_FAIL those before
+ * the failed statement, or 0 when the caller holds a transaction, which
+ * then keeps none of them (also when the server ended it: a deadlock,
+ * 1213, rolls it back).
 )c",
            names.update_by_key.c_str());
+    write_batch_unknown_contract();
 }
 
 int TavrinExtended::write_update_by_keys_body(ITable*, const Function&) {
