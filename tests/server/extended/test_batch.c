@@ -533,7 +533,7 @@ static void *run_proxy(void *argument)
         fds[0].events = fds[1].events = POLLIN;
         /* Once armed: the server's whole answer is taken and kept from the
          * client, until the server says no more for a while */
-        if (poll(fds, 2, armed ? 300 : -1) == 0) break;
+        if (poll(fds, 2, armed ? 500 : -1) == 0) break;
         if (fds[1].revents != 0) {
             got = read(server, chunk, sizeof(chunk));
             if (got <= 0) break;
