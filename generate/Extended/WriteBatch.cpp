@@ -570,7 +570,7 @@ void TavrinExtended::write_insert_many_contract(ITable*, const Function&) {
  * the caller holds a transaction, which then keeps none of them (also when
  * the server ended it: a deadlock, 1213, rolls it back).
 )c");
-    if (server_key.present) write(" * After FUNC_FAIL no record keeps a key the call gave it.\n");
+    if (server_key.present) write(" * After FUNC_FAIL only the records *done counts keep a key the call gave.\n");
     write_batch_unknown_contract();
 }
 

@@ -310,7 +310,7 @@ int select_Members_ByFamilyNameGivenName(MYSQL *hMysql, DbSession *session, ST_M
  * the failed one (each statement goes in whole or not at all), or 0 when
  * the caller holds a transaction, which then keeps none of them (also when
  * the server ended it: a deadlock, 1213, rolls it back).
- * After FUNC_FAIL no record keeps a key the call gave it.
+ * After FUNC_FAIL only the records *done counts keep a key the call gave.
  * A connection lost when the server may have taken the failed statement's
  * records (outside a transaction; the number 2006, 2013 or 2055 kept)
  * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
