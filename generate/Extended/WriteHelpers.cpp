@@ -477,8 +477,7 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
 //     all[1].buffer_type   = MYSQL_TYPE_STRING;
 //     ...
 //     /* Photo blob */
-//     if (par->PhotoIsNull) all[2].buffer_type = MYSQL_TYPE_NULL;
-//     else bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
+//     bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
 int TavrinExtended::record_param_bind(IColumn* column) {
     if (is_left_out(column)) return 0;
     const int index = item_count++;
@@ -487,20 +486,15 @@ int TavrinExtended::record_param_bind(IColumn* column) {
     write_bind_comment(column, 4);
     const std::string member = member_name(column->name());
     const std::string length = length_name(column);
-    // A flagged member is not read: the column is NULL or the server's.
-    if (held != Holding::bits && is_flagged(column))
-        format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n    else ", flag_name(column).c_str(), index);
-    else if (held != Holding::bits)
-        write("    ");
     switch (held) {
         case Holding::whole_text:
         case Holding::whole_bytes:
-            format("bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
+            format("    bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
                    held == Holding::whole_text ? "MYSQL_TYPE_STRING" : "MYSQL_TYPE_BLOB", member.c_str(),
                    length.c_str());
             break;
         case Holding::fixed_bytes:
-            format("bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member.c_str(),
+            format("    bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member.c_str(),
                    member.c_str(), length.c_str());
             break;
         default:  // bits: the server keeps the bits of the number

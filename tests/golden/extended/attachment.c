@@ -711,8 +711,7 @@ static void bind_record(MYSQL_BIND *all, ST_Attachment *par)
     /* Bytes blob */
     bind_whole(&all[0], MYSQL_TYPE_BLOB, par->Data, par->DataLength);
     /* note text */
-    if (par->NoteIsNull) all[1].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[1], MYSQL_TYPE_STRING, par->Note, par->NoteLength);
+    bind_whole(&all[1], MYSQL_TYPE_STRING, par->Note, par->NoteLength);
 }
 
 /* The buffers of one row of the result */

@@ -760,17 +760,13 @@ static void bind_record(MYSQL_BIND *all, ST_Document *par)
     all[1].buffer        = (char *)par->Title;
     all[1].buffer_length = text_length(par->Title, sizeof(par->Title));
     /* Text mediumtext */
-    if (par->BodyIsNull) all[2].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[2], MYSQL_TYPE_STRING, par->Body, par->BodyLength);
+    bind_whole(&all[2], MYSQL_TYPE_STRING, par->Body, par->BodyLength);
     /* photo blob */
-    if (par->PhotoIsNull) all[3].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[3], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
+    bind_whole(&all[3], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
     /* tag varbinary(8) */
-    if (par->TagIsNull) all[4].buffer_type = MYSQL_TYPE_NULL;
-    else bind_bytes(&all[4], par->Tag, sizeof(par->Tag), par->TagLength);
+    bind_bytes(&all[4], par->Tag, sizeof(par->Tag), par->TagLength);
     /* essay varchar(2000) */
-    if (par->EssayIsNull) all[5].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[5], MYSQL_TYPE_STRING, par->Essay, par->EssayLength);
+    bind_whole(&all[5], MYSQL_TYPE_STRING, par->Essay, par->EssayLength);
     /* scan varbinary(5000) */
     bind_whole(&all[6], MYSQL_TYPE_BLOB, par->Scan, par->ScanLength);
     /* flags bit(12) */

@@ -790,8 +790,7 @@ static void bind_record(MYSQL_BIND *all, ST_Members *par)
     all[7].buffer        = (char *)par->ChangedAt;
     all[7].buffer_length = text_length(par->ChangedAt, sizeof(par->ChangedAt));
     /* remarks text */
-    if (par->RemarksIsNull) all[8].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
+    bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
 }
 
 /* The buffers of one row of the result */
