@@ -4,6 +4,10 @@
 // a fault.  A file they find no problem in must be what the generator
 // takes: every parameter and result column named and of a type with a C
 // form, every marker bound to a parameter, the text cut once per slice.
+// An input that begins with 0xFF is a pattern (expanded): a head, then a
+// unit repeated many times, so that a few bytes reach the long chains
+// (a + b + ..., JOINs, UNIONs) and the sizes (statements of more tokens,
+// files of more problems than the reader takes) that few mutations make.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,20 +48,45 @@ void check_value(const tavrin::QueryValue& v, const std::string& query) {
     if (tavrin::is_sized_extended_code(code) && v.length <= 0) fault(query + ": " + v.name + " has no length");
 }
 
+// 0xFF, a count, the head, 0x01, the unit: the head and the unit repeated
+// (count + 1) * 500 times, up to 128 KiB.
+std::string expanded(const std::string& input) {
+    if (input.size() < 2 || static_cast<unsigned char>(input[0]) != 0xFF) return input;
+    const std::size_t split = input.find('\x01', 2);
+    const std::string head = input.substr(2, split == std::string::npos ? std::string::npos : split - 2);
+    const std::string unit = split == std::string::npos ? std::string() : input.substr(split + 1);
+    std::string text = head;
+    if (unit.empty()) return text;
+    std::size_t times = (static_cast<unsigned char>(input[1]) + std::size_t(1)) * 500;
+    if (times * unit.size() > (std::size_t(1) << 17)) times = (std::size_t(1) << 17) / unit.size();
+    text.reserve(head.size() + times * unit.size());
+    for (std::size_t k = 0; k < times; ++k) text += unit;
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = expanded(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<corvenda::QueryProblem> problems;
     tavrin::QueryFile file;
     try {
-        file = corvenda::type_queries(corvenda::read_queries(text, "fuzz.sql"), "fuzz.sql", tables(), {}, problems);
+        file = corvenda::type_query_text(text, "fuzz.sql", tables(), {}, problems);
     } catch (const std::exception& e) {
         fault(std::string("an exception: ") + e.what());
     }
-    for (const corvenda::QueryProblem& p : problems)
-        if (p.line <= 0 || p.column <= 0 || p.message.empty()) fault("a problem without a place: " + p.message);
-    if (!problems.empty()) return 0;
+    // At most problem_limit problems, each with its place, and then the
+    // count of the others.
+    bool errors = false;
+    for (std::size_t k = 0; k < problems.size(); ++k) {
+        const corvenda::QueryProblem& p = problems[k];
+        const bool count = k + 1 == problems.size() && k == corvenda::problem_limit && p.line == 0;
+        if (!count && (p.line <= 0 || p.column <= 0 || p.message.empty()))
+            fault("a problem without a place: " + p.message);
+        if (k > corvenda::problem_limit) fault("more problems than " + std::to_string(corvenda::problem_limit));
+        errors = errors || !p.warning;
+    }
+    if (errors) return 0;
     for (const tavrin::Query& q : file.queries) {
         if (!corvenda::query_name_problem(q.name).empty()) fault("the query name " + q.name);
         std::size_t slices = 0;

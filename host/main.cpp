@@ -159,7 +159,7 @@ int generate_from_command_line(int argc, char** argv) {
     const std::string language = language_of(o.generation, model.language);
 
     if (early && early->begun() != nullptr) {
-        std::fputs(early->warnings().c_str(), stderr);
+        corvenda::put_messages(early->warnings());
         return early->begun()->finish(language, model.tables);
     }
     early.reset();
@@ -182,7 +182,7 @@ int generate_from_command_line(int argc, char** argv) {
     if (language == "Chinese")
         for (TypedQueries& q : query_files)
             if (q.problems.empty()) to_chinese_text(q.file, warnings);
-    std::fputs(warnings.c_str(), stderr);
+    corvenda::put_messages(warnings);
 
     std::vector<std::string> suffixes;
     std::string problem;

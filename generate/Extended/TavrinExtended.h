@@ -392,14 +392,17 @@ public:
     void write_how(int index, const ColumnPlan& column, const char* flagged);
     void write_insert_many_contract(const TableModel& table, const Function& function);
     int write_insert_many_body(const TableModel& table, const Function& function);
+    void write_batch_unknown_contract();
     void write_update_by_keys_contract(const TableModel& table, const Function& function);
     int write_update_by_keys_body(const TableModel& table, const Function& function);
     void write_select_by_keys_contract(const TableModel& table, const Function& function);
     int write_select_by_keys_body(const TableModel& table, const Function& function);
     // rows[i].Id = (unsigned int)key; and its flag cleared
     void write_key_given(const char* indent, const char* value);
-    // rows[i].Id = 0; and its flag set again
+    // rows[i].Id = 0; and its flag as the caller gave it
     void write_key_taken_back(const char* indent);
+    // Whether the keys of one multi-row insert may follow one another
+    bool keys_follow() const;
 
     // query_<T>, query_<T>_Stream, query_<T>_Next, query_<T>_Close
     // (WriteQuery.cpp), and open_query, the helper of the first two

@@ -5,8 +5,9 @@
 // elsewhere insert sends multi-row statements and update runs one prepared
 // statement a record.  The new keys come back exactly: RETURNING where the
 // server has it (MariaDB 10.5 and later), else one after the other from the
-// first key of a multi-row statement where the server gives them so
-// (innodb_autoinc_lock_mode 0 or 1), else not at all.  select_<T>_ByKeys
+// first key of a multi-row statement where the server gives them so (an
+// InnoDB table keyed by the auto-increment column alone,
+// innodb_autoinc_lock_mode 0 or 1), else not at all.  select_<T>_ByKeys
 // asks for many keys a statement (an IN list) when the key is one number,
 // else runs select_<T>_ByKey a record.
 //
@@ -166,11 +167,30 @@ static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *er
     return 0;
 }
 
-/* After a failure: whether the records that went in were taken back to the
- * savepoint */
-static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
+/* After a failure: whether the caller's transaction keeps none of the
+ * call's records.  Inside it, a call that ran more than one statement goes
+ * back to its savepoint; when that fails the savepoint is gone with the
+ * transaction (the server rolled it back: a deadlock, 1213, or a lock wait
+ * timeout that ends the transaction, 1205) or the connection is lost, and
+ * the transaction's rows with it. */
+static int batch_undone(MYSQL *hMysql, int held)
 {
-    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    if (held == 2) mysql_query(hMysql, "Rollback To Savepoint corvenda_batch");
+    return held != 0;
+}
+
+/* After a failure that lost the connection (the client library's 2006,
+ * 2013 or 2055) when the server may have taken records first to last - 1
+ * (their commit, or their statement outside a transaction): err says that
+ * their outcome is unknown, SQLSTATE 08007, its number and the library's
+ * message kept.  Other failures stay as they are. */
+static void batch_unknown(DbError *err, unsigned int first, unsigned int last)
+{
+    char message[sizeof(err->message)];
+    if (err == NULL || (err->number != 2006 && err->number != 2013 && err->number != 2055)) return;
+    snprintf(message, sizeof(message), "Records %u to %u may or may not have gone in: %.400s", first, last - 1,
+             err->message);
+    keep_error(err, FUNC_FAIL, err->number, "08007", message);
 }
 
 /* Array binding runs the statement once for each record, and a failure
@@ -184,9 +204,10 @@ static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
-/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
- * failure is in err */
-static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+/* 0 when records first to last - 1 went in (ok, and committed), else
+ * FUNC_FAIL: the failure is in err, 08007 when the connection was lost in
+ * the commit (batch_unknown) */
+static int arrays_end(MYSQL *hMysql, int held, int ok, unsigned int first, unsigned int last, DbError *err)
 {
     if (held) return ok ? 0 : FUNC_FAIL;
     if (!ok) {
@@ -194,7 +215,9 @@ static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
         return FUNC_FAIL;
     }
     if (mysql_query(hMysql, "Commit") == 0) return 0;
-    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    batch_unknown(err, first, last);
+    return FUNC_FAIL;
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -205,13 +228,17 @@ static int batch_end(int ret, void *memory, unsigned int *done, unsigned int in)
     return ret;
 }
 
-/* The bytes a record's parameters take in a statement, at most */
-static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns)
+/* The bytes a record's parameters take in a statement, at most; a column
+ * that goes in as NULL or its default takes none of its member */
+static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                                  unsigned int columns)
 {
     unsigned long bytes = 0;
     unsigned int c;
     for (c = 0; c < columns; c++)
-        bytes += 10 + (all[field[c]].length != NULL ? *all[field[c]].length : all[field[c]].buffer_length);
+        bytes += 10 + (how[c] != COLUMN_VALUE      ? 0
+                       : all[field[c]].length != NULL ? *all[field[c]].length
+                                                      : all[field[c]].buffer_length);
     return bytes;
 }
 
@@ -219,16 +246,17 @@ static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *fie
     if (wholes + byte_arrays != 0) {
         // bind_bytes and bind_whole mark a member that cannot be sent.
         write_lines(R"c(
-/* Whether the records' members can all be sent (bind_whole and bind_bytes
- * leave NULL the buffer of one that cannot); a record that cannot fails the
- * call before anything is sent, with HY090 */
-static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns,
-                            unsigned int record, DbError *err)
+/* Whether a record's members can all be sent (bind_whole and bind_bytes
+ * leave NULL the buffer of one that cannot; a flagged member is not read);
+ * a record that cannot fails the call before anything is sent, with
+ * HY090 */
+static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                            unsigned int columns, unsigned int record, DbError *err)
 {
     char message[96];
     unsigned int c;
     for (c = 0; c < columns; c++)
-        if (all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
+        if (how[c] == COLUMN_VALUE && all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
             snprintf(message, sizeof(message), "Record %u has a length beyond its member, or no pointer",
                      record);
             keep_error(err, FUNC_FAIL, 0, "HY090", message);
@@ -332,27 +360,40 @@ static void arrays_put(MYSQL_BIND *columns, unsigned int row, const MYSQL_BIND *
 #endif
 
 )c");
-    if (!server_key.present) return;
+    if (!keys_follow()) return;
     write_lines(R"c(
 /* The step between the keys the server gives the rows of one multi-row
- * INSERT: auto_increment_increment where it gives them one after the other
- * (innodb_autoinc_lock_mode 0 or 1), 0 where it need not */
-static unsigned long key_step(MYSQL *hMysql)
+ * INSERT, from what facts (key_facts) asks: auto_increment_increment where
+ * it gives them one after the other (an InnoDB table with
+ * innodb_autoinc_lock_mode 0 or 1), 0 where it need not (another engine
+ * may number the rows of each group of a key of two columns on its own).
+ * *zero_asks becomes 0 when a key of 0 is stored as 0 (sql_mode
+ * NO_AUTO_VALUE_ON_ZERO), and stays 1 when it asks for a new one or that
+ * is not known. */
+static unsigned long key_step(MYSQL *hMysql, const char *facts, int *zero_asks)
 {
     MYSQL_RES *result;
     MYSQL_ROW row;
     unsigned long step = 0;
-    if (mysql_query(hMysql, "Select @@innodb_autoinc_lock_mode, @@auto_increment_increment") != 0 ||
-        (result = mysql_store_result(hMysql)) == NULL)
-        return 0;
+    if (mysql_query(hMysql, facts) != 0 || (result = mysql_store_result(hMysql)) == NULL) return 0;
     row = mysql_fetch_row(result);
-    if (row != NULL && row[0] != NULL && row[1] != NULL && strtoul(row[0], NULL, 10) <= 1)
+    if (row != NULL && row[2] != NULL && strstr(row[2], "NO_AUTO_VALUE_ON_ZERO") != NULL) *zero_asks = 0;
+    if (row != NULL && row[0] != NULL && row[1] != NULL && row[3] != NULL && strtoul(row[0], NULL, 10) <= 1 &&
+        strcmp(row[3], "InnoDB") == 0)
         step = strtoul(row[1], NULL, 10);
     mysql_free_result(result);
     return step;
 }
 
 )c");
+}
+
+// The keys of one multi-row insert are taken as consecutive only where the
+// auto-increment column is the table's one key column: in a key of more
+// columns an engine other than InnoDB numbers each group of the others on
+// its own.  The engine itself is asked at run time (key_step).
+bool TavrinExtended::keys_follow() const {
+    return server_key.present && number_key.present && number_key.member == server_key.member;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,6 +424,21 @@ int TavrinExtended::write_batch_record_helpers(const TableModel& table) {
         write_field_list("insert_field", insert_fields);
         if (write_how_function("insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
         write("}\n\n");
+    }
+    if (inserted != 0 && keys_follow()) {
+        // The table's name as a hex literal: no quote or sql_mode changes it
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char c : table.name) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        write_lines(R"c(
+/* What key_step asks: how the server gives keys, and the table's engine */
+static const char key_facts[] = "Select @@innodb_autoinc_lock_mode, @@auto_increment_increment, @@sql_mode,"
+    " (Select Engine From information_schema.TABLES Where Table_Schema = Database()"
+)c");
+        format("    \" And Table_Name = X'%s')\";\n\n", hex.c_str());
     }
     if (keys != 0 && set_columns != 0) {
         write("#ifdef LIBMARIADB\n");
@@ -447,10 +503,13 @@ static void %s(const %s *par, char *how)
 
 // A flagged column of an insert is left to its default when it has one, and
 // NULL otherwise; of an update NULL when it may be NULL, its default
-// otherwise.
+// otherwise.  A flagged auto-increment key goes in as NULL, which asks for
+// a new key in every sql_mode (DEFAULT is 0, and NO_AUTO_VALUE_ON_ZERO
+// stores 0).
 int TavrinExtended::insert_how_item(const ColumnPlan& column) {
     if (!column.inserted) return 0;
-    write_how(column.insert_place, column, column.server_fills ? "COLUMN_DEFAULT" : "COLUMN_NULL");
+    write_how(column.insert_place, column,
+              column.auto_increment || !column.server_fills ? "COLUMN_NULL" : "COLUMN_DEFAULT");
     return 0;
 }
 
@@ -477,14 +536,25 @@ void TavrinExtended::write_insert_many_contract(const TableModel&, const Functio
     format(R"c(/* Inserts count records, as %s inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * A flagged member is not read.
 )c",
            names.insert.c_str());
-    if (server_key.present) {
-        format(R"c( * The key the server gives a record comes back in it, %s 0, where
- * the server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
- * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
- * with auto_increment_increment at each call); elsewhere the flag stays 1
- * and the key is not known.
+    if (keys_follow()) {
+        format(R"c( * The key the server gives a record (flagged, or given as 0 where sql_mode
+ * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, %s 0, where the
+ * server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
+ * consecutive keys of one statement (an InnoDB table,
+ * innodb_autoinc_lock_mode 0 or 1, read with auto_increment_increment and
+ * the table's engine at each call); elsewhere the flag is 1 and the key is
+ * not known.
+)c",
+               server_key.flag.c_str());
+    } else if (server_key.present) {
+        format(R"c( * The key the server gives a record (flagged, or given as 0 where sql_mode
+ * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, %s 0, where the
+ * server tells it by RETURNING (MariaDB 10.5 and later); elsewhere the
+ * flag is 1 and the key is not known (in a key of more columns than the
+ * auto-increment one an engine may number each group on its own).
 )c",
                server_key.flag.c_str());
     }
@@ -493,10 +563,23 @@ void TavrinExtended::write_insert_many_contract(const TableModel&, const Functio
                " * the records keep what was sent (but for the keys).\n",
                names.insert.c_str());
     write_lines(R"c(
- * *done (NULL when not wanted) gets the number of records that went in:
+ * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
- * the caller holds a transaction, which then keeps none of them. */
+ * the caller holds a transaction, which then keeps none of them (also when
+ * the server ended it: a deadlock, 1213, rolls it back).
+)c");
+    if (server_key.present) write(" * After FUNC_FAIL only the records *done counts keep a key the call gave.\n");
+    write_batch_unknown_contract();
+}
+
+// The part of the batch functions' contracts on a lost connection
+void TavrinExtended::write_batch_unknown_contract() {
+    write_lines(R"c(
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 )c");
 }
 
@@ -522,7 +605,7 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     my_bool key_null;
     unsigned long long key;
     unsigned long step = 0;
-    int returning, keys = 0, ret;
+    int returning, keys = 0, zero_asks = 1, ret;
 )c");
     const bool checked = wholes + byte_arrays != 0;
     if (key || checked) write("    unsigned int i;\n");
@@ -538,22 +621,26 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     if (checked) {
         format(R"c(    for (i = 0; i < count; i++) {
         bind_record(all, &rows[i]);
-        if (!records_sendable(all, insert_field, %d, i, err)) return FUNC_FAIL;
+        insert_how(&rows[i], how);
+        if (!records_sendable(all, insert_field, how, %d, i, err)) return FUNC_FAIL;
     }
 )c",
                columns);
     }
     if (key) {
+        // A key of 0 asks for a new one too, unless the server stores 0
+        const char* member = server_key.member.c_str();
+        const char* flag = server_key.flag.c_str();
         format(R"c(    for (i = 0; i < count; i++)
-        if (rows[i].%s) keys = 1;
+        if (rows[i].%s || rows[i].%s == 0) keys = 1;
     /* The keys of the new rows: RETURNING, else one after the other from
      * the first of each statement where the server gives them so; arrays
      * where no key is wanted or RETURNING tells them */
     returning = keys && (can & SERVER_RETURNING) != 0;
-    if (keys && !returning) step = key_step(hMysql);
-    arrays = (can & SERVER_ARRAYS) != 0 && (!keys || returning || step == 0);
 )c",
-               server_key.flag.c_str());
+               flag, member);
+        if (keys_follow()) write("    if (keys && !returning) step = key_step(hMysql, key_facts, &zero_asks);\n");
+        write("    arrays = (can & SERVER_ARRAYS) != 0 && (!keys || returning || step == 0);\n");
     } else {
         write("    arrays = (can & SERVER_ARRAYS) != 0;\n");
     }
@@ -567,10 +654,12 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
 )c",
            columns, columns, columns, columns);
     if (key) {
-        format(R"c(    asked = sql + size;
-    for (i = 0; i < count; i++) asked[i] = rows[i].%s;
+        format(R"c(    /* How each record asks for a key: 1 by its flag, 2 by a key of 0 the
+     * server replaces, 0 it gives its own */
+    asked = sql + size;
+    for (i = 0; i < count; i++) asked[i] = rows[i].%s ? 1 : rows[i].%s == 0 && zero_asks ? 2 : 0;
 )c",
-               server_key.flag.c_str());
+               server_key.flag.c_str(), server_key.member.c_str());
     }
     format(R"c(    if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
     for (start = 0; start < count; start = end) {
@@ -581,16 +670,16 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
         for (end = start; end < count && end - start < limit; end++) {
             unsigned long record;
             bind_record(all, &rows[end]);
-            record = record_bytes(all, insert_field, %d);
+            insert_how(&rows[end], how);
+            record = record_bytes(all, insert_field, how, %d);
 )c",
            columns);
     if (key)
-        write("            if (end > start && (bytes + record > max_packet || (!returning && asked[end] != asked[start])))\n"
+        write("            if (end > start && (bytes + record > max_packet || (!returning && !asked[end] != !asked[start])))\n"
               "                break;\n");
     else
         write("            if (end > start && bytes + record > max_packet) break;\n");
     format(R"c(            bytes += record;
-            insert_how(&rows[end], how);
 #ifdef LIBMARIADB
             if (arrays) {
                 if (end == start) arrays_bind(params, (unsigned char *)(params + %d), all, insert_field, %d);
@@ -641,11 +730,21 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
             for (i = start; i < end; i++, key += step) {
 )c");
         write_key_given("                ", "key");
-        write("            }\n        }\n");
+        format(R"c(            }
+        } else if (ok) {
+            /* Not told: a key of 0 the server replaced is not known */
+            for (i = start; i < end; i++)
+                if (asked[i] == 2) rows[i].%s = 1;
+        }
+)c",
+               server_key.flag.c_str());
     }
     write_lines(R"c(
         if (stmt != NULL) end_statement(session, stmt);
-        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+        if (arrays && arrays_end(hMysql, held, ok, start, end, err) != 0)
+            ok = 0;
+        else if (!arrays && !ok && !held)
+            batch_unknown(err, start, end); /* the statement commits on its own */
 )c");
     if (key) {
         write("        if (!ok)\n"
@@ -660,16 +759,16 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
     /* The records before the failed statement went in, unless the caller's
-     * transaction goes back to before the first */
+     * transaction keeps none of them */
 )c");
     if (key) {
-        write("    if (batch_undone(hMysql, held, in)) {\n"
+        write("    if (batch_undone(hMysql, held)) {\n"
               "        for (i = 0; i < in; i++)\n"
               "            if (asked[i]) {\n");
         write_key_taken_back("                ");
         write("            }\n        in = 0;\n    }\n");
     } else {
-        write("    if (batch_undone(hMysql, held, in)) in = 0;\n");
+        write("    if (batch_undone(hMysql, held)) in = 0;\n");
     }
     write("    return batch_end(FUNC_FAIL, memory, done, in);\n}\n\n");
     return 0;
@@ -683,9 +782,9 @@ void TavrinExtended::write_key_given(const char* indent, const char* value) {
 }
 
 //                 rows[i].Id = 0;
-//                 rows[i].IdIsNull = 1;
+//                 rows[i].IdIsNull = asked[i] == 1;
 void TavrinExtended::write_key_taken_back(const char* indent) {
-    format("%srows[i].%s = 0;\n%srows[i].%s = 1;\n", indent, server_key.member.c_str(), indent,
+    format("%srows[i].%s = 0;\n%srows[i].%s = asked[i] == 1;\n", indent, server_key.member.c_str(), indent,
            server_key.flag.c_str());
 }
 
@@ -695,13 +794,16 @@ void TavrinExtended::write_key_taken_back(const char* indent) {
 void TavrinExtended::write_update_by_keys_contract(const TableModel&, const Function&) {
     format(R"c(/* Sets the columns of each of count records, as %s does,
  * many records a statement by array binding where MariaDB Connector/C and
- * the server have it, else one prepared statement a record.  A record whose
- * key has no row changes nothing and is not told.  *done (NULL when not
- * wanted) gets the number of records written: count after FUNC_SUCCESS;
- * after FUNC_FAIL those before the failed statement, or 0 when the caller
- * holds a transaction, which then keeps none of them. */
+ * the server have it, else one prepared statement a record.  A flagged
+ * member is not read.  A record whose key has no row changes nothing and
+ * is not told.  *done (NULL when not wanted) gets the number of records
+ * certainly written: count after FUNC_SUCCESS; after FUNC_FAIL those before
+ * the failed statement, or 0 when the caller holds a transaction, which
+ * then keeps none of them (also when the server ended it: a deadlock,
+ * 1213, rolls it back).
 )c",
            names.update_by_key.c_str());
+    write_batch_unknown_contract();
 }
 
 int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&) {
@@ -730,7 +832,8 @@ int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&
     if (wholes + byte_arrays != 0) {
         format(R"c(        for (start = 0; start < count; start++) {
             bind_record(all, &rows[start]);
-            if (!records_sendable(all, update_field, %d, start, err)) return FUNC_FAIL;
+            update_how(&rows[start], how);
+            if (!records_sendable(all, update_field, how, %d, start, err)) return FUNC_FAIL;
         }
 )c",
                columns);
@@ -743,10 +846,10 @@ int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&
             for (end = start; end < count && end - start < BATCH_ROWS; end++) {
                 unsigned long record;
                 bind_record(all, &rows[end]);
-                record = record_bytes(all, update_field, %d);
+                update_how(&rows[end], how);
+                record = record_bytes(all, update_field, how, %d);
                 if (end > start && bytes + record > max_packet) break;
                 bytes += record;
-                update_how(&rows[end], how);
                 if (end == start) arrays_bind(params, (unsigned char *)(params + %d), all, update_field, %d);
                 arrays_put(params, end - start, all, update_field, how, %d);
             }
@@ -754,7 +857,7 @@ int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, %d, end - start,
                                  0, err);
             if (stmt != NULL) end_statement(session, stmt);
-            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
+            if (arrays_end(hMysql, held, stmt != NULL, start, end, err) != 0) break;
             in = end;
         }
     } else
@@ -766,11 +869,14 @@ int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&
         for (in = 0; in < count; in++)
 )c",
            columns, columns, columns, columns, columns, columns);
-    format("            if (%s(hMysql, session, &rows[in], err) == FUNC_FAIL) break;\n", names.update_by_key.c_str());
+    format("            if (%s(hMysql, session, &rows[in], err) == FUNC_FAIL) {\n", names.update_by_key.c_str());
     write_lines(R"c(
+                if (!held) batch_unknown(err, in, in + 1); /* the statement commits on its own */
+                break;
+            }
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
-    if (batch_undone(hMysql, held, in)) in = 0;
+    if (batch_undone(hMysql, held)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

@@ -472,8 +472,7 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
 //     all[1].buffer_type   = MYSQL_TYPE_STRING;
 //     ...
 //     /* Photo blob */
-//     if (par->PhotoIsNull) all[2].buffer_type = MYSQL_TYPE_NULL;
-//     else bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
+//     bind_whole(&all[2], MYSQL_TYPE_BLOB, par->Photo, par->PhotoLength);
 int TavrinExtended::record_param_bind(const ColumnPlan& column) {
     if (column.left_out || column.slice) return 0;
     const int index = column.place;
@@ -482,20 +481,15 @@ int TavrinExtended::record_param_bind(const ColumnPlan& column) {
         return write_bind(column.as_column(), "all", "par->", index, 4, BindRole::bounded_parameter);
     write_bind_comment(column.as_column(), 4);
     const char* member = column.member.c_str();
-    // A flagged member is not read: the column is NULL or the server's.
-    if (held != Holding::bits && column.flagged)
-        format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n    else ", column.flag.c_str(), index);
-    else if (held != Holding::bits)
-        write("    ");
     switch (held) {
         case Holding::whole_text:
         case Holding::whole_bytes:
-            format("bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
+            format("    bind_whole(&all[%d], %s, par->%s, par->%s);\n", index,
                    held == Holding::whole_text ? "MYSQL_TYPE_STRING" : "MYSQL_TYPE_BLOB", member,
                    column.length_member.c_str());
             break;
         case Holding::fixed_bytes:
-            format("bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member, member,
+            format("    bind_bytes(&all[%d], par->%s, sizeof(par->%s), par->%s);\n", index, member, member,
                    column.length_member.c_str());
             break;
         case Holding::bits:  // the server keeps the bits of the number

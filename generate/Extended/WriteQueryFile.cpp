@@ -99,8 +99,11 @@ std::string literal_lines(const std::string& text) {
     while (start < text.size()) {
         std::size_t end = text.size();
         if (end - start > 90) {
-            const std::size_t space = text.rfind(' ', start + 90);
-            end = space != std::string::npos && space > start ? space + 1 : start + 90;
+            // The last space of the line's 90 characters, looked for in them
+            // only: a long run without one is cut in linear time.
+            std::size_t space = start + 90;
+            while (space > start && text[space] != ' ') --space;
+            end = space > start ? space + 1 : start + 90;
         }
         if (!out.empty()) out += "\n";
         out += "    \"" + ascii_literal(text.substr(start, end - start)) + "\"";

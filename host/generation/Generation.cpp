@@ -94,11 +94,11 @@ void report_table(const Table& t, std::size_t i, std::size_t total, const std::s
     using corvenda::Settled;
     Settled::Kind kind = Settled::failed;
     if (!problem.empty() && lines) {
-        std::fputs(problem.c_str(), stderr);
+        corvenda::put_messages(problem);
     } else if (!problem.empty()) {
         error(name + ": " + problem);
     } else {
-        std::fputs(run.reports_text.c_str(), stderr);
+        corvenda::put_messages(run.reports_text);
         if (!run.exception.empty()) error(name + ": " + run.exception);
         kind = run.settled.kind;
         if (!run.settled.error.empty()) error(name + ": " + run.settled.error);

@@ -344,11 +344,23 @@ void position(const std::string& text, std::size_t byte, int& line, int& column)
     }
 }
 
+// nlohmann-json's message with the token it quotes ("last read: '...'",
+// "number overflow parsing '...'"), which may be a number of any length,
+// cut as a long name is.
+std::string cut_token(const std::string& told) {
+    const std::size_t begin = told.find('\'');
+    if (begin == std::string::npos) return told;
+    std::size_t end = told.rfind("'; expected ");
+    if (end == std::string::npos || end <= begin) end = told.rfind('\'');
+    if (end <= begin) return told;
+    return told.substr(0, begin + 1) + cut_name(told.substr(begin + 1, end - begin - 1)) + told.substr(end);
+}
+
 std::string reason(const json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
     const std::string what = e.what();
     const std::size_t colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
+    return cut_token(colon == std::string::npos ? what : what.substr(colon + 2));
 }
 
 // nlohmann-json's lexer keeps every byte it reads from one string or
@@ -359,9 +371,9 @@ std::string reason(const json::parse_error& e) {
 constexpr std::size_t longest_stretch = std::size_t(1) << 20;
 
 // Where nlohmann-json is to stop reading `text`, and why: at a zero byte
-// outside a string, which it would take for the end of the input, or where
+// outside a string, which it would take for the end of the input, where
 // a stretch without a string or a number grows longer than
-// longest_stretch; text.size() and no reason when it may read it all.  The
+// longest_stretch, or at a number longer than that; text.size() and no reason when it may read it all.  The
 // strings are found as the lexer finds them, up to the first fault.
 std::size_t where_to_stop(const std::string& text, std::size_t& stretch_start, const char*& why) {
     const std::size_t n = text.size();
@@ -374,7 +386,13 @@ std::size_t where_to_stop(const std::string& text, std::size_t& stretch_start, c
                 if (text[i] == '\\') ++i;
             since = i + 1;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t first = i;
             while (i + 1 < n && std::strchr("0123456789.eE+-", text[i + 1]) != nullptr && text[i + 1] != '\0') ++i;
+            if (i - first >= longest_stretch) {
+                why = "a number of more than 1 MiB, which no model holds";
+                stretch_start = first;
+                return first;
+            }
             since = i + 1;
         } else if (c == '\0') {
             why = "a zero byte, which is no JSON";
@@ -410,7 +428,7 @@ void parse_text(const std::string& text, const std::string& file_name, Parse par
         // A number beyond the range of a double (1e999) has no position.
         const std::string what = e.what();  // "[json.exception.out_of_range.406] number overflow ..."
         const std::size_t end = what.find("] ");
-        throw ReadError(file_name, 0, 0, end == std::string::npos ? what : what.substr(end + 2));
+        throw ReadError(file_name, 0, 0, cut_token(end == std::string::npos ? what : what.substr(end + 2)));
     }
     if (why != nullptr) {
         int line = 0, column = 0;

@@ -46,7 +46,7 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
         files.emplace_back();
         TypedQueries& typed = files.back();
         std::vector<QueryProblem> problems;
-        typed.file = type_queries(read_queries(text, path), path, model, typing, problems);
+        typed.file = type_query_text(text, path, model, typing, problems);
         // The file's name is the name of its two files and stands in their
         // #include line and guard, as a table's.
         Table stand_in;
@@ -57,7 +57,9 @@ int type_query_files(const Options& o, const Model& model, const PrepareStatemen
         if (!name_problem.empty())
             typed.problems += "error: " + path + ": the name " + printable_name(stand_in.name) +
                               " of the query file cannot be used: " + name_problem + "\n";
-        for (const QueryProblem& p : problems) typed.problems += "error: " + problem_text(path, p) + "\n";
+        for (const QueryProblem& p : problems)
+            if (p.warning) warning(problem_text(path, p));
+            else typed.problems += "error: " + problem_text(path, p) + "\n";
         for (const tavrin::Query& q : typed.file.queries) {
             const auto first = defined.emplace(q.name, std::make_pair(path, q.line));
             if (!first.second && first.first->second.first != path)

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Model.h"
 #include "generate/Escape.h"
 
 namespace corvenda {
@@ -27,10 +28,10 @@ std::string describe(const Token& t) {
     switch (t.kind) {
         case Token::End: return "the end of the statement";
         case Token::Delimiter: return "the end of the statement";
-        case Token::Quoted: return "`" + t.text + "`";
+        case Token::Quoted: return "`" + cut_name(t.text) + "`";
         case Token::String: return "a string";
-        case Token::Number: return t.text;
-        default: return "'" + t.text + "'";
+        case Token::Number: return cut_name(t.text);
+        default: return "'" + cut_name(t.text) + "'";
     }
 }
 
@@ -167,13 +168,35 @@ private:
 
     struct Depth {
         explicit Depth(Parser& p) : p_(p) {
-            if (++p_.depth_ > nesting_limit)
-                p_.fail(p_.peek(), "the statement is nested more deeply than " + std::to_string(nesting_limit) +
-                                       " levels");
+            if (++p_.depth_ > nesting_limit) p_.fail(p_.peek(), too_deep());
         }
         ~Depth() { --p_.depth_; }
         Parser& p_;
     };
+
+    // A chain that the parser reads in a loop (a + b + c, JOINs, UNIONs)
+    // builds a tree one level deeper with every link, and the typing and the
+    // tree's own destruction recurse through every level: each link counts
+    // as a level of nesting until the chain ends.
+    struct Chain {
+        explicit Chain(Parser& p) : p_(p) {}
+        ~Chain() { p_.depth_ -= links_; }
+        Chain(const Chain&) = delete;
+        Chain& operator=(const Chain&) = delete;
+        void link() {
+            if (p_.depth_ + 1 > nesting_limit) p_.fail(p_.peek(), too_deep());
+            ++p_.depth_;
+            ++links_;
+        }
+        Parser& p_;
+        int links_ = 0;
+    };
+
+    static std::string too_deep() {
+        return "the statement is nested more deeply than " + std::to_string(nesting_limit) +
+               " levels (a parenthesis, a subquery, a NOT or a sign is a level, and so is every operator, "
+               "JOIN or UNION that follows another); split it, or use IN (...) for a long list";
+    }
 
     // --- SELECT -----------------------------------------------------------
 
@@ -188,7 +211,9 @@ private:
             first = select_core();
         }
         Select* last = first.get();
+        Chain chain(*this);
         while (accept_word("union")) {
+            chain.link();
             if (!accept_word("all")) accept_word("distinct");
             if (is_punct(peek(), '(')) {
                 next();
@@ -351,8 +376,10 @@ private:
     std::unique_ptr<TableRef> table_references() {
         Depth depth(*this);
         std::unique_ptr<TableRef> left = join_chain();
+        Chain chain(*this);
         while (is_punct(peek(), ',')) {
             const Position where = here();
+            chain.link();
             next();
             left = joined(std::move(left), join_chain(), TableRef::cross, where);
         }
@@ -372,6 +399,7 @@ private:
 
     std::unique_ptr<TableRef> join_chain() {
         std::unique_ptr<TableRef> left = table_factor();
+        Chain chain(*this);
         for (;;) {
             const Token& start = peek();
             TableRef::Join kind = TableRef::inner;
@@ -392,6 +420,7 @@ private:
             } else {
                 return left;
             }
+            chain.link();
             std::unique_ptr<TableRef> j = joined(std::move(left), table_factor(), kind, at(start));
             if (accept_word("on")) {
                 j->on = expr();
@@ -601,30 +630,34 @@ private:
     NodePtr expr() {
         Depth depth(*this);
         NodePtr left = xor_expr();
+        Chain chain(*this);
         for (;;) {
             const Position where = here();
-            if (accept_word("or") || accept_op("||"))
-                left = binary_node(Node::binary, "or", std::move(left), xor_expr(), where);
-            else return left;
+            if (!accept_word("or") && !accept_op("||")) return left;
+            chain.link();
+            left = binary_node(Node::binary, "or", std::move(left), xor_expr(), where);
         }
     }
 
     NodePtr xor_expr() {
         NodePtr left = and_expr();
+        Chain chain(*this);
         for (;;) {
             const Position where = here();
-            if (accept_word("xor")) left = binary_node(Node::binary, "xor", std::move(left), and_expr(), where);
-            else return left;
+            if (!accept_word("xor")) return left;
+            chain.link();
+            left = binary_node(Node::binary, "xor", std::move(left), and_expr(), where);
         }
     }
 
     NodePtr and_expr() {
         NodePtr left = not_expr();
+        Chain chain(*this);
         for (;;) {
             const Position where = here();
-            if (accept_word("and") || accept_op("&&"))
-                left = binary_node(Node::binary, "and", std::move(left), not_expr(), where);
-            else return left;
+            if (!accept_word("and") && !accept_op("&&")) return left;
+            chain.link();
+            left = binary_node(Node::binary, "and", std::move(left), not_expr(), where);
         }
     }
 
@@ -647,7 +680,10 @@ private:
 
     NodePtr predicate() {
         NodePtr left = bit_or();
-        for (;;) {
+        Chain chain(*this);
+        for (bool built = false;; built = true) {
+            // Every predicate after the first takes the ones before it in.
+            if (built) chain.link();
             const Position where = here();
             const std::string op = op_here();
             if (is_comparison(op)) {
@@ -746,6 +782,7 @@ private:
         constexpr int count = sizeof(levels) / sizeof(levels[0]);
         if (level == count) return unary();
         NodePtr left = operators(level + 1);
+        Chain chain(*this);
         for (;;) {
             const Position where = here();
             std::string found;
@@ -756,6 +793,7 @@ private:
                     found = candidate;
             }
             if (found.empty()) return left;
+            chain.link();
             if (found[0] >= 'a') next();
             else skip_op(found);
             left = binary_node(Node::binary, found, std::move(left), operators(level + 1), where);

@@ -2,10 +2,12 @@
 // subqueries and UNION), INSERT and REPLACE, UPDATE and DELETE, into the
 // syntax of QuerySyntax.h.  What it takes and what it refuses is told in
 // README.md ("Your own queries"); a statement it cannot read is one
-// ParseError at the place where it stops.  Its recursion is bounded: a
-// statement nested more deeply than nesting_limit is refused (a level is
-// an expression in parentheses, a subquery, a join in parentheses, a NOT
-// or a sign).
+// ParseError at the place where it stops.  Its recursion, and that of
+// every walk of the tree it builds, is bounded: a statement nested more
+// deeply than nesting_limit is refused (a level is an expression in
+// parentheses, a subquery, a join in parentheses, a NOT or a sign, and
+// every operator, JOIN, comma of FROM or UNION that follows another in a
+// chain, which makes the tree one level deeper).
 #pragma once
 
 #include <string>
@@ -17,7 +19,7 @@
 namespace corvenda {
 namespace queries {
 
-constexpr int nesting_limit = 200;
+constexpr int nesting_limit = 250;
 
 // Where a statement cannot be read, and why.
 struct ParseError {

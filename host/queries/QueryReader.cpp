@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "DdlLexer.h"
 #include "Model.h"
+#include "NameChecks.h"
 
 namespace corvenda {
 
@@ -65,22 +67,17 @@ std::string read_header(const Token& comment, std::string& name, tavrin::Query::
             kind = k.second;
             return query_name_problem(name);
         }
-    return "unknown kind " + rest + "; the kind is " + kinds_told;
+    return "unknown kind " + cut_name(rest) + "; the kind is " + kinds_told;
 }
 
-// The line and column of every byte of a token's text, from the token's
-// own place on.
-void add_places(const std::string& text, const Token& t, std::vector<Position>& places) {
-    Position p = at(t);
-    for (std::size_t k = t.offset; k < t.end; ++k) {
-        places.push_back(p);
-        if (text[k] == '\n') {
-            ++p.line;
-            p.column = 1;
-        } else {
-            ++p.column;
-        }
-    }
+// The places of a token's bytes, which begin at byte `joined` of the pieces
+// joined: a span from the token's own place on, and one more after every
+// line end in it.
+void add_places(const std::string& text, const Token& t, std::size_t joined, std::vector<PlaceSpan>& places) {
+    places.push_back(PlaceSpan{joined, at(t)});
+    int line = t.line;
+    for (std::size_t k = t.offset; k < t.end; ++k)
+        if (text[k] == '\n') places.push_back(PlaceSpan{joined + (k - t.offset) + 1, Position{++line, 1}});
 }
 
 // The lines a token's text reaches down to.
@@ -92,12 +89,11 @@ int last_line(const std::string& text, const Token& t) {
 }
 
 // Reads one query from the tokens of its statement (comments in them),
-// beginning at `first`.  Problems go to `problems`.
+// beginning at `first`, whose tokens it takes.  Problems go to `out`.
 class StatementReader {
 public:
-    StatementReader(const std::string& text, const std::vector<Token>& tokens, std::size_t first,
-                    std::vector<QueryProblem>& problems)
-        : text_(text), all_(tokens), first_(first), problems_(problems) {}
+    StatementReader(const std::string& text, std::vector<Token>& tokens, std::size_t first, ReadQueries& out)
+        : text_(text), all_(tokens), first_(first), out_(out) {}
 
     // False when the statement is not one query's (a "-- name:" line in it).
     bool read(ReadQuery& q) {
@@ -105,7 +101,7 @@ public:
         bool slice_pending = false;
         const Token* slice_comment = nullptr;
         for (std::size_t k = first_; k < all_.size(); ++k) {
-            const Token& t = all_[k];
+            Token& t = all_[k];
             if (t.kind == Token::Comment) {
                 if (is_header(t)) {
                     problem(at(t), "this -- name: line stands inside the statement of " + q.name +
@@ -134,18 +130,20 @@ public:
                 }
                 continue;
             }
-            Token kept = t;
-            if (t.kind == Token::Delimiter) {
-                kept.kind = Token::End;
-                kept.text.clear();
-            }
             const bool slice = slice_pending && t.kind == Token::Punct && t.text == "?";
             if (slice_pending && !slice) problem(at(*slice_comment), "/*slice*/ stands before no ?");
             slice_pending = false;
-            in.tokens.push_back(std::move(kept));
             in.note_after.push_back(-1);
             in.slice_before.push_back(slice);
-            if (t.kind == Token::Delimiter || t.kind == Token::End) break;
+            if (t.kind == Token::Delimiter || t.kind == Token::End) {
+                // The delimiter stays in the reader's tokens, which it goes on after.
+                Token end = t;
+                end.kind = Token::End;
+                end.text.clear();
+                in.tokens.push_back(std::move(end));
+                break;
+            }
+            in.tokens.push_back(std::move(t));
         }
         if (in.tokens.empty() || in.tokens.back().kind != Token::End) {
             Token end;
@@ -160,7 +158,7 @@ public:
             in.slice_before.push_back(false);
         }
         texts(q);
-        const std::size_t before = problems_.size();
+        const std::size_t before = out_.problems.size() + out_.problems_left_off;
         try {
             queries::parse_statement(in, text_, q.syntax);
             for (std::size_t n = 0; n < in.notes.size(); ++n)
@@ -169,13 +167,13 @@ public:
         } catch (const queries::ParseError& e) {
             problem(e.at, e.message);
         }
-        q.parsed = problems_.size() == before;
+        q.parsed = out_.problems.size() + out_.problems_left_off == before;
         return true;
     }
 
 private:
     void problem(Position where, const std::string& message) {
-        problems_.push_back(QueryProblem{where.line, where.column, message});
+        add_problem(out_.problems, out_.problems_left_off, QueryProblem{where.line, where.column, message});
     }
 
     // The text sent to the server, cut at the slices, and the text of the
@@ -190,6 +188,7 @@ private:
         q.sql.clear();
         const int indent = t.empty() ? 1 : t[0].column;
         bool gap_taken = false;  // the gap before a slice's marker, and after it, are left out
+        std::size_t joined = 0;  // the bytes of the pieces so far
         for (std::size_t k = 0; k + 1 < t.size(); ++k) {
             const Token& token = t[k];
             if (k > 0) {
@@ -202,7 +201,7 @@ private:
                 if (token.offset > before.end && !input_.slice_before[k] && !gap_taken &&
                     !(has_comment(before.end, token.offset) && hugs(before, token))) {
                     q.pieces.back() += ' ';
-                    q.places.push_back(at(token));
+                    q.places.push_back(PlaceSpan{joined++, at(token)});
                 }
             }
             q.sql.append(text_, token.offset, token.end - token.offset);
@@ -216,7 +215,8 @@ private:
             q.spans[k].begin = q.pieces.back().size();
             q.pieces.back().append(text_, token.offset, token.end - token.offset);
             q.spans[k].end = q.pieces.back().size();
-            add_places(text_, token, q.places);
+            add_places(text_, token, joined, q.places);
+            joined += token.end - token.offset;
         }
     }
 
@@ -236,38 +236,62 @@ private:
     }
 
     const std::string& text_;
-    const std::vector<Token>& all_;
+    std::vector<Token>& all_;  // its tokens are taken
     std::size_t first_;
-    std::vector<QueryProblem>& problems_;
+    ReadQueries& out_;
     queries::StatementTokens input_;
 };
 
 }  // namespace
 
+Position place_of(const ReadQuery& q, std::size_t byte) {
+    const auto after = std::upper_bound(q.places.begin(), q.places.end(), byte,
+                                        [](std::size_t b, const PlaceSpan& span) { return b < span.from; });
+    std::size_t size = 0;
+    for (const std::string& piece : q.pieces) size += piece.size();
+    if (after == q.places.begin() || byte >= size) return q.statement_at;
+    const PlaceSpan& span = *(after - 1);
+    return Position{span.at.line, span.at.column + static_cast<int>(byte - span.from)};
+}
+
+void add_problem(std::vector<QueryProblem>& problems, std::size_t& left_off, QueryProblem problem) {
+    if (problems.size() < problem_limit) problems.push_back(std::move(problem));
+    else ++left_off;
+}
+
 std::string problem_text(const std::string& source, const QueryProblem& problem) {
+    if (problem.line == 0) return source + ": " + problem.message;
     return source + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
            problem.message;
 }
 
-std::string query_name_problem(const std::string& name) {
+std::string query_name_problem(const std::string& raw) {
+    const std::string name = printable_name(raw);
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     bool lower = false;
-    for (const char c : name) {
+    for (const char c : raw) {
         if (!letter(c) && !(c >= '0' && c <= '9'))
             return "the query name " + name + " is no name of letters and digits (GetAuthor, LoansOfMember)";
         lower = lower || (c >= 'a' && c <= 'z');
     }
-    if (name.empty() || !(name[0] >= 'A' && name[0] <= 'Z'))
+    if (raw.empty() || !(raw[0] >= 'A' && raw[0] <= 'Z'))
         return "the query name " + name + " does not begin with an upper-case letter (GetAuthor, LoansOfMember)";
     if (!lower) return "the query name " + name + " has no lower-case letter, as a C macro might (GetAuthor)";
-    if (name == "DbError" || name == "DbSession" || name == "DbStatement") return "the query name " + name + " is a type of the generated code";
+    if (raw == "DbError" || raw == "DbSession" || raw == "DbStatement") return "the query name " + name + " is a type of the generated code";
     return "";
 }
 
 ReadQueries read_queries(const std::string& text, const std::string& source) {
     ReadQueries out;
+    read_queries(text, source, out, [&out](ReadQuery& q) { out.queries.push_back(std::move(q)); });
+    return out;
+}
+
+void read_queries(const std::string& text, const std::string& source, ReadQueries& out,
+                  const std::function<void(ReadQuery&)>& each) {
+    std::size_t read = 0;
     const auto problem = [&out](Position where, const std::string& message) {
-        out.problems.push_back(QueryProblem{where.line, where.column, message});
+        add_problem(out.problems, out.problems_left_off, QueryProblem{where.line, where.column, message});
     };
     std::map<std::string, int> lines;  // query name -> line of its first definition
     ddl::Lexer lexer(text, source, true);
@@ -275,9 +299,13 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
     try {
         do {
             // The tokens of the next statement, up to its delimiter.
+            // Beyond statement_token_limit, the one token kept last is
+            // overwritten up to the delimiter.
             tokens.clear();
+            bool too_long = false;
             do {
-                tokens.emplace_back();
+                if (tokens.size() < statement_token_limit) tokens.emplace_back();
+                else too_long = true;
                 lexer.next(tokens.back());
             } while (tokens.back().kind != Token::Delimiter && tokens.back().kind != Token::End);
             // The comments before the statement: the "-- name:" line, then
@@ -308,6 +336,11 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
                 problem(at(start), "a statement without a -- name: line; begin it with -- name: Name :kind");
                 continue;
             }
+            if (too_long) {
+                problem(at(start), "the statement has more than " + std::to_string(statement_token_limit) +
+                                       " tokens; split it, or pass a long list as one IN (/*slice*/?)");
+                continue;
+            }
             ReadQuery q;
             q.at = at(*header);
             q.statement_at = at(start);
@@ -319,15 +352,16 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
             }
             const auto known = lines.emplace(q.name, q.at.line);
             if (!known.second)
-                problem(q.at, "the query " + q.name + " is defined twice, first on line " +
+                problem(q.at, "the query " + cut_name(q.name) + " is defined twice, first on line " +
                                   std::to_string(known.first->second));
             // A query's records are <Name>Params, <Name>Row, <Name>Cursor
             // and <Name>Buffers: no other query of the file may be named so.
             for (const char* suffix : {"Params", "Row", "Cursor", "Buffers"}) {
                 const std::string tail = suffix;
                 const auto named = [&](const std::string& owner, const std::string& record, int line) {
-                    problem(q.at, "the query " + q.name + " and the " + record + " record of the query " + owner +
-                                      " (line " + std::to_string(line) + ") would have one name; name it otherwise");
+                    problem(q.at, "the query " + cut_name(q.name) + " and the " + cut_name(record) +
+                                      " record of the query " + cut_name(owner) + " (line " + std::to_string(line) +
+                                      ") would have one name; name it otherwise");
                 };
                 const auto longer = lines.find(q.name + tail);
                 if (longer != lines.end()) named(q.name, longer->first, longer->second);
@@ -336,15 +370,17 @@ ReadQueries read_queries(const std::string& text, const std::string& source) {
                     if (shorter != lines.end()) named(shorter->first, q.name, shorter->second);
                 }
             }
-            StatementReader reader(text, tokens, first, out.problems);
-            if (reader.read(q)) out.queries.push_back(std::move(q));
+            StatementReader reader(text, tokens, first, out);
+            if (reader.read(q)) {
+                ++read;
+                each(q);
+            }
         } while (tokens.back().kind != Token::End);
     } catch (const ReadError& e) {
-        out.problems.push_back(QueryProblem{e.line(), e.column(), e.message()});
+        add_problem(out.problems, out.problems_left_off, QueryProblem{e.line(), e.column(), e.message()});
     }
-    if (out.queries.empty() && out.problems.empty())
+    if (read == 0 && out.problems.empty())
         out.problems.push_back(QueryProblem{1, 1, "no query; each begins with -- name: Name :kind"});
-    return out;
 }
 
 }  // namespace corvenda

@@ -10,10 +10,14 @@
 //     FROM loans l JOIN books b ON b.id = l.book_id
 //     WHERE l.member_id = ? AND l.loaned_at >= ? /*:since*/;
 //
-// Every problem of the file is listed with its line and column, never
-// thrown; no input makes the reader crash or loop.
+// The problems of the file are listed with their line and column, never
+// thrown (the first problem_limit, the others counted); no input makes the
+// reader crash or loop, and no statement is held beyond
+// statement_token_limit tokens.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,15 +27,25 @@
 
 namespace corvenda {
 
-// A problem of a query file, at a line and column counted from 1.
+// A problem of a query file, at a line and column counted from 1, or a
+// warning.
 struct QueryProblem {
     int line = 0;
     int column = 0;
     std::string message;
+    bool warning = false;  // told, but the file is generated all the same
 };
 
-// "library.sql:12:5: message"
+// "library.sql:12:5: message"; "library.sql: message" for a problem of the
+// whole file (line 0).
 std::string problem_text(const std::string& source, const QueryProblem& problem);
+
+// The bytes of a statement's pieces joined, from `from` on, stand on one
+// line of the file from `at` on (up to the next span).
+struct PlaceSpan {
+    std::size_t from = 0;
+    queries::Position at;
+};
 
 // One query as the file has it, before typing.
 struct ReadQuery {
@@ -42,10 +56,10 @@ struct ReadQuery {
     std::string doc;            // the comment lines after the "-- name:" line
     std::string sql;            // the statement as written, its comments left out, for the generated comment
     // The text sent to the server, cut at the slice markers (the markers
-    // themselves left out); `places` holds, for every byte of the pieces
-    // joined, the place in the file it comes from.
+    // themselves left out); `places` tells the place in the file that every
+    // byte of the pieces joined comes from (place_of).
     std::vector<std::string> pieces;
-    std::vector<queries::Position> places;  // per byte of the pieces joined
+    std::vector<PlaceSpan> places;  // by `from`
     // Where each token of the statement stands in the pieces: the piece and
     // its bytes [begin, end); a slice's marker in none (begin == end).
     struct Span {
@@ -58,13 +72,35 @@ struct ReadQuery {
     queries::ParsedStatement syntax;
 };
 
+// A statement of more tokens (words, numbers, strings, marks, comments) is
+// refused and passed over without keeping them: no query needs as many, and
+// a file of brackets or zero bytes would otherwise be held token by token.
+constexpr std::size_t statement_token_limit = 100000;
+
+// The problems of a file shown at most; the others are counted.
+constexpr std::size_t problem_limit = 100;
+
+// Adds `problem` to `problems` while they are fewer than problem_limit, else
+// counts it in `left_off`.
+void add_problem(std::vector<QueryProblem>& problems, std::size_t& left_off, QueryProblem problem);
+
 struct ReadQueries {
     std::vector<ReadQuery> queries;
-    std::vector<QueryProblem> problems;
+    std::vector<QueryProblem> problems;  // the first problem_limit
+    std::size_t problems_left_off = 0;   // the problems beyond them
 };
+
+// The place in the file of byte `byte` of the pieces of `q` joined; the
+// statement's beginning beyond them.
+queries::Position place_of(const ReadQuery& q, std::size_t byte);
 
 // The queries of `text`; `source` names the file in messages.
 ReadQueries read_queries(const std::string& text, const std::string& source);
+
+// The same, each query handed to `each` as soon as it is read (and then
+// left), so that only one is held at a time; the problems go to `out`.
+void read_queries(const std::string& text, const std::string& source, ReadQueries& out,
+                  const std::function<void(ReadQuery&)>& each);
 
 // Whether `name` may name a query: an ASCII letter in upper case, then
 // letters and digits with one in lower case at least ("GetAuthor"), so that

@@ -181,13 +181,11 @@ public:
         out.kind = q.kind;
         out.line = q.at.line;
         out.doc = q.doc;
-        out.sql = q.sql;
-        out.pieces = q.pieces;
-        expand_stars(q, out.pieces);
         parameters(out);
         bool needs_type = false;
         bool others = false;
-        for (const Found& f : found_) (f.needs_type ? needs_type : others) = true;
+        for (const Found& f : found_)
+            if (!f.problem.warning) (f.needs_type ? needs_type : others) = true;
         if (options_.prepare && !others) on_server(q, st, needs_type);
         for (const Result& r : results_) out.results.push_back(value_of(r.name, r.type, r.origin));
         check_results(out);
@@ -199,6 +197,9 @@ private:
 
     void problem(Position at, const std::string& message, bool needs_type = false) {
         found_.push_back(Found{QueryProblem{at.line, at.column, message}, needs_type});
+    }
+    void warn(Position at, const std::string& message) {
+        found_.push_back(Found{QueryProblem{at.line, at.column, message, true}, false});
     }
 
     // --- types --------------------------------------------------------------
@@ -967,8 +968,9 @@ private:
                 expect(*item.expr, t, r.name);
                 r.type = t;
             } else if (tables_known && !r.type.known && !told) {
+                const std::string source = cut_name(item.source);
                 problem(item.at,
-                        "the type of " + item.source + " is not one the reader can tell; give it: " + item.source +
+                        "the type of " + source + " is not one the reader can tell; give it: " + source +
                             " AS " + (r.name.empty() ? "name" : r.name) +
                             " /*:TYPE*/, e.g. /*:varchar(80)*/, or CAST(... AS TYPE)",
                         true);
@@ -1055,6 +1057,7 @@ private:
         return out + "`";
     }
 
+ public:
     // The text sent with every * and t.* of the statement replaced by its
     // columns, the last first so that the places of those before hold.
     void expand_stars(const ReadQuery& q, std::vector<std::string>& pieces) const {
@@ -1068,6 +1071,7 @@ private:
         }
     }
 
+ private:
     // The column of a SET or of an INSERT list, and its type.
     const Column* target(const Scope& scope, const std::string& qualifier, const std::string& name, Position at,
                          const Source** source, Position qualifier_at = Position()) {
@@ -1173,10 +1177,25 @@ private:
                 else (void)eval(*row[k], scope);
             }
         }
+        std::vector<const Column*> named;  // the columns the statement names
         for (const Assignment& a : st.set) {
             const Source* s = nullptr;
-            if (const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at)) assignment(*a.value, *s, *c, scope);
+            const Column* c = target(scope, a.qualifier, a.column, a.at, &s, a.qualifier_at);
+            if (c != nullptr) assignment(*a.value, *s, *c, scope);
+            named.push_back(c);
         }
+        // A column the statement leaves out gets its default, or NULL: one
+        // that is NOT NULL without a default fails the row in strict mode,
+        // the server's default.
+        if (st.columns_given) named = columns;
+        if (st.columns_given || !st.set.empty())
+            for (const Column& c : table.table->columns)
+                if (!c.is_nullable && !c.has_default && !c.is_auto_increment && !c.is_generated &&
+                    std::find(named.begin(), named.end(), &c) == named.end())
+                    warn(st.tables->at, std::string(st.replace ? "the REPLACE" : "the INSERT") +
+                                            " leaves out the column " + cut_name(c.name) +
+                                            ", which is NOT NULL without a default: a server in strict SQL mode "
+                                            "(the default) refuses the row; give it a value");
         if (st.query) {
             // The SELECT's columns go into the table's: no record needs their
             // types or names.
@@ -1382,22 +1401,25 @@ private:
     // server gives them.
     void on_server(const ReadQuery& q, const Statement& st, bool needs_type) {
         std::string sql;
-        std::vector<Position> places;
-        std::size_t place = 0;
-        std::size_t slice = 0;
         std::vector<Position> slices;
         for (const Marker& m : markers_)
             if (m.note.slice) slices.push_back(m.note.at);
         for (std::size_t k = 0; k < q.pieces.size(); ++k) {
-            if (k > 0) {
-                sql += '?';
-                places.push_back(slice < slices.size() ? slices[slice] : q.statement_at);
-                ++slice;
-            }
+            if (k > 0) sql += '?';
             sql += q.pieces[k];
-            for (std::size_t b = 0; b < q.pieces[k].size(); ++b)
-                places.push_back(place < q.places.size() ? q.places[place++] : q.statement_at);
         }
+        // The place in the file of a byte of `sql`: a list's ? is its
+        // marker's, the pieces' bytes the reader's.
+        const auto place = [&](std::size_t at) {
+            std::size_t joined = 0;
+            for (std::size_t k = 0; k < q.pieces.size(); ++k) {
+                if (k > 0 && at-- == 0) return k - 1 < slices.size() ? slices[k - 1] : q.statement_at;
+                if (at < q.pieces[k].size()) return place_of(q, joined + at);
+                at -= q.pieces[k].size();
+                joined += q.pieces[k].size();
+            }
+            return q.statement_at;
+        };
         unsigned markers = 0;
         std::vector<PreparedColumn> columns;
         std::string message;
@@ -1406,7 +1428,7 @@ private:
             // the lack of a declared type.
             found_.erase(std::remove_if(found_.begin(), found_.end(), [](const Found& f) { return f.needs_type; }),
                          found_.end());
-            problem(server_place(sql, places, message, q.statement_at), "the server refuses the statement: " + message);
+            problem(server_place(sql, place, message, q.statement_at), "the server refuses the statement: " + message);
             return;
         }
         if (markers != markers_.size()) {
@@ -1444,8 +1466,9 @@ private:
     // Where in the file the server's message points: the text after "near"
     // or the first name it quotes, found in the statement sent; else the
     // statement's beginning.
-    static Position server_place(const std::string& sql, const std::vector<Position>& places,
-                                 const std::string& message, Position otherwise) {
+    template <typename Place>
+    static Position server_place(const std::string& sql, const Place& place, const std::string& message,
+                                 Position otherwise) {
         std::string quoted;
         std::size_t open = message.find("near '");
         if (open != std::string::npos) open += 5;
@@ -1461,8 +1484,8 @@ private:
             const std::size_t dot = quoted.rfind('.');
             if (dot != std::string::npos) at = sql.find(quoted.substr(dot + 1));
         }
-        if (at == std::string::npos || at >= places.size()) return otherwise;
-        return places[at];
+        if (at == std::string::npos) return otherwise;
+        return place(at);
     }
 
     const Model& model_;
@@ -1478,36 +1501,93 @@ private:
     bool broken_ = false;  // a table of the statement is unknown: its markers are not told of
 };
 
+// The typing of one file's queries, one at a time as they come: their
+// problems in the order of their places, the first problem_limit of the
+// reader's and of the typing's, of which the first problem_limit are kept,
+// the others counted.
+class FileTyping {
+public:
+    FileTyping(const std::string& source, const Model& model, const TypingOptions& options)
+        : typer_(model, options) {
+        file_.source = source;
+        std::string name = source;
+        const std::size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        if (ends_with(name, ".sql")) name.erase(name.size() - 4);
+        file_.name = name;
+    }
+
+    // Types `q`, taking its texts.
+    void type(ReadQuery& q) {
+        if (!q.parsed) return;
+        tavrin::Query typed;
+        found_.clear();
+        typer_.type(q, typed, found_);
+        const bool failed = std::any_of(found_.begin(), found_.end(), [](const QueryProblem& p) { return !p.warning; });
+        // A query with an error is never generated: of it only its name
+        // and line are kept, which the other query files are checked
+        // against.
+        if (failed) {
+            typed.parameters = std::vector<tavrin::QueryValue>();
+            typed.markers = std::vector<std::size_t>();
+            typed.results = std::vector<tavrin::QueryValue>();
+        } else {
+            typed.sql = std::move(q.sql);
+            typed.pieces = std::move(q.pieces);
+            typer_.expand_stars(q, typed.pieces);
+        }
+        for (QueryProblem& p : found_) add_problem(problems_, left_off_, std::move(p));
+        file_.queries.push_back(std::move(typed));
+    }
+
+    tavrin::QueryFile finish(const ReadQueries& read, std::vector<QueryProblem>& problems) {
+        problems = read.problems;
+        problems.insert(problems.end(), problems_.begin(), problems_.end());
+        std::size_t left_off = read.problems_left_off + left_off_;
+        std::stable_sort(problems.begin(), problems.end(), [](const QueryProblem& a, const QueryProblem& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        if (problems.size() > problem_limit) {
+            left_off += problems.size() - problem_limit;
+            problems.resize(problem_limit);
+        }
+        if (left_off != 0)
+            problems.push_back(QueryProblem{0, 0, "... and " + std::to_string(left_off) + " more problems"});
+        return std::move(file_);
+    }
+
+private:
+    Typer typer_;
+    tavrin::QueryFile file_;
+    std::vector<QueryProblem> found_, problems_;
+    std::size_t left_off_ = 0;
+};
+
 }  // namespace
 
-tavrin::QueryFile type_queries(const ReadQueries& read, const std::string& source, const Model& model,
+tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems) {
-    tavrin::QueryFile file;
-    file.source = source;
-    std::string name = source;
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    if (ends_with(name, ".sql")) name.erase(name.size() - 4);
-    file.name = name;
-    problems = read.problems;
-    Typer typer(model, options);
-    for (const ReadQuery& q : read.queries) {
-        if (!q.parsed) continue;
-        tavrin::Query typed;
-        typer.type(q, typed, problems);
-        file.queries.push_back(std::move(typed));
+    FileTyping typing(source, model, options);
+    for (ReadQuery& q : read.queries) {
+        typing.type(q);
+        q = ReadQuery();
     }
-    std::stable_sort(problems.begin(), problems.end(), [](const QueryProblem& a, const QueryProblem& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
-    return file;
+    return typing.finish(read, problems);
+}
+
+tavrin::QueryFile type_query_text(const std::string& text, const std::string& source, const Model& model,
+                                  const TypingOptions& options, std::vector<QueryProblem>& problems) {
+    FileTyping typing(source, model, options);
+    ReadQueries read;
+    read_queries(text, source, read, [&typing](ReadQuery& q) { typing.type(q); });
+    return typing.finish(read, problems);
 }
 
 tavrin::QueryFile read_query_file(const std::string& path, const Model& model, const TypingOptions& options,
                                   std::vector<std::string>& problems) {
     const std::string text = read_file(path);
     std::vector<QueryProblem> found;
-    tavrin::QueryFile file = type_queries(read_queries(text, path), path, model, options, found);
+    tavrin::QueryFile file = type_query_text(text, path, model, options, found);
     for (const QueryProblem& p : found) problems.push_back(problem_text(path, p));
     return file;
 }

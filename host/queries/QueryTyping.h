@@ -42,10 +42,18 @@ struct TypingOptions {
 };
 
 // Types the queries that `read` holds (read from the file `source`)
-// against `model`.  Every problem goes to `problems`, the reader's first; the
-// file is fit for generating only when there is none.
-tavrin::QueryFile type_queries(const ReadQueries& read, const std::string& source, const Model& model,
+// against `model`, taking their texts.  The problems go to `problems` in the
+// order of their places, the first problem_limit of them and then one of
+// line 0 that counts the others; the file is fit for generating only when
+// every one is a warning.
+tavrin::QueryFile type_queries(ReadQueries read, const std::string& source, const Model& model,
                                const TypingOptions& options, std::vector<QueryProblem>& problems);
+
+// The same for the text of a query file, each query typed as soon as it is
+// read, so that what the reader holds of a statement (its syntax, its
+// places) is held for one query at a time.
+tavrin::QueryFile type_query_text(const std::string& text, const std::string& source, const Model& model,
+                                  const TypingOptions& options, std::vector<QueryProblem>& problems);
 
 // Reads the query file `path` and types its queries: its problems, each as
 // "file:line:column: message", go to `problems`.  ReadError when the file

@@ -56,9 +56,10 @@ struct Typed {
 Typed type_text(const std::string& text, const corvenda::TypingOptions& options = {}) {
     Typed t;
     std::vector<corvenda::QueryProblem> problems;
-    t.file = corvenda::type_queries(corvenda::read_queries(text, "q.sql"), "q.sql", library(), options, problems);
+    t.file = corvenda::type_query_text(text, "q.sql", library(), options, problems);
     for (const corvenda::QueryProblem& p : problems)
-        t.problems.push_back(std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + p.message);
+        t.problems.push_back((p.warning ? "warning " : "") + std::to_string(p.line) + ":" +
+                             std::to_string(p.column) + ": " + p.message);
     return t;
 }
 
@@ -434,20 +435,81 @@ TEST(Queries, TextsAndMarkersForTheGenerator) {
     EXPECT_EQ("q", t.file.name);
 }
 
-// Deep nesting is refused, never a crash: the parser's recursion is bounded.
-TEST(Queries, DeepNestingIsRefused) {
-    std::string deep = "-- name: Get :one\nSELECT id FROM books WHERE id = ";
-    for (int i = 0; i < 5000; ++i) deep += "(";
-    deep += "1";
-    for (int i = 0; i < 5000; ++i) deep += ")";
-    const Typed t = type_text(deep + ";\n");
-    ASSERT_EQ(1u, t.problems.size());
-    EXPECT_NE(std::string::npos, t.problems[0].find("nested more deeply than 200 levels")) << t.problems[0];
-    std::string fine = "-- name: Get :one\nSELECT id FROM books WHERE id = ";
-    for (int i = 0; i < 20; ++i) fine += "(";
-    fine += "?";
-    for (int i = 0; i < 20; ++i) fine += ")";
-    EXPECT_EQ("", joined(type_text(fine + ";\n").problems));
+// An INSERT that leaves out a NOT NULL column without a default is warned
+// about where the code is generated, not found when the server refuses the
+// row in strict mode; the file is generated all the same.
+TEST(Queries, AnInsertThatLeavesOutARequiredColumnIsWarnedAbout) {
+    const std::string warned = "warning 2:13: the INSERT leaves out the column ";
+    const std::string strict =
+        ", which is NOT NULL without a default: a server in strict SQL mode (the default) refuses the row; give it a "
+        "value";
+    struct Case {
+        const char* statement;
+        std::string problems;
+    };
+    const Case cases[] = {
+        {"INSERT INTO members (name) VALUES (?)", warned + "email" + strict},
+        {"INSERT INTO members SET name = ?", warned + "email" + strict},
+        {"INSERT INTO loans (member_id) SELECT id FROM members",
+         warned + "book_id" + strict + "\n" + warned + "loaned_at" + strict},
+        {"REPLACE INTO members (name) VALUES (?)",
+         "warning 2:14: the REPLACE leaves out the column email" + strict},
+        // The key is auto-increment, the rest nullable: nothing to tell.
+        {"INSERT INTO members (email) VALUES (?)", ""},
+        {"INSERT INTO members SET email = ?", ""},
+        {"INSERT INTO members VALUES (?, ?, ?, ?, ?)", ""},
+        {"INSERT INTO loans (member_id, book_id, loaned_at) VALUES (?, ?, NOW())", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.problems.empty() ? "" : c.problems + "\n", joined(type_text(std::string("-- name: Add :exec\n") + c.statement + ";\n").problems))
+            << c.statement;
+}
+
+std::string repeated(const std::string& unit, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += unit;
+    return text;
+}
+
+// Deep nesting is refused, never a crash: the parser's recursion and that of
+// the typing, which walks the tree, are bounded.  A chain (a + b + ...,
+// JOINs, UNIONs) makes the tree one level deeper with every link, so its
+// links count as levels too; a file of 12 KB crashed the typing before.
+TEST(Queries, DeepNestingAndLongChainsAreRefused) {
+    const std::string head = "-- name: Get :many\n";
+    const std::vector<std::string> deep = {
+        "SELECT id FROM books WHERE id = " + repeated("(", 5000) + "1" + repeated(")", 5000),
+        "SELECT id" + repeated("+id", 6000) + " AS n FROM books",
+        "SELECT id FROM books" + repeated(" UNION ALL SELECT id FROM books", 10000),
+        "SELECT b.id FROM books b" + repeated(" JOIN books", 30000),
+        "SELECT b.id FROM books b" + repeated(", books", 5000),
+        "SELECT id FROM books WHERE id = 1" + repeated(" OR id = 1", 5000),
+        "SELECT id FROM books WHERE id = 1" + repeated(" AND id = 1", 5000),
+        "SELECT id FROM books WHERE id = 1" + repeated(" XOR id = 1", 5000),
+        "SELECT id FROM books WHERE id" + repeated(" = id", 5000),
+        "SELECT id FROM books WHERE id" + repeated(" IS NULL", 5000),
+        "SELECT id FROM books WHERE " + repeated("NOT ", 5000) + "id",
+        "SELECT " + repeated("(SELECT ", 2000) + "1" + repeated(")", 2000) + " AS n",
+        "SELECT id FROM books WHERE " + repeated("(id + ", 2000) + "1" + repeated(")", 2000) + " = 1",
+    };
+    for (const std::string& statement : deep) {
+        const Typed t = type_text(head + statement + ";\n");
+        ASSERT_EQ(1u, t.problems.size()) << statement.substr(0, 60);
+        EXPECT_EQ(0u, t.problems[0].find("2:")) << t.problems[0];
+        EXPECT_NE(std::string::npos, t.problems[0].find("nested more deeply than 250 levels")) << t.problems[0];
+    }
+    const std::vector<std::string> fine = {
+        "SELECT id FROM books WHERE id = " + repeated("(", 20) + "?" + repeated(")", 20),
+        "SELECT id" + repeated("+id", 200) + " AS n FROM books",
+        "SELECT id FROM books" + repeated(" UNION ALL SELECT id FROM books", 200),
+        "SELECT b.id FROM books b" + repeated(" JOIN books USING (id)", 1) + repeated(" CROSS JOIN tags", 100),
+        "SELECT id FROM books WHERE id = ?" + repeated(" OR id = ?", 200),
+    };
+    for (const std::string& statement : fine) {
+        const Typed t = type_text(head + statement + ";\n");
+        for (const std::string& p : t.problems)
+            EXPECT_EQ(std::string::npos, p.find("nested")) << p;
+    }
 }
 
 // With a server (--server) the statement is prepared there: the result

@@ -726,6 +726,69 @@ queries)
     has zh/zh.c "'\\344\\271\\246'"
     compile_all zh 4
     ;;
+query-limits)
+    # Hostile query files: chains that made the typing recurse once per
+    # element (6,000 terms, 10,000 UNION ALL, 50,000 JOINs in 12 KB to 650 KB
+    # crashed it), refused at their line; the problems of a file listed up to
+    # 100, the rest counted; a literal of 16 MiB without a space, which was
+    # cut into lines in quadratic time (10 MiB took 189 s), generated.
+    printf 'CREATE TABLE members (id INT PRIMARY KEY, name VARCHAR(20) NOT NULL, note TEXT);\n' >members.sql
+    python3 - <<'EOF'
+head = b'-- name: Chain :many\n'
+open('plus.sql', 'wb').write(head + b'SELECT id' + b' + id' * 6000 + b' AS n FROM members;\n')
+open('union.sql', 'wb').write(head + b'SELECT id FROM members' + b' UNION ALL SELECT id FROM members' * 10000 + b';\n')
+open('joins.sql', 'wb').write(head + b'SELECT 1 AS n FROM members' + b' JOIN members' * 50000 + b';\n')
+open('markers.sql', 'wb').write(head + b'SELECT id FROM members WHERE id IN (?' + b', ?' * 5000 + b');\n')
+open('unnamed.sql', 'wb').write(b'SELECT 1;\n' * 1000)
+open('digits.sql', 'wb').write(b'-- name: Digits :one\nSELECT ' + b'7' * (16 << 20) + b' AS n /*:bigint*/;\n')
+EOF
+    for q in plus union joins; do
+        run 1 --extended members.sql --queries $q.sql -o out
+        has err.txt "error: $q.sql:2:"
+        grep -q -e "nested more deeply than 250 levels" -e "more than 100000 tokens" err.txt || fail "$q.sql: no limit told"
+    done
+    run 1 --extended members.sql --queries markers.sql -o out
+    [ "$(grep -c '^error: markers.sql:2:' err.txt)" -eq 100 ] || fail "markers.sql: not the first 100 problems"
+    has err.txt "error: markers.sql: ... and 4900 more problems"
+    run 1 --extended members.sql --queries unnamed.sql -o out
+    [ "$(grep -c '^error: unnamed.sql:' err.txt)" -eq 101 ] || fail "unnamed.sql: not 100 problems and a count"
+    has err.txt "error: unnamed.sql: ... and 900 more problems"
+    run 0 --extended members.sql --queries digits.sql -o out
+    # An INSERT that the server would refuse in strict mode is warned about.
+    printf -- '-- name: AddMember :exec\nINSERT INTO members (id) VALUES (?);\n' >insert.sql
+    run 0 --extended members.sql --queries insert.sql -o out
+    has err.txt "warning: insert.sql:2:13: the INSERT leaves out the column name, which is NOT NULL without a default"
+    [ -f out/insert.c ] || fail "the query file with a warning was not written"
+    [ "$(grep -c '^    "7\{90\}"$' out/digits.c)" -gt 180000 ] || fail "the literal was not cut into lines of 90"
+    ;;
+message-text)
+    # Every message shows control bytes escaped, whichever reader made it (an
+    # ESC from a query file set the terminal's title, a zero byte cut the
+    # message), and a long token of a JSON model is cut as a long name is
+    # (a number of 32M digits was echoed whole, 33 MB).
+    printf -- '-- name: Ab\033]0;title\a :one\nSELECT 1 AS n;\n-- name: Cd\0ef :one\nSELECT 1 AS n;\n' >esc.sql
+    printf -- '-- name: Get :one\nSELECT id FROM members WHERE \033[2J\0 = 1;\n' >nul.sql
+    printf 'CREATE TABLE members (id INT PRIMARY KEY);\n' >members.sql
+    for q in esc nul; do
+        run 1 --extended members.sql --queries $q.sql -o out
+        if LC_ALL=C grep -q -P '[\x00-\x08\x0B-\x1F\x7F]' err.txt; then fail "$q.sql: a control byte reached the terminal"; fi
+    done
+    run 1 --extended members.sql --queries esc.sql -o out
+    has err.txt 'error: esc.sql:1:1: the query name Ab\x1B]0;title\x07 is no name'
+    has err.txt 'error: esc.sql:3:1: the query name Cd\x00ef is no name'
+    run 1 --extended members.sql --queries nul.sql -o out
+    has err.txt "error: nul.sql:2:"
+    python3 -c "
+import sys
+head = b'{\"tables\": [{\"name\": \"t\", \"columns\": [{\"name\": \"c\", \"type\": 11, \"length\": '
+open('long.json', 'wb').write(head + b'7' * (32 << 20) + b'}]}]}')
+open('short.json', 'wb').write(head + b'7' * 100 + b'x}]}]}')"
+    run 2 long.json -o out
+    [ "$(wc -c <err.txt)" -lt 200 ] || fail "the long number was echoed"
+    has err.txt "error: long.json:1:75: a number of more than 1 MiB, which no model holds"
+    run 2 short.json -o out
+    has err.txt "last read: '$(printf '7%.0s' $(seq 64))... (101 bytes)'"
+    ;;
 server-quickstart)
     # The README's quick start as it stands there, twice: its program is
     # examples/quickstart.c, and its commands, run in a directory like the
@@ -1457,8 +1520,8 @@ input-limits)
     run 0 "$src/examples/shop.sql" --max-input-size 1MiB -o out
     ;;
 memory)
-    # Inputs that cannot be a model take memory of the order of their size,
-    # whatever they hold: the peak resident memory of a run stays below ten
+    # Inputs that cannot be a model or a query file take memory of the order
+    # of their size, whatever they hold: the peak resident memory of a run stays below ten
     # times the input's 16 MiB (bench/run shows the figures).  Not under the
     # sanitizers, which have memory of their own.
     command -v python3 >/dev/null || { echo "skipped: no python3 (scripts/install-deps)"; exit 77; }
@@ -1479,12 +1542,29 @@ write('zeros.sql', b'', b'\0')
 write('words.sql', b'', b'x ')
 write('options.sql', b'CREATE TABLE t (a INT) ', b'x ')
 write('attributes.sql', b'CREATE TABLE t (a INT ', b'NULL ')
+# Query files (--queries) that cannot be one: zero bytes and brackets, which
+# were held token by token, a list of markers, statements without a name,
+# a literal the typing cannot type, statements of long lists.
+head = b'-- name: Get :many\n'
+write('q-zeros.sql', b'', b'\0')
+write('q-brackets.sql', b'', b'(')
+write('q-markers.sql', head + b'SELECT id FROM members WHERE id IN (?', b', ?')
+write('q-unnamed.sql', b'', b'?;')
+write('q-word.sql', head + b"SELECT 'x", b'x')
+# Statements of 30,000 markers each, which were all held until the typing.
+with open('q-lists.sql', 'wb') as out:
+    for n in range(size // 90000 + 1):
+        out.write(b'-- name: List%dx :many\nSELECT id FROM members WHERE id IN (?' % n + b', ?' * 30000 + b');\n')
 EOF
-    for input in brackets.json lines.json columns.json zeros.sql words.sql options.sql attributes.sql; do
+    printf 'CREATE TABLE members (id INT PRIMARY KEY);\n' >members.sql
+    for input in brackets.json lines.json columns.json zeros.sql words.sql options.sql attributes.sql q-zeros.sql \
+        q-brackets.sql q-markers.sql q-unnamed.sql q-word.sql q-lists.sql; do
+        args=("$input")
+        case $input in q-*) args=(--extended members.sql --queries "$input") ;; esac
         # ru_maxrss is in KiB.
         peak=$(python3 -c 'import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$gen" "$input" -o out)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$gen" "${args[@]}" -o out)
         [ "$peak" -lt $((10 * size / 1024)) ] || fail "$input: $peak KiB at the peak, for $((size / 1024)) KiB of input"
     done
     ;;

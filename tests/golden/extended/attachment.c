@@ -448,11 +448,30 @@ static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *er
     return 0;
 }
 
-/* After a failure: whether the records that went in were taken back to the
- * savepoint */
-static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
+/* After a failure: whether the caller's transaction keeps none of the
+ * call's records.  Inside it, a call that ran more than one statement goes
+ * back to its savepoint; when that fails the savepoint is gone with the
+ * transaction (the server rolled it back: a deadlock, 1213, or a lock wait
+ * timeout that ends the transaction, 1205) or the connection is lost, and
+ * the transaction's rows with it. */
+static int batch_undone(MYSQL *hMysql, int held)
 {
-    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    if (held == 2) mysql_query(hMysql, "Rollback To Savepoint corvenda_batch");
+    return held != 0;
+}
+
+/* After a failure that lost the connection (the client library's 2006,
+ * 2013 or 2055) when the server may have taken records first to last - 1
+ * (their commit, or their statement outside a transaction): err says that
+ * their outcome is unknown, SQLSTATE 08007, its number and the library's
+ * message kept.  Other failures stay as they are. */
+static void batch_unknown(DbError *err, unsigned int first, unsigned int last)
+{
+    char message[sizeof(err->message)];
+    if (err == NULL || (err->number != 2006 && err->number != 2013 && err->number != 2055)) return;
+    snprintf(message, sizeof(message), "Records %u to %u may or may not have gone in: %.400s", first, last - 1,
+             err->message);
+    keep_error(err, FUNC_FAIL, err->number, "08007", message);
 }
 
 /* Array binding runs the statement once for each record, and a failure
@@ -466,9 +485,10 @@ static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
-/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
- * failure is in err */
-static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+/* 0 when records first to last - 1 went in (ok, and committed), else
+ * FUNC_FAIL: the failure is in err, 08007 when the connection was lost in
+ * the commit (batch_unknown) */
+static int arrays_end(MYSQL *hMysql, int held, int ok, unsigned int first, unsigned int last, DbError *err)
 {
     if (held) return ok ? 0 : FUNC_FAIL;
     if (!ok) {
@@ -476,7 +496,9 @@ static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
         return FUNC_FAIL;
     }
     if (mysql_query(hMysql, "Commit") == 0) return 0;
-    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    batch_unknown(err, first, last);
+    return FUNC_FAIL;
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -487,26 +509,31 @@ static int batch_end(int ret, void *memory, unsigned int *done, unsigned int in)
     return ret;
 }
 
-/* The bytes a record's parameters take in a statement, at most */
-static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns)
+/* The bytes a record's parameters take in a statement, at most; a column
+ * that goes in as NULL or its default takes none of its member */
+static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                                  unsigned int columns)
 {
     unsigned long bytes = 0;
     unsigned int c;
     for (c = 0; c < columns; c++)
-        bytes += 10 + (all[field[c]].length != NULL ? *all[field[c]].length : all[field[c]].buffer_length);
+        bytes += 10 + (how[c] != COLUMN_VALUE      ? 0
+                       : all[field[c]].length != NULL ? *all[field[c]].length
+                                                      : all[field[c]].buffer_length);
     return bytes;
 }
 
-/* Whether the records' members can all be sent (bind_whole and bind_bytes
- * leave NULL the buffer of one that cannot); a record that cannot fails the
- * call before anything is sent, with HY090 */
-static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns,
-                            unsigned int record, DbError *err)
+/* Whether a record's members can all be sent (bind_whole and bind_bytes
+ * leave NULL the buffer of one that cannot; a flagged member is not read);
+ * a record that cannot fails the call before anything is sent, with
+ * HY090 */
+static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                            unsigned int columns, unsigned int record, DbError *err)
 {
     char message[96];
     unsigned int c;
     for (c = 0; c < columns; c++)
-        if (all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
+        if (how[c] == COLUMN_VALUE && all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
             snprintf(message, sizeof(message), "Record %u has a length beyond its member, or no pointer",
                      record);
             keep_error(err, FUNC_FAIL, 0, "HY090", message);
@@ -684,8 +711,7 @@ static void bind_record(MYSQL_BIND *all, ST_Attachment *par)
     /* Bytes blob */
     bind_whole(&all[0], MYSQL_TYPE_BLOB, par->Data, par->DataLength);
     /* note text */
-    if (par->NoteIsNull) all[1].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[1], MYSQL_TYPE_STRING, par->Note, par->NoteLength);
+    bind_whole(&all[1], MYSQL_TYPE_STRING, par->Note, par->NoteLength);
 }
 
 /* The buffers of one row of the result */
@@ -1071,7 +1097,8 @@ int insert_Attachment_Many(MYSQL *hMysql, DbSession *session, ST_Attachment *row
     if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
     for (i = 0; i < count; i++) {
         bind_record(all, &rows[i]);
-        if (!records_sendable(all, insert_field, 2, i, err)) return FUNC_FAIL;
+        insert_how(&rows[i], how);
+        if (!records_sendable(all, insert_field, how, 2, i, err)) return FUNC_FAIL;
     }
     arrays = (can & SERVER_ARRAYS) != 0;
     limit = arrays || 65535 / 2 > BATCH_ROWS ? BATCH_ROWS : 65535 / 2;
@@ -1090,10 +1117,10 @@ int insert_Attachment_Many(MYSQL *hMysql, DbSession *session, ST_Attachment *row
         for (end = start; end < count && end - start < limit; end++) {
             unsigned long record;
             bind_record(all, &rows[end]);
-            record = record_bytes(all, insert_field, 2);
+            insert_how(&rows[end], how);
+            record = record_bytes(all, insert_field, how, 2);
             if (end > start && bytes + record > max_packet) break;
             bytes += record;
-            insert_how(&rows[end], how);
 #ifdef LIBMARIADB
             if (arrays) {
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 2), all, insert_field, 2);
@@ -1112,14 +1139,17 @@ int insert_Attachment_Many(MYSQL *hMysql, DbSession *session, ST_Attachment *row
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, 0, err);
         ok = stmt != NULL;
         if (stmt != NULL) end_statement(session, stmt);
-        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+        if (arrays && arrays_end(hMysql, held, ok, start, end, err) != 0)
+            ok = 0;
+        else if (!arrays && !ok && !held)
+            batch_unknown(err, start, end); /* the statement commits on its own */
         if (!ok) break;
         in = end;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
     /* The records before the failed statement went in, unless the caller's
-     * transaction goes back to before the first */
-    if (batch_undone(hMysql, held, in)) in = 0;
+     * transaction keeps none of them */
+    if (batch_undone(hMysql, held)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 
@@ -1147,7 +1177,8 @@ int update_Attachment_ByKeys(MYSQL *hMysql, DbSession *session, ST_Attachment *r
         unsigned long bytes;
         for (start = 0; start < count; start++) {
             bind_record(all, &rows[start]);
-            if (!records_sendable(all, update_field, 2, start, err)) return FUNC_FAIL;
+            update_how(&rows[start], how);
+            if (!records_sendable(all, update_field, how, 2, start, err)) return FUNC_FAIL;
         }
         memory = (unsigned char *)malloc(2 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
         if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
@@ -1157,10 +1188,10 @@ int update_Attachment_ByKeys(MYSQL *hMysql, DbSession *session, ST_Attachment *r
             for (end = start; end < count && end - start < BATCH_ROWS; end++) {
                 unsigned long record;
                 bind_record(all, &rows[end]);
-                record = record_bytes(all, update_field, 2);
+                update_how(&rows[end], how);
+                record = record_bytes(all, update_field, how, 2);
                 if (end > start && bytes + record > max_packet) break;
                 bytes += record;
-                update_how(&rows[end], how);
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 2), all, update_field, 2);
                 arrays_put(params, end - start, all, update_field, how, 2);
             }
@@ -1168,7 +1199,7 @@ int update_Attachment_ByKeys(MYSQL *hMysql, DbSession *session, ST_Attachment *r
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 2, end - start,
                                  0, err);
             if (stmt != NULL) end_statement(session, stmt);
-            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
+            if (arrays_end(hMysql, held, stmt != NULL, start, end, err) != 0) break;
             in = end;
         }
     } else
@@ -1178,10 +1209,13 @@ int update_Attachment_ByKeys(MYSQL *hMysql, DbSession *session, ST_Attachment *r
         (void)all;
         (void)max_packet;
         for (in = 0; in < count; in++)
-            if (update_Attachment_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) break;
+            if (update_Attachment_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) {
+                if (!held) batch_unknown(err, in, in + 1); /* the statement commits on its own */
+                break;
+            }
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
-    if (batch_undone(hMysql, held, in)) in = 0;
+    if (batch_undone(hMysql, held)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

@@ -273,20 +273,32 @@ int delete_Attachment_ByKey(MYSQL *hMysql, DbSession *session, ST_Attachment *pa
 /* Inserts count records, as insert_Attachment inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
- * *done (NULL when not wanted) gets the number of records that went in:
+ * A flagged member is not read.
+ * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
- * the caller holds a transaction, which then keeps none of them. */
+ * the caller holds a transaction, which then keeps none of them (also when
+ * the server ended it: a deadlock, 1213, rolls it back).
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int insert_Attachment_Many(MYSQL *hMysql, DbSession *session, ST_Attachment *rows, unsigned int count,
                            unsigned int *done, DbError *err);
 
 /* Sets the columns of each of count records, as update_Attachment_ByKey does,
  * many records a statement by array binding where MariaDB Connector/C and
- * the server have it, else one prepared statement a record.  A record whose
- * key has no row changes nothing and is not told.  *done (NULL when not
- * wanted) gets the number of records written: count after FUNC_SUCCESS;
- * after FUNC_FAIL those before the failed statement, or 0 when the caller
- * holds a transaction, which then keeps none of them. */
+ * the server have it, else one prepared statement a record.  A flagged
+ * member is not read.  A record whose key has no row changes nothing and
+ * is not told.  *done (NULL when not wanted) gets the number of records
+ * certainly written: count after FUNC_SUCCESS; after FUNC_FAIL those before
+ * the failed statement, or 0 when the caller holds a transaction, which
+ * then keeps none of them (also when the server ended it: a deadlock,
+ * 1213, rolls it back).
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int update_Attachment_ByKeys(MYSQL *hMysql, DbSession *session, ST_Attachment *rows, unsigned int count,
                              unsigned int *done, DbError *err);
 

@@ -435,11 +435,30 @@ static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *er
     return 0;
 }
 
-/* After a failure: whether the records that went in were taken back to the
- * savepoint */
-static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
+/* After a failure: whether the caller's transaction keeps none of the
+ * call's records.  Inside it, a call that ran more than one statement goes
+ * back to its savepoint; when that fails the savepoint is gone with the
+ * transaction (the server rolled it back: a deadlock, 1213, or a lock wait
+ * timeout that ends the transaction, 1205) or the connection is lost, and
+ * the transaction's rows with it. */
+static int batch_undone(MYSQL *hMysql, int held)
 {
-    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    if (held == 2) mysql_query(hMysql, "Rollback To Savepoint corvenda_batch");
+    return held != 0;
+}
+
+/* After a failure that lost the connection (the client library's 2006,
+ * 2013 or 2055) when the server may have taken records first to last - 1
+ * (their commit, or their statement outside a transaction): err says that
+ * their outcome is unknown, SQLSTATE 08007, its number and the library's
+ * message kept.  Other failures stay as they are. */
+static void batch_unknown(DbError *err, unsigned int first, unsigned int last)
+{
+    char message[sizeof(err->message)];
+    if (err == NULL || (err->number != 2006 && err->number != 2013 && err->number != 2055)) return;
+    snprintf(message, sizeof(message), "Records %u to %u may or may not have gone in: %.400s", first, last - 1,
+             err->message);
+    keep_error(err, FUNC_FAIL, err->number, "08007", message);
 }
 
 /* Array binding runs the statement once for each record, and a failure
@@ -453,9 +472,10 @@ static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
-/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
- * failure is in err */
-static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+/* 0 when records first to last - 1 went in (ok, and committed), else
+ * FUNC_FAIL: the failure is in err, 08007 when the connection was lost in
+ * the commit (batch_unknown) */
+static int arrays_end(MYSQL *hMysql, int held, int ok, unsigned int first, unsigned int last, DbError *err)
 {
     if (held) return ok ? 0 : FUNC_FAIL;
     if (!ok) {
@@ -463,7 +483,9 @@ static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
         return FUNC_FAIL;
     }
     if (mysql_query(hMysql, "Commit") == 0) return 0;
-    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    batch_unknown(err, first, last);
+    return FUNC_FAIL;
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -474,13 +496,17 @@ static int batch_end(int ret, void *memory, unsigned int *done, unsigned int in)
     return ret;
 }
 
-/* The bytes a record's parameters take in a statement, at most */
-static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns)
+/* The bytes a record's parameters take in a statement, at most; a column
+ * that goes in as NULL or its default takes none of its member */
+static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                                  unsigned int columns)
 {
     unsigned long bytes = 0;
     unsigned int c;
     for (c = 0; c < columns; c++)
-        bytes += 10 + (all[field[c]].length != NULL ? *all[field[c]].length : all[field[c]].buffer_length);
+        bytes += 10 + (how[c] != COLUMN_VALUE      ? 0
+                       : all[field[c]].length != NULL ? *all[field[c]].length
+                                                      : all[field[c]].buffer_length);
     return bytes;
 }
 
@@ -999,10 +1025,10 @@ int insert_Books_Many(MYSQL *hMysql, DbSession *session, ST_Books *rows, unsigne
         for (end = start; end < count && end - start < limit; end++) {
             unsigned long record;
             bind_record(all, &rows[end]);
-            record = record_bytes(all, insert_field, 3);
+            insert_how(&rows[end], how);
+            record = record_bytes(all, insert_field, how, 3);
             if (end > start && bytes + record > max_packet) break;
             bytes += record;
-            insert_how(&rows[end], how);
 #ifdef LIBMARIADB
             if (arrays) {
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 3), all, insert_field, 3);
@@ -1021,14 +1047,17 @@ int insert_Books_Many(MYSQL *hMysql, DbSession *session, ST_Books *rows, unsigne
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, 0, err);
         ok = stmt != NULL;
         if (stmt != NULL) end_statement(session, stmt);
-        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+        if (arrays && arrays_end(hMysql, held, ok, start, end, err) != 0)
+            ok = 0;
+        else if (!arrays && !ok && !held)
+            batch_unknown(err, start, end); /* the statement commits on its own */
         if (!ok) break;
         in = end;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
     /* The records before the failed statement went in, unless the caller's
-     * transaction goes back to before the first */
-    if (batch_undone(hMysql, held, in)) in = 0;
+     * transaction keeps none of them */
+    if (batch_undone(hMysql, held)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 
@@ -1062,10 +1091,10 @@ int update_Books_ByKeys(MYSQL *hMysql, DbSession *session, ST_Books *rows, unsig
             for (end = start; end < count && end - start < BATCH_ROWS; end++) {
                 unsigned long record;
                 bind_record(all, &rows[end]);
-                record = record_bytes(all, update_field, 3);
+                update_how(&rows[end], how);
+                record = record_bytes(all, update_field, how, 3);
                 if (end > start && bytes + record > max_packet) break;
                 bytes += record;
-                update_how(&rows[end], how);
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 3), all, update_field, 3);
                 arrays_put(params, end - start, all, update_field, how, 3);
             }
@@ -1073,7 +1102,7 @@ int update_Books_ByKeys(MYSQL *hMysql, DbSession *session, ST_Books *rows, unsig
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 3, end - start,
                                  0, err);
             if (stmt != NULL) end_statement(session, stmt);
-            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
+            if (arrays_end(hMysql, held, stmt != NULL, start, end, err) != 0) break;
             in = end;
         }
     } else
@@ -1083,10 +1112,13 @@ int update_Books_ByKeys(MYSQL *hMysql, DbSession *session, ST_Books *rows, unsig
         (void)all;
         (void)max_packet;
         for (in = 0; in < count; in++)
-            if (update_Books_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) break;
+            if (update_Books_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) {
+                if (!held) batch_unknown(err, in, in + 1); /* the statement commits on its own */
+                break;
+            }
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
-    if (batch_undone(hMysql, held, in)) in = 0;
+    if (batch_undone(hMysql, held)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

@@ -1800,8 +1800,7 @@ static void SetBlurb_bind(MYSQL_BIND *all, SetBlurbParams *par)
 {
     memset(all, 0, sizeof(MYSQL_BIND) * 2);
     /* books.blurb text */
-    if (par->BlurbIsNull) all[0].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[0], MYSQL_TYPE_STRING, par->Blurb, par->BlurbLength);
+    bind_whole(&all[0], MYSQL_TYPE_STRING, par->Blurb, par->BlurbLength);
     /* books.id int(10) unsigned */
     all[1].buffer_type   = MYSQL_TYPE_LONG;
     all[1].buffer        = &par->Id;

@@ -304,22 +304,34 @@ int delete_Document_ByKey(MYSQL *hMysql, DbSession *session, ST_Document *par, D
 /* Inserts count records, as insert_Document inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * A flagged member is not read.
  * Unlike insert_Document, it reads no row back:
  * the records keep what was sent (but for the keys).
- * *done (NULL when not wanted) gets the number of records that went in:
+ * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
- * the caller holds a transaction, which then keeps none of them. */
+ * the caller holds a transaction, which then keeps none of them (also when
+ * the server ended it: a deadlock, 1213, rolls it back).
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int insert_Document_Many(MYSQL *hMysql, DbSession *session, ST_Document *rows, unsigned int count,
                          unsigned int *done, DbError *err);
 
 /* Sets the columns of each of count records, as update_Document_ByKey does,
  * many records a statement by array binding where MariaDB Connector/C and
- * the server have it, else one prepared statement a record.  A record whose
- * key has no row changes nothing and is not told.  *done (NULL when not
- * wanted) gets the number of records written: count after FUNC_SUCCESS;
- * after FUNC_FAIL those before the failed statement, or 0 when the caller
- * holds a transaction, which then keeps none of them. */
+ * the server have it, else one prepared statement a record.  A flagged
+ * member is not read.  A record whose key has no row changes nothing and
+ * is not told.  *done (NULL when not wanted) gets the number of records
+ * certainly written: count after FUNC_SUCCESS; after FUNC_FAIL those before
+ * the failed statement, or 0 when the caller holds a transaction, which
+ * then keeps none of them (also when the server ended it: a deadlock,
+ * 1213, rolls it back).
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int update_Document_ByKeys(MYSQL *hMysql, DbSession *session, ST_Document *rows, unsigned int count,
                            unsigned int *done, DbError *err);
 

@@ -196,12 +196,18 @@ int insert_EventLog(MYSQL *hMysql, DbSession *session, ST_EventLog *par, DbError
 /* Inserts count records, as insert_EventLog inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
+ * A flagged member is not read.
  * Unlike insert_EventLog, it reads no row back:
  * the records keep what was sent (but for the keys).
- * *done (NULL when not wanted) gets the number of records that went in:
+ * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
- * the caller holds a transaction, which then keeps none of them. */
+ * the caller holds a transaction, which then keeps none of them (also when
+ * the server ended it: a deadlock, 1213, rolls it back).
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int insert_EventLog_Many(MYSQL *hMysql, DbSession *session, ST_EventLog *rows, unsigned int count,
                          unsigned int *done, DbError *err);
 

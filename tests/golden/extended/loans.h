@@ -259,27 +259,42 @@ int select_Loans_ByMemberIdDay(MYSQL *hMysql, DbSession *session, ST_Loans *par,
 /* Inserts count records, as insert_Loans inserts one, many a statement:
  * by array binding where MariaDB Connector/C and the server have it,
  * multi-row statements within the server's max_allowed_packet elsewhere.
- * The key the server gives a record comes back in it, IdIsNull 0, where
- * the server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
- * consecutive keys of one statement (innodb_autoinc_lock_mode 0 or 1, read
- * with auto_increment_increment at each call); elsewhere the flag stays 1
- * and the key is not known.
+ * A flagged member is not read.
+ * The key the server gives a record (flagged, or given as 0 where sql_mode
+ * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, IdIsNull 0, where the
+ * server tells it exactly: by RETURNING (MariaDB 10.5 and later), or as
+ * consecutive keys of one statement (an InnoDB table,
+ * innodb_autoinc_lock_mode 0 or 1, read with auto_increment_increment and
+ * the table's engine at each call); elsewhere the flag is 1 and the key is
+ * not known.
  * Unlike insert_Loans, it reads no row back:
  * the records keep what was sent (but for the keys).
- * *done (NULL when not wanted) gets the number of records that went in:
+ * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
  * the failed one (each statement goes in whole or not at all), or 0 when
- * the caller holds a transaction, which then keeps none of them. */
+ * the caller holds a transaction, which then keeps none of them (also when
+ * the server ended it: a deadlock, 1213, rolls it back).
+ * After FUNC_FAIL only the records *done counts keep a key the call gave.
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int insert_Loans_Many(MYSQL *hMysql, DbSession *session, ST_Loans *rows, unsigned int count,
                       unsigned int *done, DbError *err);
 
 /* Sets the columns of each of count records, as update_Loans_ByKey does,
  * many records a statement by array binding where MariaDB Connector/C and
- * the server have it, else one prepared statement a record.  A record whose
- * key has no row changes nothing and is not told.  *done (NULL when not
- * wanted) gets the number of records written: count after FUNC_SUCCESS;
- * after FUNC_FAIL those before the failed statement, or 0 when the caller
- * holds a transaction, which then keeps none of them. */
+ * the server have it, else one prepared statement a record.  A flagged
+ * member is not read.  A record whose key has no row changes nothing and
+ * is not told.  *done (NULL when not wanted) gets the number of records
+ * certainly written: count after FUNC_SUCCESS; after FUNC_FAIL those before
+ * the failed statement, or 0 when the caller holds a transaction, which
+ * then keeps none of them (also when the server ended it: a deadlock,
+ * 1213, rolls it back).
+ * A connection lost when the server may have taken the failed statement's
+ * records (outside a transaction; the number 2006, 2013 or 2055 kept)
+ * gives SQLSTATE 08007: their outcome is unknown, and *done does not count
+ * them. */
 int update_Loans_ByKeys(MYSQL *hMysql, DbSession *session, ST_Loans *rows, unsigned int count,
                         unsigned int *done, DbError *err);
 

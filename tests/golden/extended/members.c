@@ -448,11 +448,30 @@ static int batch_begin(MYSQL *hMysql, unsigned int count, int *held, DbError *er
     return 0;
 }
 
-/* After a failure: whether the records that went in were taken back to the
- * savepoint */
-static int batch_undone(MYSQL *hMysql, int held, unsigned int in)
+/* After a failure: whether the caller's transaction keeps none of the
+ * call's records.  Inside it, a call that ran more than one statement goes
+ * back to its savepoint; when that fails the savepoint is gone with the
+ * transaction (the server rolled it back: a deadlock, 1213, or a lock wait
+ * timeout that ends the transaction, 1205) or the connection is lost, and
+ * the transaction's rows with it. */
+static int batch_undone(MYSQL *hMysql, int held)
 {
-    return held == 2 && in > 0 && mysql_query(hMysql, "Rollback To Savepoint corvenda_batch") == 0;
+    if (held == 2) mysql_query(hMysql, "Rollback To Savepoint corvenda_batch");
+    return held != 0;
+}
+
+/* After a failure that lost the connection (the client library's 2006,
+ * 2013 or 2055) when the server may have taken records first to last - 1
+ * (their commit, or their statement outside a transaction): err says that
+ * their outcome is unknown, SQLSTATE 08007, its number and the library's
+ * message kept.  Other failures stay as they are. */
+static void batch_unknown(DbError *err, unsigned int first, unsigned int last)
+{
+    char message[sizeof(err->message)];
+    if (err == NULL || (err->number != 2006 && err->number != 2013 && err->number != 2055)) return;
+    snprintf(message, sizeof(message), "Records %u to %u may or may not have gone in: %.400s", first, last - 1,
+             err->message);
+    keep_error(err, FUNC_FAIL, err->number, "08007", message);
 }
 
 /* Array binding runs the statement once for each record, and a failure
@@ -466,9 +485,10 @@ static int arrays_begin(MYSQL *hMysql, int held, DbError *err)
     return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
 }
 
-/* 0 when the records went in (ok, and committed), else FUNC_FAIL: the
- * failure is in err */
-static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
+/* 0 when records first to last - 1 went in (ok, and committed), else
+ * FUNC_FAIL: the failure is in err, 08007 when the connection was lost in
+ * the commit (batch_unknown) */
+static int arrays_end(MYSQL *hMysql, int held, int ok, unsigned int first, unsigned int last, DbError *err)
 {
     if (held) return ok ? 0 : FUNC_FAIL;
     if (!ok) {
@@ -476,7 +496,9 @@ static int arrays_end(MYSQL *hMysql, int held, int ok, DbError *err)
         return FUNC_FAIL;
     }
     if (mysql_query(hMysql, "Commit") == 0) return 0;
-    return keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    keep_error(err, FUNC_FAIL, mysql_errno(hMysql), mysql_sqlstate(hMysql), mysql_error(hMysql));
+    batch_unknown(err, first, last);
+    return FUNC_FAIL;
 }
 
 /* The end of a batch function: its memory freed, *done set */
@@ -487,26 +509,31 @@ static int batch_end(int ret, void *memory, unsigned int *done, unsigned int in)
     return ret;
 }
 
-/* The bytes a record's parameters take in a statement, at most */
-static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns)
+/* The bytes a record's parameters take in a statement, at most; a column
+ * that goes in as NULL or its default takes none of its member */
+static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                                  unsigned int columns)
 {
     unsigned long bytes = 0;
     unsigned int c;
     for (c = 0; c < columns; c++)
-        bytes += 10 + (all[field[c]].length != NULL ? *all[field[c]].length : all[field[c]].buffer_length);
+        bytes += 10 + (how[c] != COLUMN_VALUE      ? 0
+                       : all[field[c]].length != NULL ? *all[field[c]].length
+                                                      : all[field[c]].buffer_length);
     return bytes;
 }
 
-/* Whether the records' members can all be sent (bind_whole and bind_bytes
- * leave NULL the buffer of one that cannot); a record that cannot fails the
- * call before anything is sent, with HY090 */
-static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, unsigned int columns,
-                            unsigned int record, DbError *err)
+/* Whether a record's members can all be sent (bind_whole and bind_bytes
+ * leave NULL the buffer of one that cannot; a flagged member is not read);
+ * a record that cannot fails the call before anything is sent, with
+ * HY090 */
+static int records_sendable(const MYSQL_BIND *all, const unsigned int *field, const char *how,
+                            unsigned int columns, unsigned int record, DbError *err)
 {
     char message[96];
     unsigned int c;
     for (c = 0; c < columns; c++)
-        if (all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
+        if (how[c] == COLUMN_VALUE && all[field[c]].buffer == NULL && all[field[c]].buffer_length != 0) {
             snprintf(message, sizeof(message), "Record %u has a length beyond its member, or no pointer",
                      record);
             keep_error(err, FUNC_FAIL, 0, "HY090", message);
@@ -607,18 +634,23 @@ static void arrays_put(MYSQL_BIND *columns, unsigned int row, const MYSQL_BIND *
 #endif
 
 /* The step between the keys the server gives the rows of one multi-row
- * INSERT: auto_increment_increment where it gives them one after the other
- * (innodb_autoinc_lock_mode 0 or 1), 0 where it need not */
-static unsigned long key_step(MYSQL *hMysql)
+ * INSERT, from what facts (key_facts) asks: auto_increment_increment where
+ * it gives them one after the other (an InnoDB table with
+ * innodb_autoinc_lock_mode 0 or 1), 0 where it need not (another engine
+ * may number the rows of each group of a key of two columns on its own).
+ * *zero_asks becomes 0 when a key of 0 is stored as 0 (sql_mode
+ * NO_AUTO_VALUE_ON_ZERO), and stays 1 when it asks for a new one or that
+ * is not known. */
+static unsigned long key_step(MYSQL *hMysql, const char *facts, int *zero_asks)
 {
     MYSQL_RES *result;
     MYSQL_ROW row;
     unsigned long step = 0;
-    if (mysql_query(hMysql, "Select @@innodb_autoinc_lock_mode, @@auto_increment_increment") != 0 ||
-        (result = mysql_store_result(hMysql)) == NULL)
-        return 0;
+    if (mysql_query(hMysql, facts) != 0 || (result = mysql_store_result(hMysql)) == NULL) return 0;
     row = mysql_fetch_row(result);
-    if (row != NULL && row[0] != NULL && row[1] != NULL && strtoul(row[0], NULL, 10) <= 1)
+    if (row != NULL && row[2] != NULL && strstr(row[2], "NO_AUTO_VALUE_ON_ZERO") != NULL) *zero_asks = 0;
+    if (row != NULL && row[0] != NULL && row[1] != NULL && row[3] != NULL && strtoul(row[0], NULL, 10) <= 1 &&
+        strcmp(row[3], "InnoDB") == 0)
         step = strtoul(row[1], NULL, 10);
     mysql_free_result(result);
     return step;
@@ -758,8 +790,7 @@ static void bind_record(MYSQL_BIND *all, ST_Members *par)
     all[7].buffer        = (char *)par->ChangedAt;
     all[7].buffer_length = text_length(par->ChangedAt, sizeof(par->ChangedAt));
     /* remarks text */
-    if (par->RemarksIsNull) all[8].buffer_type = MYSQL_TYPE_NULL;
-    else bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
+    bind_whole(&all[8], MYSQL_TYPE_STRING, par->Remarks, par->RemarksLength);
 }
 
 /* The buffers of one row of the result */
@@ -942,7 +973,7 @@ static const unsigned int insert_field[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 /* How each of them goes in for a record */
 static void insert_how(const ST_Members *par, char *how)
 {
-    how[0] = par->IdIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
+    how[0] = par->IdIsNull ? COLUMN_NULL : COLUMN_VALUE;
     how[1] = COLUMN_VALUE;
     how[2] = par->CardNoIsNull ? COLUMN_NULL : COLUMN_VALUE;
     how[3] = COLUMN_VALUE;
@@ -952,6 +983,11 @@ static void insert_how(const ST_Members *par, char *how)
     how[7] = par->ChangedAtIsNull ? COLUMN_DEFAULT : COLUMN_VALUE;
     how[8] = par->RemarksIsNull ? COLUMN_NULL : COLUMN_VALUE;
 }
+
+/* What key_step asks: how the server gives keys, and the table's engine */
+static const char key_facts[] = "Select @@innodb_autoinc_lock_mode, @@auto_increment_increment, @@sql_mode,"
+    " (Select Engine From information_schema.TABLES Where Table_Schema = Database()"
+    " And Table_Name = X'6d656d62657273')";
 
 #ifdef LIBMARIADB
 /* The statement of update_Members_ByKeys's arrays, and the places of its parameters in all[] */
@@ -1558,7 +1594,7 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
     my_bool key_null;
     unsigned long long key;
     unsigned long step = 0;
-    int returning, keys = 0, ret;
+    int returning, keys = 0, zero_asks = 1, ret;
     unsigned int i;
     unsigned char *memory;
     unsigned int can, start, end, n, limit, in = 0;
@@ -1570,15 +1606,16 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
     if (server_facts(hMysql, session, &can, &max_packet, err) != 0) return FUNC_FAIL;
     for (i = 0; i < count; i++) {
         bind_record(all, &rows[i]);
-        if (!records_sendable(all, insert_field, 9, i, err)) return FUNC_FAIL;
+        insert_how(&rows[i], how);
+        if (!records_sendable(all, insert_field, how, 9, i, err)) return FUNC_FAIL;
     }
     for (i = 0; i < count; i++)
-        if (rows[i].IdIsNull) keys = 1;
+        if (rows[i].IdIsNull || rows[i].Id == 0) keys = 1;
     /* The keys of the new rows: RETURNING, else one after the other from
      * the first of each statement where the server gives them so; arrays
      * where no key is wanted or RETURNING tells them */
     returning = keys && (can & SERVER_RETURNING) != 0;
-    if (keys && !returning) step = key_step(hMysql);
+    if (keys && !returning) step = key_step(hMysql, key_facts, &zero_asks);
     arrays = (can & SERVER_ARRAYS) != 0 && (!keys || returning || step == 0);
     limit = arrays || 65535 / 9 > BATCH_ROWS ? BATCH_ROWS : 65535 / 9;
     memory = (unsigned char *)malloc(size + count + 16 +
@@ -1587,8 +1624,10 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
     if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql = (char *)memory;
     params = (MYSQL_BIND *)(void *)(memory + (size + count + 15) / 16 * 16);
+    /* How each record asks for a key: 1 by its flag, 2 by a key of 0 the
+     * server replaces, 0 it gives its own */
     asked = sql + size;
-    for (i = 0; i < count; i++) asked[i] = rows[i].IdIsNull;
+    for (i = 0; i < count; i++) asked[i] = rows[i].IdIsNull ? 1 : rows[i].Id == 0 && zero_asks ? 2 : 0;
     if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
     for (start = 0; start < count; start = end) {
         size_t used = 0;
@@ -1598,11 +1637,11 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
         for (end = start; end < count && end - start < limit; end++) {
             unsigned long record;
             bind_record(all, &rows[end]);
-            record = record_bytes(all, insert_field, 9);
-            if (end > start && (bytes + record > max_packet || (!returning && asked[end] != asked[start])))
+            insert_how(&rows[end], how);
+            record = record_bytes(all, insert_field, how, 9);
+            if (end > start && (bytes + record > max_packet || (!returning && !asked[end] != !asked[start])))
                 break;
             bytes += record;
-            insert_how(&rows[end], how);
 #ifdef LIBMARIADB
             if (arrays) {
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 9), all, insert_field, 9);
@@ -1645,26 +1684,33 @@ int insert_Members_Many(MYSQL *hMysql, DbSession *session, ST_Members *rows, uns
                 rows[i].Id = (unsigned int)key;
                 rows[i].IdIsNull = 0;
             }
+        } else if (ok) {
+            /* Not told: a key of 0 the server replaced is not known */
+            for (i = start; i < end; i++)
+                if (asked[i] == 2) rows[i].IdIsNull = 1;
         }
         if (stmt != NULL) end_statement(session, stmt);
-        if (arrays && arrays_end(hMysql, held, ok, err) != 0) ok = 0;
+        if (arrays && arrays_end(hMysql, held, ok, start, end, err) != 0)
+            ok = 0;
+        else if (!arrays && !ok && !held)
+            batch_unknown(err, start, end); /* the statement commits on its own */
         if (!ok)
             for (i = start; i < end; i++)
                 if (asked[i]) {
                     rows[i].Id = 0;
-                    rows[i].IdIsNull = 1;
+                    rows[i].IdIsNull = asked[i] == 1;
                 }
         if (!ok) break;
         in = end;
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
     /* The records before the failed statement went in, unless the caller's
-     * transaction goes back to before the first */
-    if (batch_undone(hMysql, held, in)) {
+     * transaction keeps none of them */
+    if (batch_undone(hMysql, held)) {
         for (i = 0; i < in; i++)
             if (asked[i]) {
                 rows[i].Id = 0;
-                rows[i].IdIsNull = 1;
+                rows[i].IdIsNull = asked[i] == 1;
             }
         in = 0;
     }
@@ -1695,7 +1741,8 @@ int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
         unsigned long bytes;
         for (start = 0; start < count; start++) {
             bind_record(all, &rows[start]);
-            if (!records_sendable(all, update_field, 9, start, err)) return FUNC_FAIL;
+            update_how(&rows[start], how);
+            if (!records_sendable(all, update_field, how, 9, start, err)) return FUNC_FAIL;
         }
         memory = (unsigned char *)malloc(9 * (sizeof(MYSQL_BIND) + ARRAY_COLUMN));
         if (memory == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
@@ -1705,10 +1752,10 @@ int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
             for (end = start; end < count && end - start < BATCH_ROWS; end++) {
                 unsigned long record;
                 bind_record(all, &rows[end]);
-                record = record_bytes(all, update_field, 9);
+                update_how(&rows[end], how);
+                record = record_bytes(all, update_field, how, 9);
                 if (end > start && bytes + record > max_packet) break;
                 bytes += record;
-                update_how(&rows[end], how);
                 if (end == start) arrays_bind(params, (unsigned char *)(params + 9), all, update_field, 9);
                 arrays_put(params, end - start, all, update_field, how, 9);
             }
@@ -1716,7 +1763,7 @@ int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
             stmt = run_statement(hMysql, session, update_text, sizeof(update_text) - 1, params, 9, end - start,
                                  0, err);
             if (stmt != NULL) end_statement(session, stmt);
-            if (arrays_end(hMysql, held, stmt != NULL, err) != 0) break;
+            if (arrays_end(hMysql, held, stmt != NULL, start, end, err) != 0) break;
             in = end;
         }
     } else
@@ -1726,10 +1773,13 @@ int update_Members_ByKeys(MYSQL *hMysql, DbSession *session, ST_Members *rows, u
         (void)all;
         (void)max_packet;
         for (in = 0; in < count; in++)
-            if (update_Members_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) break;
+            if (update_Members_ByKey(hMysql, session, &rows[in], err) == FUNC_FAIL) {
+                if (!held) batch_unknown(err, in, in + 1); /* the statement commits on its own */
+                break;
+            }
     }
     if (in == count) return batch_end(no_error(err, FUNC_SUCCESS), memory, done, count);
-    if (batch_undone(hMysql, held, in)) in = 0;
+    if (batch_undone(hMysql, held)) in = 0;
     return batch_end(FUNC_FAIL, memory, done, in);
 }
 

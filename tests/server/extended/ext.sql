@@ -3,7 +3,7 @@
 -- corvenda_extended of the test server, and linked into one program with
 -- test_extended.c.  latin1 throughout, so a declared text length is its byte
 -- length.
-DROP TABLE IF EXISTS ext_types, ext_account, ext_note;
+DROP TABLE IF EXISTS ext_types, ext_account, ext_note, ext_bytes, ext_group, ext_solo;
 
 -- A nullable column of every type code of the plug-in, without defaults
 -- (the types beyond them, TEXT among them: values.sql).
@@ -53,4 +53,29 @@ CREATE TABLE ext_note (
     seq    INT NOT NULL,
     body   VARCHAR(40),
     PRIMARY KEY (owner, seq)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+-- Bytes that may be NULL and bytes with a default: a flagged member is not
+-- read (test_batch.c).
+CREATE TABLE ext_bytes (
+    id    INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    data  VARBINARY(16),
+    tag   VARBINARY(8) NOT NULL DEFAULT 'none',
+    PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+-- An auto-increment key the engine numbers per group (Aria), and a table
+-- test_batch.c changes to one behind the generated code's back.
+CREATE TABLE ext_group (
+    g      INT NOT NULL,
+    id     INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    label  VARCHAR(20),
+    PRIMARY KEY (g, id)
+) ENGINE=Aria DEFAULT CHARSET=latin1;
+
+CREATE TABLE ext_solo (
+    id     INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    g      INT NOT NULL,
+    label  VARCHAR(20),
+    PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
