@@ -112,23 +112,23 @@ ColumnPlan TavrinExtended::plan_column(const ColumnFacts& facts) {
     return c;
 }
 
-void TavrinExtended::count_record(RecordPlan& plan) {
-    plan.listed = plan.inserted = plan.set_columns = plan.keys = plan.texts = plan.wholes = plan.byte_arrays =
-        plan.bit_columns = plan.fixed = 0;
-    for (ColumnPlan& c : plan.columns) {
+void TavrinExtended::count_record(RecordPlan& columns_of) {
+    columns_of.listed = columns_of.inserted = columns_of.set_columns = columns_of.keys = columns_of.texts =
+        columns_of.wholes = columns_of.byte_arrays = columns_of.bit_columns = columns_of.fixed = 0;
+    for (ColumnPlan& c : columns_of.columns) {
         if (c.left_out || c.slice) continue;
-        c.place = plan.listed++;
+        c.place = columns_of.listed++;
         switch (c.holding) {
-            case Holding::whole_text: case Holding::whole_bytes: ++plan.wholes; break;
-            case Holding::fixed_bytes: ++plan.byte_arrays; break;
-            case Holding::bits: ++plan.bit_columns; break;
-            case Holding::plugin: if (c.text_size > 0) ++plan.texts; break;
+            case Holding::whole_text: case Holding::whole_bytes: ++columns_of.wholes; break;
+            case Holding::fixed_bytes: ++columns_of.byte_arrays; break;
+            case Holding::bits: ++columns_of.bit_columns; break;
+            case Holding::plugin: if (c.text_size > 0) ++columns_of.texts; break;
             case Holding::none: break;
         }
-        if (!c.whole) ++plan.fixed;
-        if (c.key) ++plan.keys;
-        if (c.inserted) c.insert_place = plan.inserted++;
-        if (c.set) c.set_place = plan.set_columns++;
+        if (!c.whole) ++columns_of.fixed;
+        if (c.key) ++columns_of.keys;
+        if (c.inserted) c.insert_place = columns_of.inserted++;
+        if (c.set) c.set_place = columns_of.set_columns++;
     }
 }
 

@@ -146,6 +146,88 @@ struct RecordPlan {
     int fixed = 0;        // members not held whole
 };
 
+// The names of one table's generated code; every emitter takes its names
+// from here.
+struct TableNames {
+    std::string identifier;     // UserInfo, the table's C identifier
+    std::string guard;          // CORVENDA_UserInfo_H
+    std::string record;         // ST_UserInfo
+    std::string cursor;         // CUR_UserInfo
+    std::string fields;         // FIELDS_UserInfo, the columns update_UserInfo_Fields sets
+    std::string init_record;    // init_UserInfo
+    std::string insert;         // insert_UserInfo
+    std::string update_by_key;  // update_UserInfo_ByKey
+    std::string select_by_key;  // select_UserInfo_ByKey
+    std::string delete_by_key;  // delete_UserInfo_ByKey
+    std::string insert_many;     // insert_UserInfo_Many
+    std::string update_by_keys;  // update_UserInfo_ByKeys
+    std::string select_by_keys;  // select_UserInfo_ByKeys
+    std::string query;           // query_UserInfo
+    std::string query_stream;    // query_UserInfo_Stream
+    std::string query_next;      // query_UserInfo_Next
+    std::string query_close;     // query_UserInfo_Close
+    std::string free_record;     // free_UserInfo
+    std::string upsert;          // upsert_UserInfo
+    std::string update_fields;   // update_UserInfo_Fields
+    std::string count;           // count_UserInfo
+};
+
+// One lookup: select_<T>_By<Cols> for a unique index, query_<T>_By<Cols>
+// for another index or a foreign key; the same columns in the same order
+// give one lookup of each kind.
+struct Lookup {
+    bool unique = false;
+    std::string name;           // select_Members_ByEmail
+    std::string where;          // " Where `email` = ?", as SQL text
+    std::string columns;        // "email", for the comments
+    std::vector<int> fields;    // the places of its columns in bind_record's all[]
+    std::vector<std::string> null_flags;  // the flag of a nullable column, else ""
+};
+
+// A key column of a number that the statements name apart: the
+// auto-increment key the server gives, or the key of one column.
+struct KeyColumn {
+    bool present = false;
+    std::string member;    // Id
+    std::string flag;      // IdIsNull
+    std::string c_type;    // unsigned int
+    std::string sql_name;  // id, as a C literal
+};
+
+// The plan of one table, made once before anything of it is written: the
+// names, the record, the texts of the statements built at run time, the
+// keys and the lookups.  (A query file's driver fills in what of it the
+// shared helpers ask: the guard and the record's counts.)
+struct TablePlan {
+    TableNames names;
+    // The table's heading: its comment, or its name, for the comments over
+    // the definitions.
+    std::string heading;
+    RecordPlan record;
+    // Byte lengths of the longest column pieces of the statements built at
+    // run time.
+    int insert_text_size = 0;
+    int update_text_size = 0;
+    // The select list as lines of C literals ("    \" a\"", "    \", b\""),
+    // and " Where k = ? And l = ?" as SQL text.
+    std::string select_text;
+    std::string where_text;
+    // For the batch functions: the places in bind_record's all[] of the
+    // insert columns, the SET columns and the key columns; the insert and
+    // SET lists as lines of C literals, like select_text.
+    std::vector<int> insert_fields, set_fields, key_fields;
+    std::string insert_list, set_list;
+    // The auto-increment key the server gives (a number), and the key when
+    // it is one column of a number.
+    KeyColumn server_key, number_key;
+    std::vector<Lookup> lookups;
+    // The record is read again after insert_<T> and upsert_<T>: the table
+    // has columns the server fills (a default, auto-increment, computed)...
+    bool rereads = false;
+    // ... and its key can be read back by key
+    bool reread_by_key = false;
+};
+
 // The records of one query: its parameters (the lists among them, each
 // with no place: they are bound apart) and its row.
 struct QueryPlan {

@@ -39,21 +39,21 @@ int TavrinExtended::generate_files(const TableModel& table) {
         host->report_error(problem, name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    record_plan = RecordPlan();
+    plan = TablePlan();
     name_width = 0;
     for (const ColumnModel& column : table.columns) {
-        record_plan.columns.push_back(plan_column(facts_of(column)));
+        plan.record.columns.push_back(plan_column(facts_of(column)));
         name_width = std::max(name_width, static_cast<std::uint32_t>(column.name.size()));
     }
-    count_record(record_plan);
-    count_columns();
-    if (listed == 0) {
+    count_record(plan.record);
+    plan_statements();
+    if (plan.record.listed == 0) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
         return -1;
     }
     make_names(table);
     if (collect_lookups(table) != 0) return -1;
-    table_heading = comment_text(table.comment.empty() ? table.name : table.comment);
+    plan.heading = comment_text(table.comment.empty() ? table.name : table.comment);
     describe_functions();
     if (check_function_names(table) != 0) return -1;
 
@@ -97,31 +97,31 @@ void TavrinExtended::describe_functions() {
 // Names and functions
 
 void TavrinExtended::make_names(const TableModel& table) {
-    names.identifier = member_name(table.name);
-    names.guard = "CORVENDA_" + names.identifier + "_H";
-    names.record = "ST_" + names.identifier;
-    names.cursor = "CUR_" + names.identifier;
-    names.fields = "FIELDS_" + names.identifier;
-    names.init_record = function_name("init", "");
-    names.insert = function_name("insert", "");
-    names.update_by_key = function_name("update", "_ByKey");
-    names.select_by_key = function_name("select", "_ByKey");
-    names.delete_by_key = function_name("delete", "_ByKey");
-    names.insert_many = function_name("insert", "_Many");
-    names.update_by_keys = function_name("update", "_ByKeys");
-    names.select_by_keys = function_name("select", "_ByKeys");
-    names.query = function_name("query", "");
-    names.query_stream = function_name("query", "_Stream");
-    names.query_next = function_name("query", "_Next");
-    names.query_close = function_name("query", "_Close");
-    names.free_record = function_name("free", "");
-    names.upsert = function_name("upsert", "");
-    names.update_fields = function_name("update", "_Fields");
-    names.count = function_name("count", "");
+    plan.names.identifier = member_name(table.name);
+    plan.names.guard = "CORVENDA_" + plan.names.identifier + "_H";
+    plan.names.record = "ST_" + plan.names.identifier;
+    plan.names.cursor = "CUR_" + plan.names.identifier;
+    plan.names.fields = "FIELDS_" + plan.names.identifier;
+    plan.names.init_record = function_name("init", "");
+    plan.names.insert = function_name("insert", "");
+    plan.names.update_by_key = function_name("update", "_ByKey");
+    plan.names.select_by_key = function_name("select", "_ByKey");
+    plan.names.delete_by_key = function_name("delete", "_ByKey");
+    plan.names.insert_many = function_name("insert", "_Many");
+    plan.names.update_by_keys = function_name("update", "_ByKeys");
+    plan.names.select_by_keys = function_name("select", "_ByKeys");
+    plan.names.query = function_name("query", "");
+    plan.names.query_stream = function_name("query", "_Stream");
+    plan.names.query_next = function_name("query", "_Next");
+    plan.names.query_close = function_name("query", "_Close");
+    plan.names.free_record = function_name("free", "");
+    plan.names.upsert = function_name("upsert", "");
+    plan.names.update_fields = function_name("update", "_Fields");
+    plan.names.count = function_name("count", "");
 }
 
 std::string TavrinExtended::function_name(const char* verb, const char* suffix) const {
-    return verb + ("_" + names.identifier) + suffix;
+    return verb + ("_" + plan.names.identifier) + suffix;
 }
 
 TavrinExtended::Function& TavrinExtended::add_function(const char* result, const std::string& name,
@@ -138,11 +138,11 @@ TavrinExtended::Function& TavrinExtended::add_function(const char* result, const
 }
 
 std::vector<TavrinExtended::Parameter> TavrinExtended::record_parameters() const {
-    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"}, {"DbError *err"}};
+    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {plan.names.record + " *par"}, {"DbError *err"}};
 }
 
 std::vector<TavrinExtended::Parameter> TavrinExtended::batch_parameters(const char* done) const {
-    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *rows"}, {"unsigned int count"},
+    return {{"MYSQL *hMysql"}, {"DbSession *session"}, {plan.names.record + " *rows"}, {"unsigned int count"},
             {done, true}, {"DbError *err"}};
 }
 
@@ -173,7 +173,7 @@ int TavrinExtended::define_functions(const TableModel& table) {
                    function.missing);
             continue;
         }
-        format("/* %s %s */\n", function.heading, table_heading.c_str());
+        format("/* %s %s */\n", function.heading, plan.heading.c_str());
         write(function.signature);
         write("\n");
         if ((this->*function.write_body)(table, function) != 0) return -1;
@@ -202,15 +202,15 @@ std::string TavrinExtended::signature_of(const Function& function) const {
 // ---------------------------------------------------------------------------
 // Columns
 
-int TavrinExtended::each_column(const RecordPlan& plan, int (TavrinExtended::*item)(const ColumnPlan&)) {
-    for (const ColumnPlan& column : plan.columns) {
+int TavrinExtended::each_column(const RecordPlan& columns_of, int (TavrinExtended::*item)(const ColumnPlan&)) {
+    for (const ColumnPlan& column : columns_of.columns) {
         const int result = (this->*item)(column);
         if (result != 0) return result;
     }
     return 0;
 }
 
-TavrinExtended::KeyColumn TavrinExtended::key_column(const ColumnPlan& column) {
+KeyColumn TavrinExtended::key_column(const ColumnPlan& column) {
     KeyColumn key;
     key.present = true;
     key.member = column.member;
@@ -222,47 +222,30 @@ TavrinExtended::KeyColumn TavrinExtended::key_column(const ColumnPlan& column) {
 
 // The statement texts built at run time are sized for their longest form:
 // every piece of every column present, at its longest.
-void TavrinExtended::count_columns() {
-    listed = record_plan.listed;
-    inserted = record_plan.inserted;
-    set_columns = record_plan.set_columns;
-    keys = record_plan.keys;
-    texts = record_plan.texts;
-    wholes = record_plan.wholes;
-    byte_arrays = record_plan.byte_arrays;
-    bit_columns = record_plan.bit_columns;
-    fixed = record_plan.fixed;
-    insert_text_size = update_text_size = 0;
-    select_text.clear();
-    where_text.clear();
-    insert_fields.clear();
-    set_fields.clear();
-    key_fields.clear();
-    insert_list.clear();
-    set_list.clear();
-    server_key = number_key = KeyColumn();
+void TavrinExtended::plan_statements() {
     bool first_key = true;
-    for (const ColumnPlan& column : record_plan.columns) {
+    for (const ColumnPlan& column : plan.record.columns) {
         if (column.left_out) continue;
         const std::string name = sql_identifier(column.name);
         const int length = static_cast<int>(name.size());
-        select_text += "    \"" + c_literal((column.place == 0 ? " " : ", ") + name) + "\"\n";
+        plan.select_text += "    \"" + c_literal((column.place == 0 ? " " : ", ") + name) + "\"\n";
         if (column.key) {
-            where_text += (first_key ? " Where " : " And ") + name + " = ?";
-            number_key = first_key && column.number ? key_column(column) : KeyColumn();
-            key_fields.push_back(column.place);
+            plan.where_text += (first_key ? " Where " : " And ") + name + " = ?";
+            plan.number_key = first_key && column.number ? key_column(column) : KeyColumn();
+            plan.key_fields.push_back(column.place);
             first_key = false;
         }
         if (column.inserted) {
-            insert_list += "    \"" + c_literal((column.insert_place == 0 ? "" : ", ") + name) + "\"\n";
-            insert_fields.push_back(column.place);
-            insert_text_size += 2 + length + 3;  // ", name" and ", ?"
-            if (column.auto_increment && column.number && !server_key.present) server_key = key_column(column);
+            plan.insert_list += "    \"" + c_literal((column.insert_place == 0 ? "" : ", ") + name) + "\"\n";
+            plan.insert_fields.push_back(column.place);
+            plan.insert_text_size += 2 + length + 3;  // ", name" and ", ?"
+            if (column.auto_increment && column.number && !plan.server_key.present)
+                plan.server_key = key_column(column);
         }
         if (column.set) {
-            set_list += "    \"" + c_literal((column.set_place == 0 ? "" : ", ") + name + " = ?") + "\"\n";
-            set_fields.push_back(column.place);
-            update_text_size += 2 + length + 10;  // ", name = DEFAULT"
+            plan.set_list += "    \"" + c_literal((column.set_place == 0 ? "" : ", ") + name + " = ?") + "\"\n";
+            plan.set_fields.push_back(column.place);
+            plan.update_text_size += 2 + length + 10;  // ", name = DEFAULT"
         }
     }
 }
@@ -284,7 +267,7 @@ void TavrinExtended::write_statement_locals(const std::string& sql_size, int par
     MYSQL_BIND params[%d];
     MYSQL_STMT *stmt;
 )c",
-           sql_size.c_str(), listed, params > 0 ? params : 1);
+           sql_size.c_str(), plan.record.listed, params > 0 ? params : 1);
 }
 
 void TavrinExtended::write_record_params() {
@@ -315,8 +298,8 @@ void TavrinExtended::write_end_statement() {
 //     sql_put(sql, sizeof(sql), &used, " Where id = ?");
 //     params[n++] = all[0];
 int TavrinExtended::write_key_params(const TableModel&) {
-    format("    sql_put(sql, sizeof(sql), &used, \"%s\");\n", c_literal(where_text).c_str());
-    return each_column(record_plan, &TavrinExtended::key_param);
+    format("    sql_put(sql, sizeof(sql), &used, \"%s\");\n", c_literal(plan.where_text).c_str());
+    return each_column(plan.record, &TavrinExtended::key_param);
 }
 
 int TavrinExtended::key_param(const ColumnPlan& column) {

@@ -59,31 +59,7 @@ public:
     // -----------------------------------------------------------------------
     // Names and functions (TavrinExtended.cpp)
 
-    // The names of one table's generated code, made once per table by
-    // make_names; every emitter takes its names from here.
-    struct Names {
-        std::string identifier;     // UserInfo, the table's C identifier
-        std::string guard;          // CORVENDA_UserInfo_H
-        std::string record;         // ST_UserInfo
-        std::string cursor;         // CUR_UserInfo
-        std::string fields;         // FIELDS_UserInfo, the columns update_UserInfo_Fields sets
-        std::string init_record;    // init_UserInfo
-        std::string insert;         // insert_UserInfo
-        std::string update_by_key;  // update_UserInfo_ByKey
-        std::string select_by_key;  // select_UserInfo_ByKey
-        std::string delete_by_key;  // delete_UserInfo_ByKey
-        std::string insert_many;     // insert_UserInfo_Many
-        std::string update_by_keys;  // update_UserInfo_ByKeys
-        std::string select_by_keys;  // select_UserInfo_ByKeys
-        std::string query;           // query_UserInfo
-        std::string query_stream;    // query_UserInfo_Stream
-        std::string query_next;      // query_UserInfo_Next
-        std::string query_close;     // query_UserInfo_Close
-        std::string free_record;     // free_UserInfo
-        std::string upsert;          // upsert_UserInfo
-        std::string update_fields;   // update_UserInfo_Fields
-        std::string count;           // count_UserInfo
-    };
+    // The names of the table's code, made once per table into plan.names.
     void make_names(const TableModel& table);
     // <verb>_<Identifier><suffix>: function_name("update", "_ByKey")
     std::string function_name(const char* verb, const char* suffix) const;
@@ -147,26 +123,11 @@ public:
     //                     unsigned int param_count, DbError *err)"
     std::string signature_of(const Function& function) const;
 
-    Names names;
     std::vector<Function> functions;
-    // The table's heading_text, for the comments over the definitions.
-    std::string table_heading;
 
     // -----------------------------------------------------------------------
     // Lookups by the table's indexes and foreign keys (WriteLookups.cpp)
 
-    // One lookup: select_<T>_By<Cols> for a unique index, query_<T>_By<Cols>
-    // for another index or a foreign key; the same columns in the same order
-    // give one lookup of each kind.
-    struct Lookup {
-        bool unique = false;
-        std::string name;           // select_Members_ByEmail
-        std::string where;          // " Where `email` = ?", as SQL text
-        std::string columns;        // "email", for the comments
-        std::vector<int> fields;    // the places of its columns in bind_record's all[]
-        std::vector<std::string> null_flags;  // the flag of a nullable column, else ""
-    };
-    std::vector<Lookup> lookups;
     // Collects the lookups of the table from its indexes and foreign keys
     // (after the plan); -1 with the error reported when a column of an
     // index is unknown.
@@ -196,12 +157,7 @@ public:
     void describe_upsert();
     void write_upsert_contract(const TableModel& table, const Function& function);
     int write_upsert_body(const TableModel& table, const Function& function);
-    // The record reread after insert_<T> and upsert_<T>: the table has
-    // columns the server fills (a default, auto-increment, computed)
-    bool rereads = false;
-    // ... and its key can be read back by key
-    bool reread_by_key = false;
-        // The fetch of a row into par and the end of the statement, as
+    // The fetch of a row into par and the end of the statement, as
     // select_<T>_ByKey ends
     void write_fetch_into_record();
 
@@ -211,49 +167,17 @@ public:
     // The plan of one column from the host's values, and the places and
     // counts of a record's columns once they are all planned.
     ColumnPlan plan_column(const ColumnFacts& facts);
-    static void count_record(RecordPlan& plan);
-    // The plan of the table's record, made once by generate_files before
-    // anything is written; every emitter of a table reads it.
-    RecordPlan record_plan;
-    // Calls `item` for every column of `plan`, in order; the first nonzero
-    // result ends the loop and is returned.
-    int each_column(const RecordPlan& plan, int (TavrinExtended::*item)(const ColumnPlan&));
+    static void count_record(RecordPlan& columns_of);
+    // The plan of the table, made once by generate_files before anything is
+    // written; every emitter of a table reads it, none changes it.
+    TablePlan plan;
+    // Calls `item` for every column of `columns_of`, in order; the first
+    // nonzero result ends the loop and is returned.
+    int each_column(const RecordPlan& columns_of, int (TavrinExtended::*item)(const ColumnPlan&));
 
-    // The counts and texts of one table, from its plan before anything is
-    // written.
-    void count_columns();
-    int listed = 0;       // columns of the select list, members of the record
-    int inserted = 0;     // insert columns
-    int set_columns = 0;  // SET columns of the update
-    int keys = 0;         // key columns
-    int texts = 0;        // text arrays among the listed ones
-    int wholes = 0;       // columns held whole
-    int byte_arrays = 0;  // columns of fixed bytes
-    int bit_columns = 0;  // BIT columns
-    int fixed = 0;        // listed columns not held whole
-    // Byte lengths of the longest column pieces of the statements built at
-    // run time.
-    int insert_text_size = 0;
-    int update_text_size = 0;
-    // The select list as lines of C literals ("    \" a\"", "    \", b\""),
-    // and " Where k = ? And l = ?" as SQL text.
-    std::string select_text;
-    std::string where_text;
-    // For the batch functions: the places in bind_record's all[] of the
-    // insert columns, the SET columns and the key columns; the insert and
-    // SET lists as lines of C literals, like select_text; the auto-increment
-    // key the server gives (a number), and the key when it is one column of
-    // a number.
-    std::vector<int> insert_fields, set_fields, key_fields;
-    std::string insert_list, set_list;
-    struct KeyColumn {
-        bool present = false;
-        std::string member;    // Id
-        std::string flag;      // IdIsNull
-        std::string c_type;    // unsigned int
-        std::string sql_name;  // id, as a C literal
-    };
-    KeyColumn server_key, number_key;
+    // The texts of the statements and the keys of the table, from its
+    // record's plan before anything is written.
+    void plan_statements();
     static KeyColumn key_column(const ColumnPlan& column);
     // The flagged columns a how-function has seen (insert_how, update_how)
     int flagged_items = 0;
@@ -330,14 +254,14 @@ public:
         std::string finish;   // finish_result_row
         std::string record;   // ST_UserInfo
     };
-    int write_row_helpers(const RecordPlan& plan, const RowHelpers& row);
+    int write_row_helpers(const RecordPlan& row_plan, const RowHelpers& row);
     int record_param_bind(const ColumnPlan& column);
     void write_held_helpers();
     // The check of a read's result against the columns generated for
     // (result_moved), and the letters of a record's columns for it: 'n' a
     // number member, 'b' bits, 'v' any other value.
     void write_result_check();
-    static std::string result_shape(const RecordPlan& plan);
+    static std::string result_shape(const RecordPlan& columns_of);
     void write_moved_check(const char* indent, const std::string& shape_name, const char* then);
     // The C literal of the table's name, which the check's failures name.
     std::string read_name;
@@ -438,8 +362,8 @@ public:
     // <name>.c; list_markers, the helper of the queries with a list.
     // The plans of a query's records, made once per query.
     QueryPlan plan_query(const Query& q);
-    int write_query_declarations(const Query& q, const QueryPlan& plan);
-    int write_query_definitions(const Query& q, const QueryPlan& plan);
+    int write_query_declarations(const Query& q, const QueryPlan& query_plan);
+    int write_query_definitions(const Query& q, const QueryPlan& query_plan);
     void write_slice_helper();
     void write_cursor_start(bool held);
     // The lines of `text` in a comment, each after `lead`.

@@ -50,37 +50,37 @@
 namespace tavrin {
 
 void TavrinExtended::describe_batches() {
-    Function& insert_function = add_function("int", names.insert_many, "Insert records to",
+    Function& insert_function = add_function("int", plan.names.insert_many, "Insert records to",
                                              &TavrinExtended::write_insert_many_contract,
                                              &TavrinExtended::write_insert_many_body);
     insert_function.parameters = batch_parameters("unsigned int *done");
-    if (inserted == 0) insert_function.missing = "has no column to insert";
-    Function& update_function = add_function("int", names.update_by_keys, "Update records of",
+    if (plan.record.inserted == 0) insert_function.missing = "has no column to insert";
+    Function& update_function = add_function("int", plan.names.update_by_keys, "Update records of",
                                              &TavrinExtended::write_update_by_keys_contract,
                                              &TavrinExtended::write_update_by_keys_body);
     update_function.parameters = batch_parameters("unsigned int *done");
-    if (keys == 0)
+    if (plan.record.keys == 0)
         update_function.missing = "has no key column";
-    else if (set_columns == 0)
+    else if (plan.record.set_columns == 0)
         update_function.missing = "has only key columns";
-    Function& select_function = add_function("int", names.select_by_keys, "Select records from",
+    Function& select_function = add_function("int", plan.names.select_by_keys, "Select records from",
                                              &TavrinExtended::write_select_by_keys_contract,
                                              &TavrinExtended::write_select_by_keys_body);
     select_function.parameters = batch_parameters("char *found");
-    if (keys == 0) select_function.missing = "has no key column";
+    if (plan.record.keys == 0) select_function.missing = "has no key column";
 }
 
 // ---------------------------------------------------------------------------
 // The helpers of every table with a batch function
 
 void TavrinExtended::write_batch_helpers() {
-    if (inserted == 0 && !number_key.present) return;
+    if (plan.record.inserted == 0 && !plan.number_key.present) return;
     write_lines(R"c(
 /* Records a batch function sends in one statement at most */
 #define BATCH_ROWS 1000
 
 )c");
-    if (inserted == 0) return;
+    if (plan.record.inserted == 0) return;
     write_lines(R"c(
 /* How a column of a record goes into a statement: its value, NULL or its
  * default; the numbers of array binding's indicators */
@@ -243,7 +243,7 @@ static unsigned long record_bytes(const MYSQL_BIND *all, const unsigned int *fie
 }
 
 )c");
-    if (wholes + byte_arrays != 0) {
+    if (plan.record.wholes + plan.record.byte_arrays != 0) {
         // bind_bytes and bind_whole mark a member that cannot be sent.
         write_lines(R"c(
 /* Whether a record's members can all be sent (bind_whole and bind_bytes
@@ -393,7 +393,7 @@ static unsigned long key_step(MYSQL *hMysql, const char *facts, int *zero_asks)
 // columns an engine other than InnoDB numbers each group of the others on
 // its own.  The engine itself is asked at run time (key_step).
 bool TavrinExtended::keys_follow() const {
-    return server_key.present && number_key.present && number_key.member == server_key.member;
+    return plan.server_key.present && plan.number_key.present && plan.number_key.member == plan.server_key.member;
 }
 
 // ---------------------------------------------------------------------------
@@ -414,18 +414,18 @@ bool TavrinExtended::keys_follow() const {
 // }
 // ...
 int TavrinExtended::write_batch_record_helpers(const TableModel& table) {
-    const char* record = names.record.c_str();
-    if (inserted != 0) {
-        format("/* The columns %s gives, and their places in all[] */\n", names.insert_many.c_str());
+    const char* record = plan.names.record.c_str();
+    if (plan.record.inserted != 0) {
+        format("/* The columns %s gives, and their places in all[] */\n", plan.names.insert_many.c_str());
         format("static const char insert_head[] = \"Insert Into %s (\"\n",
                c_literal(sql_identifier(table.name)).c_str());
-        write(insert_list);
+        write(plan.insert_list);
         write("    \") Values \";\n");
-        write_field_list("insert_field", insert_fields);
+        write_field_list("insert_field", plan.insert_fields);
         if (write_how_function("insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
         write("}\n\n");
     }
-    if (inserted != 0 && keys_follow()) {
+    if (plan.record.inserted != 0 && keys_follow()) {
         // The table's name as a hex literal: no quote or sql_mode changes it
         static const char digits[] = "0123456789abcdef";
         std::string hex;
@@ -440,23 +440,23 @@ static const char key_facts[] = "Select @@innodb_autoinc_lock_mode, @@auto_incre
 )c");
         format("    \" And Table_Name = X'%s')\";\n\n", hex.c_str());
     }
-    if (keys != 0 && set_columns != 0) {
+    if (plan.record.keys != 0 && plan.record.set_columns != 0) {
         write("#ifdef LIBMARIADB\n");
         format("/* The statement of %s's arrays, and the places of its parameters in all[] */\n",
-               names.update_by_keys.c_str());
+               plan.names.update_by_keys.c_str());
         format("static const char update_text[] = \"Update %s Set \"\n",
                c_literal(sql_identifier(table.name)).c_str());
-        write(set_list);
-        format("    \"%s\";\n", c_literal(where_text).c_str());
-        std::vector<int> fields = set_fields;
-        fields.insert(fields.end(), key_fields.begin(), key_fields.end());
+        write(plan.set_list);
+        format("    \"%s\";\n", c_literal(plan.where_text).c_str());
+        std::vector<int> fields = plan.set_fields;
+        fields.insert(fields.end(), plan.key_fields.begin(), plan.key_fields.end());
         write_field_list("update_field", fields);
         if (write_how_function("update_how", &TavrinExtended::update_how_item) != 0) return -1;
-        for (std::size_t i = set_fields.size(); i < fields.size(); ++i)
+        for (std::size_t i = plan.set_fields.size(); i < fields.size(); ++i)
             format("    how[%d] = COLUMN_VALUE;\n", static_cast<int>(i));
         write("}\n#endif\n\n");
     }
-    if (number_key.present) {
+    if (plan.number_key.present) {
         format(R"c(/* The order of records by their key */
 static int key_order(const void *a, const void *b)
 {
@@ -464,7 +464,7 @@ static int key_order(const void *a, const void *b)
     const %s *y = *(const %s *const *)b;
 )c",
                record, record, record, record);
-        const char* member = number_key.member.c_str();
+        const char* member = plan.number_key.member.c_str();
         format("    return x->%s < y->%s ? -1 : x->%s > y->%s;\n}\n\n", member, member, member, member);
     }
     return 0;
@@ -494,9 +494,9 @@ int TavrinExtended::write_how_function(const char* name, int (TavrinExtended::*i
 static void %s(const %s *par, char *how)
 {
 )c",
-           name, names.record.c_str());
+           name, plan.names.record.c_str());
     flagged_items = 0;
-    if (each_column(record_plan, item) != 0) return -1;
+    if (each_column(plan.record, item) != 0) return -1;
     if (flagged_items == 0) write("    (void)par;\n");
     return 0;
 }
@@ -538,7 +538,7 @@ void TavrinExtended::write_insert_many_contract(const TableModel&, const Functio
  * multi-row statements within the server's max_allowed_packet elsewhere.
  * A flagged member is not read.
 )c",
-           names.insert.c_str());
+           plan.names.insert.c_str());
     if (keys_follow()) {
         format(R"c( * The key the server gives a record (flagged, or given as 0 where sql_mode
  * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, %s 0, where the
@@ -548,20 +548,20 @@ void TavrinExtended::write_insert_many_contract(const TableModel&, const Functio
  * the table's engine at each call); elsewhere the flag is 1 and the key is
  * not known.
 )c",
-               server_key.flag.c_str());
-    } else if (server_key.present) {
+               plan.server_key.flag.c_str());
+    } else if (plan.server_key.present) {
         format(R"c( * The key the server gives a record (flagged, or given as 0 where sql_mode
  * has no NO_AUTO_VALUE_ON_ZERO) comes back in it, %s 0, where the
  * server tells it by RETURNING (MariaDB 10.5 and later); elsewhere the
  * flag is 1 and the key is not known (in a key of more columns than the
  * auto-increment one an engine may number each group on its own).
 )c",
-               server_key.flag.c_str());
+               plan.server_key.flag.c_str());
     }
-    if (rereads)
+    if (plan.rereads)
         format(" * Unlike %s, it reads no row back:\n"
                " * the records keep what was sent (but for the keys).\n",
-               names.insert.c_str());
+               plan.names.insert.c_str());
     write_lines(R"c(
  * *done (NULL when not wanted) gets the number of records certainly in:
  * count after FUNC_SUCCESS; after FUNC_FAIL those of the statements before
@@ -569,7 +569,7 @@ void TavrinExtended::write_insert_many_contract(const TableModel&, const Functio
  * the caller holds a transaction, which then keeps none of them (also when
  * the server ended it: a deadlock, 1213, rolls it back).
 )c");
-    if (server_key.present) write(" * After FUNC_FAIL only the records *done counts keep a key the call gave.\n");
+    if (plan.server_key.present) write(" * After FUNC_FAIL only the records *done counts keep a key the call gave.\n");
     write_batch_unknown_contract();
 }
 
@@ -584,11 +584,11 @@ void TavrinExtended::write_batch_unknown_contract() {
 }
 
 int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
-    const int columns = inserted;
-    const bool key = server_key.present;
+    const int columns = plan.record.inserted;
+    const bool key = plan.server_key.present;
     // " Returning " and the key's name
     const std::string returning =
-        key ? " + " + std::to_string(11 + server_key.sql_name.size()) : std::string();
+        key ? " + " + std::to_string(11 + plan.server_key.sql_name.size()) : std::string();
     format(R"c({
     size_t size = sizeof(insert_head) + (size_t)BATCH_ROWS * (%d * 9 + 4)%s;
     MYSQL_BIND all[%d];
@@ -597,7 +597,7 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     char how[%d];
     char *sql;
 )c",
-           columns, returning.c_str(), listed, columns);
+           columns, returning.c_str(), plan.record.listed, columns);
     if (key)
         write_lines(R"c(
     char *asked;
@@ -607,7 +607,7 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     unsigned long step = 0;
     int returning, keys = 0, zero_asks = 1, ret;
 )c");
-    const bool checked = wholes + byte_arrays != 0;
+    const bool checked = plan.record.wholes + plan.record.byte_arrays != 0;
     if (key || checked) write("    unsigned int i;\n");
     format(R"c(    unsigned char *memory;
     unsigned int can, start, end, n, limit, in = 0;
@@ -629,8 +629,8 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     }
     if (key) {
         // A key of 0 asks for a new one too, unless the server stores 0
-        const char* member = server_key.member.c_str();
-        const char* flag = server_key.flag.c_str();
+        const char* member = plan.server_key.member.c_str();
+        const char* flag = plan.server_key.flag.c_str();
         format(R"c(    for (i = 0; i < count; i++)
         if (rows[i].%s || rows[i].%s == 0) keys = 1;
     /* The keys of the new rows: RETURNING, else one after the other from
@@ -659,7 +659,7 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
     asked = sql + size;
     for (i = 0; i < count; i++) asked[i] = rows[i].%s ? 1 : rows[i].%s == 0 && zero_asks ? 2 : 0;
 )c",
-               server_key.flag.c_str(), server_key.member.c_str());
+               plan.server_key.flag.c_str(), plan.server_key.member.c_str());
     }
     format(R"c(    if (batch_begin(hMysql, count, &held, err) != 0) return batch_end(FUNC_FAIL, memory, done, 0);
     for (start = 0; start < count; start = end) {
@@ -698,7 +698,7 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
            columns, columns, columns, columns, columns);
     if (key)
         format("        if (returning) sql_put(sql, size, &used, \" Returning %s\");\n",
-               server_key.sql_name.c_str());
+               plan.server_key.sql_name.c_str());
     write_lines(R"c(
         if (arrays && arrays_begin(hMysql, held, err) != 0) break;
         stmt = run_statement(hMysql, session, sql, used, params, n, arrays ? end - start : 0, 0, err);
@@ -737,7 +737,7 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
                 if (asked[i] == 2) rows[i].%s = 1;
         }
 )c",
-               server_key.flag.c_str());
+               plan.server_key.flag.c_str());
     }
     write_lines(R"c(
         if (stmt != NULL) end_statement(session, stmt);
@@ -777,15 +777,15 @@ int TavrinExtended::write_insert_many_body(const TableModel&, const Function&) {
 //                     rows[i].Id = (unsigned int)key;
 //                     rows[i].IdIsNull = 0;
 void TavrinExtended::write_key_given(const char* indent, const char* value) {
-    format("%srows[i].%s = (%s)%s;\n%srows[i].%s = 0;\n", indent, server_key.member.c_str(),
-           server_key.c_type.c_str(), value, indent, server_key.flag.c_str());
+    format("%srows[i].%s = (%s)%s;\n%srows[i].%s = 0;\n", indent, plan.server_key.member.c_str(),
+           plan.server_key.c_type.c_str(), value, indent, plan.server_key.flag.c_str());
 }
 
 //                 rows[i].Id = 0;
 //                 rows[i].IdIsNull = asked[i] == 1;
 void TavrinExtended::write_key_taken_back(const char* indent) {
-    format("%srows[i].%s = 0;\n%srows[i].%s = asked[i] == 1;\n", indent, server_key.member.c_str(), indent,
-           server_key.flag.c_str());
+    format("%srows[i].%s = 0;\n%srows[i].%s = asked[i] == 1;\n", indent, plan.server_key.member.c_str(), indent,
+           plan.server_key.flag.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -802,12 +802,12 @@ void TavrinExtended::write_update_by_keys_contract(const TableModel&, const Func
  * then keeps none of them (also when the server ended it: a deadlock,
  * 1213, rolls it back).
 )c",
-           names.update_by_key.c_str());
+           plan.names.update_by_key.c_str());
     write_batch_unknown_contract();
 }
 
 int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&) {
-    const int columns = set_columns + keys;
+    const int columns = plan.record.set_columns + plan.record.keys;
     format(R"c({
     MYSQL_BIND all[%d];
     unsigned char *memory = NULL;
@@ -828,8 +828,8 @@ int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&
         unsigned int start, end;
         unsigned long bytes;
 )c",
-           listed, columns);
-    if (wholes + byte_arrays != 0) {
+           plan.record.listed, columns);
+    if (plan.record.wholes + plan.record.byte_arrays != 0) {
         format(R"c(        for (start = 0; start < count; start++) {
             bind_record(all, &rows[start]);
             update_how(&rows[start], how);
@@ -869,7 +869,7 @@ int TavrinExtended::write_update_by_keys_body(const TableModel&, const Function&
         for (in = 0; in < count; in++)
 )c",
            columns, columns, columns, columns, columns, columns);
-    format("            if (%s(hMysql, session, &rows[in], err) == FUNC_FAIL) {\n", names.update_by_key.c_str());
+    format("            if (%s(hMysql, session, &rows[in], err) == FUNC_FAIL) {\n", plan.names.update_by_key.c_str());
     write_lines(R"c(
                 if (!held) batch_unknown(err, in, in + 1); /* the statement commits on its own */
                 break;
@@ -893,12 +893,12 @@ void TavrinExtended::write_select_by_keys_contract(const TableModel&, const Func
  * found[i] (NULL when not wanted) gets 1 when rows[i] was found, else 0 and
  * the record stays as it was.  NOT_FOUND when a key has no row. */
 )c",
-           names.select_by_key.c_str(),
-           number_key.present ? "many keys a statement (an IN list of up to 1000)." : "one statement a record.");
+           plan.names.select_by_key.c_str(),
+           plan.number_key.present ? "many keys a statement (an IN list of up to 1000)." : "one statement a record.");
 }
 
 int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&) {
-    if (!number_key.present) {
+    if (!plan.number_key.present) {
         format(R"c({
     unsigned int i, got = 0;
     int ret;
@@ -913,11 +913,11 @@ int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&
 }
 
 )c",
-               names.select_by_key.c_str());
+               plan.names.select_by_key.c_str());
         return 0;
     }
-    const std::string in_list = where_text.substr(0, where_text.size() - 4) + " In (";  // " Where id In ("
-    const char* record = names.record.c_str();
+    const std::string in_list = plan.where_text.substr(0, plan.where_text.size() - 4) + " In (";  // " Where id In ("
+    const char* record = plan.names.record.c_str();
     format(R"c({
     size_t size = sizeof(select_text) + sizeof("%s)") + BATCH_ROWS * 3;
     MYSQL_BIND all[%d];
@@ -931,8 +931,8 @@ int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&
     size_t offset;
     int ret = 0, failed = 0;
 )c",
-           c_literal(in_list).c_str(), listed, record);
-    if (wholes != 0) format("    %s copy;\n    void *held;\n", record);
+           c_literal(in_list).c_str(), plan.record.listed, record);
+    if (plan.record.wholes != 0) format("    %s copy;\n    void *held;\n", record);
     format(R"c(
     if (found != NULL) memset(found, 0, count);
     if (count == 0) return no_error(err, FUNC_SUCCESS);
@@ -962,7 +962,7 @@ int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&
         stmt = run_statement(hMysql, session, sql, used, params, end - start, 0, 0, err);
         if (stmt == NULL) break;
 )c",
-           key_fields.front(), key_fields.front());
+           plan.key_fields.front(), plan.key_fields.front());
     write_moved_check("        ", "select_shape", "break;");
     format(R"c(        memset(&row, 0, sizeof(row));
         bind_result_row(&fetched, &row);
@@ -977,7 +977,7 @@ int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&
             while (match > order && key_order(match - 1, &probe) == 0) match--;
 )c",
            record);
-    if (wholes == 0) {
+    if (plan.record.wholes == 0) {
         write_lines(R"c(
             if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) {
                 failed = 1;

@@ -23,10 +23,10 @@
 namespace tavrin {
 
 void TavrinExtended::describe_free() {
-    if (wholes == 0) return;
-    add_function("void", names.free_record, "Frees the values held whole of", &TavrinExtended::write_free_contract,
+    if (plan.record.wholes == 0) return;
+    add_function("void", plan.names.free_record, "Frees the values held whole of", &TavrinExtended::write_free_contract,
                  &TavrinExtended::write_free_body)
-        .parameters = {{names.record + " *par"}};
+        .parameters = {{plan.names.record + " *par"}};
 }
 
 void TavrinExtended::write_free_contract(const TableModel&, const Function&) {
@@ -37,7 +37,7 @@ void TavrinExtended::write_free_contract(const TableModel&, const Function&) {
  * it frees nothing.  A record that does not start from %s or
  * zero bytes must not be given to it. */
 )c",
-           names.init_record.c_str(), names.init_record.c_str());
+           plan.names.init_record.c_str(), plan.names.init_record.c_str());
 }
 
 int TavrinExtended::write_free_body(const TableModel&, const Function&) {
@@ -45,7 +45,7 @@ int TavrinExtended::write_free_body(const TableModel&, const Function&) {
 {
     release_held(&par->held);
 )c");
-    if (each_column(record_plan, &TavrinExtended::free_item) != 0) return -1;
+    if (each_column(plan.record, &TavrinExtended::free_item) != 0) return -1;
     write("}\n\n");
     return 0;
 }

@@ -45,7 +45,7 @@ int TavrinExtended::write_header_opening(const TableModel& table) {
 // The guard of names.guard, the includes and the shared declarations: the
 // start of a table's header and of a query file's.
 void TavrinExtended::write_header_start() {
-    format("#ifndef %s\n#define %s\n\n", names.guard.c_str(), names.guard.c_str());
+    format("#ifndef %s\n#define %s\n\n", plan.names.guard.c_str(), plan.names.guard.c_str());
     write_lines(R"c(
 #include "mysql.h"
 #include "stdlib.h"
@@ -224,19 +224,19 @@ int TavrinExtended::write_record(const TableModel& table) {
  * member it follows (and its length) is then not sent, whatever it holds.
  * A function on one record that returns FUNC_FAIL leaves it as it was. */
 )c",
-           names.init_record.c_str());
-    if (wholes + byte_arrays != 0) {
+           plan.names.init_record.c_str());
+    if (plan.record.wholes + plan.record.byte_arrays != 0) {
         write_lines(R"c(
 /* <Member>Length follows the member of every column of bytes and of every
  * value held whole: the number of bytes it holds.  Bytes are sent with that
  * length; read, a BINARY keeps the 0x00 bytes that pad it. */
 )c");
     }
-    if (wholes != 0) write_ownership();
+    if (plan.record.wholes != 0) write_ownership();
     write("typedef struct {\n");
     members.clear();
-    if (each_column(record_plan, &TavrinExtended::write_record_member) != 0) return -1;
-    if (wholes != 0) {
+    if (each_column(plan.record, &TavrinExtended::write_record_member) != 0) return -1;
+    if (plan.record.wholes != 0) {
         // No member of a column begins with a small letter.
         members.insert("held");
         format(R"c(    /* The block of the values held whole that the last read into the
@@ -244,9 +244,9 @@ int TavrinExtended::write_record(const TableModel& table) {
      * %s); only %s and the reads touch it */
     void *held;
 )c",
-               names.init_record.c_str(), names.free_record.c_str(), names.free_record.c_str());
+               plan.names.init_record.c_str(), plan.names.free_record.c_str(), plan.names.free_record.c_str());
     }
-    format("}%s;\n\n", names.record.c_str());
+    format("}%s;\n\n", plan.names.record.c_str());
     return 0;
 }
 
@@ -277,8 +277,9 @@ void TavrinExtended::write_ownership() {
  *   records of a page hold NULL in held and need no free, and a value kept
  *   beyond its page is copied first (or its row read by key). */
 )c",
-           whole_above, names.select_by_key.c_str(), names.init_record.c_str(), names.init_record.c_str(),
-           names.free_record.c_str(), names.init_record.c_str(), names.query_next.c_str(), names.query_close.c_str());
+           whole_above, plan.names.select_by_key.c_str(), plan.names.init_record.c_str(),
+           plan.names.init_record.c_str(), plan.names.free_record.c_str(), plan.names.init_record.c_str(),
+           plan.names.query_next.c_str(), plan.names.query_close.c_str());
 }
 
 int TavrinExtended::write_record_member(const ColumnPlan& column) {
@@ -328,8 +329,8 @@ int TavrinExtended::write_held_member(const ColumnPlan& column) {
 void TavrinExtended::write_cursor(const TableModel& table) {
     format("/* A query of %s, open from %s or %s\n"
            " * to %s.  The members are the generated code's. */\n",
-           comment_text(table.name).c_str(), names.query.c_str(), names.query_stream.c_str(),
-           names.query_close.c_str());
+           comment_text(table.name).c_str(), plan.names.query.c_str(), plan.names.query_stream.c_str(),
+           plan.names.query_close.c_str());
     write_lines(R"c(
 typedef struct {
     MYSQL_STMT *stmt;
@@ -338,8 +339,9 @@ typedef struct {
     unsigned long generation;
     int streamed;
 )c");
-    if (wholes != 0) write("    void *held;  /* the blocks of the values held whole of the page read last */\n");
-    format("} %s;\n\n", names.cursor.c_str());
+    if (plan.record.wholes != 0)
+        write("    void *held;  /* the blocks of the values held whole of the page read last */\n");
+    format("} %s;\n\n", plan.names.cursor.c_str());
 }
 
 void TavrinExtended::write_header_closing() {

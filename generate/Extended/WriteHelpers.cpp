@@ -102,7 +102,7 @@ static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
     }
     // A table whose columns are all generated has no insert item, and with
     // only key columns no update.
-    if (inserted != 0 || (keys != 0 && set_columns != 0)) {
+    if (plan.record.inserted != 0 || (plan.record.keys != 0 && plan.record.set_columns != 0)) {
         write_lines(R"c(
 /* Appends item number n of a list: ", " before every item but the first */
 static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const char *item)
@@ -116,7 +116,7 @@ static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const
     write_statement_helpers();
     if (result_helpers) write_result_check();
     write_batch_helpers();
-    if (texts != 0) {
+    if (plan.record.texts != 0) {
         write_lines(R"c(
 /* The length of a text member, never reading past its array */
 static unsigned long text_length(const char *text, size_t size)
@@ -127,7 +127,7 @@ static unsigned long text_length(const char *text, size_t size)
 
 )c");
     }
-    if (keys != 0 && set_columns != 0) {
+    if (plan.record.keys != 0 && plan.record.set_columns != 0) {
         write_lines(R"c(
 /* The rows an update found, changed or not */
 static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
@@ -140,7 +140,7 @@ static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
 
 )c");
     }
-    if (fixed != 0) {
+    if (plan.record.fixed != 0) {
         write_lines(R"c(
 /* A value read that does not fit its member (a column altered since the
  * code was generated, a length given by hand) fails the read: no value is
@@ -237,7 +237,7 @@ static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape,
 // The helpers of the columns of bytes, of bits and of the values held
 // whole, for the tables that have them.
 void TavrinExtended::write_held_helpers() {
-    if (byte_arrays != 0) {
+    if (plan.record.byte_arrays != 0) {
         write_lines(R"c(
 /* Binds the first `length` bytes of an array of `size` as a parameter; a
  * length beyond the array leaves the buffer NULL, which prepare_statement
@@ -251,7 +251,7 @@ static void bind_bytes(MYSQL_BIND *bind, unsigned char *bytes, size_t size, unsi
 
 )c");
     }
-    if (bit_columns != 0) {
+    if (plan.record.bit_columns != 0) {
         write_lines(R"c(
 /* The value of a BIT read as its bytes, the most significant first */
 static unsigned long long bits_value(const unsigned char *bytes, unsigned long length)
@@ -264,7 +264,7 @@ static unsigned long long bits_value(const unsigned char *bytes, unsigned long l
 
 )c");
     }
-    if (wholes == 0) return;
+    if (plan.record.wholes == 0) return;
     // A query file may only send such values, or only read them.
     if (held_binds) {
         write_lines(R"c(
@@ -351,27 +351,27 @@ static void release_held(void **held)
 // /* After a fetch: a value that does not fit its member fails the row ... */
 // static int finish_result_row(const ResultRow *row, ST_UserInfo *par, DbError *err)
 int TavrinExtended::write_record_helpers(const TableModel& table) {
-    const char* record = names.record.c_str();
+    const char* record = plan.names.record.c_str();
     format("/* Every column of %s */\n", comment_text(table.name).c_str());
     write("static const char select_text[] = \"Select\"\n");
-    write(select_text);
+    write(plan.select_text);
     format("    \" From %s\";\n", sql_name_literal(table.name).c_str());
-    format("static const char select_shape[] = \"%s\";\n\n", result_shape(record_plan).c_str());
+    format("static const char select_shape[] = \"%s\";\n\n", result_shape(plan.record).c_str());
     read_name = c_literal(table.name);
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, %s *par)
 {
     memset(all, 0, sizeof(MYSQL_BIND) * %d);
 )c",
-           record, listed);
-    if (each_column(record_plan, &TavrinExtended::record_param_bind) != 0) return -1;
+           record, plan.record.listed);
+    if (each_column(plan.record, &TavrinExtended::record_param_bind) != 0) return -1;
     write("}\n\n");
     RowHelpers row;
     row.buffers = "ResultRow";
     row.bind = "bind_result_row";
     row.finish = "finish_result_row";
-    row.record = names.record;
-    if (write_row_helpers(record_plan, row) != 0) return -1;
+    row.record = plan.names.record;
+    if (write_row_helpers(plan.record, row) != 0) return -1;
     write_query_helper();
     return write_batch_record_helpers(table);
 }
@@ -379,8 +379,8 @@ static void bind_record(MYSQL_BIND *all, %s *par)
 // The buffers of one row of a result, their binding to a record and the
 // finish of a row fetched, under the names of `row`: ResultRow,
 // bind_result_row and finish_result_row for a table.
-int TavrinExtended::write_row_helpers(const RecordPlan& plan, const RowHelpers& row) {
-    const int listed = plan.listed;
+int TavrinExtended::write_row_helpers(const RecordPlan& row_plan, const RowHelpers& row) {
+    const int listed_columns = row_plan.listed;
     const char* record = row.record.c_str();
     const char* buffers = row.buffers.c_str();
     format(R"c(/* The buffers of one row of the result */
@@ -399,9 +399,10 @@ static void %s(%s *row, %s *par)
 
     memset(row, 0, sizeof(*row));
 )c",
-           listed, listed, listed, listed, buffers, row.finish.c_str(), row.bind.c_str(), buffers, record);
-    if (each_column(plan, &TavrinExtended::result_bind_item) != 0) return -1;
-    if (plan.fixed == 0) write("    (void)par;  /* every value is held whole: no buffer */\n");
+           listed_columns, listed_columns, listed_columns, listed_columns, buffers, row.finish.c_str(),
+           row.bind.c_str(), buffers, record);
+    if (each_column(row_plan, &TavrinExtended::result_bind_item) != 0) return -1;
+    if (row_plan.fixed == 0) write("    (void)par;  /* every value is held whole: no buffer */\n");
     format(R"c(    for (i = 0; i < %d; i++) {
         row->bind[i].is_null = &row->is_null[i];
         row->bind[i].length = &row->length[i];
@@ -410,8 +411,8 @@ static void %s(%s *row, %s *par)
 }
 
 )c",
-           listed);
-    if (plan.wholes == 0) {
+           listed_columns);
+    if (row_plan.wholes == 0) {
         format(R"c(/* After a fetch: a value that does not fit its member fails the row (01004);
  * texts terminated, members of NULL columns cleared, flags set */
 static int %s(const %s *row, %s *par, DbError *err)
@@ -434,11 +435,11 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
 )c",
                row.finish.c_str(), buffers, record, std::string(row.finish.size() + 12, ' ').c_str());
     }
-    if (each_column(plan, &TavrinExtended::truncation_check) != 0) return -1;
-    if (plan.wholes != 0) {
+    if (each_column(row_plan, &TavrinExtended::truncation_check) != 0) return -1;
+    if (row_plan.wholes != 0) {
         write("    if (");
         whole_rooms = 0;
-        if (each_column(plan, &TavrinExtended::room_item) != 0) return -1;
+        if (each_column(row_plan, &TavrinExtended::room_item) != 0) return -1;
         write_lines(R"c(
 )
         return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
@@ -447,13 +448,13 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
         if (block == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     }
 )c");
-        if (each_column(plan, &TavrinExtended::whole_item) != 0) return -1;
+        if (each_column(row_plan, &TavrinExtended::whole_item) != 0) return -1;
         write_lines(R"c(
     if (failed) {
         free(block);
         /* The values read went with the block: the record points to none */
 )c");
-        if (each_column(plan, &TavrinExtended::whole_forget_item) != 0) return -1;
+        if (each_column(row_plan, &TavrinExtended::whole_forget_item) != 0) return -1;
         write_lines(R"c(
         return statement_error(stmt, err);
     }
@@ -463,7 +464,7 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
     }
 )c");
     }
-    if (each_column(plan, &TavrinExtended::finish_result_item) != 0) return -1;
+    if (each_column(row_plan, &TavrinExtended::finish_result_item) != 0) return -1;
     write("    return FUNC_SUCCESS;\n}\n\n");
     return 0;
 }
@@ -514,7 +515,8 @@ int TavrinExtended::result_bind_item(const ColumnPlan& column) {
     if (column.left_out) return 0;
     const int index = column.place;
     const Holding held = column.holding;
-    if (held == Holding::plugin) return write_bind(column.as_column(), "row->bind", "par->", index, 4, BindRole::result);
+    if (held == Holding::plugin)
+        return write_bind(column.as_column(), "row->bind", "par->", index, 4, BindRole::result);
     write_bind_comment(column.as_column(), 4);
     const char* member = column.member.c_str();
     // Bytes, bits and values held whole arrive as they are; a BIT as its
@@ -536,12 +538,13 @@ void TavrinExtended::write_moved_check(const char* indent, const std::string& sh
 }
 
 // The letters of result_moved for the columns of a record: "nvb"
-std::string TavrinExtended::result_shape(const RecordPlan& plan) {
+std::string TavrinExtended::result_shape(const RecordPlan& columns_of) {
     std::string shape;
-    for (const ColumnPlan& column : plan.columns) {
+    for (const ColumnPlan& column : columns_of.columns) {
         if (column.left_out) continue;
         if (column.holding == Holding::bits) shape += 'b';
-        else if (column.holding == Holding::plugin && std::strcmp(column.bind_type, "MYSQL_TYPE_STRING") != 0) shape += 'n';
+        else if (column.holding == Holding::plugin && std::strcmp(column.bind_type, "MYSQL_TYPE_STRING") != 0)
+            shape += 'n';
         else shape += 'v';
     }
     return shape;
@@ -550,7 +553,8 @@ std::string TavrinExtended::result_shape(const RecordPlan& plan) {
 //     if (row->error[1]) return truncated(err, "user_name");
 int TavrinExtended::truncation_check(const ColumnPlan& column) {
     if (!column.left_out && !column.whole)
-        format("    if (row->error[%d]) return truncated(err, \"%s\");\n", column.place, c_literal(column.name).c_str());
+        format("    if (row->error[%d]) return truncated(err, \"%s\");\n", column.place,
+               c_literal(column.name).c_str());
     return 0;
 }
 

@@ -25,9 +25,9 @@
 namespace tavrin {
 
 void TavrinExtended::describe_init() {
-    add_function("void", names.init_record, "Starts a record of", &TavrinExtended::write_init_contract,
+    add_function("void", plan.names.init_record, "Starts a record of", &TavrinExtended::write_init_contract,
                  &TavrinExtended::write_init_body)
-        .parameters = {{names.record + " *par"}};
+        .parameters = {{plan.names.record + " *par"}};
 }
 
 void TavrinExtended::write_init_contract(const TableModel&, const Function&) {
@@ -35,11 +35,12 @@ void TavrinExtended::write_init_contract(const TableModel&, const Function&) {
         "Makes the record one to start from: every member 0 or empty, and the flag <Member>IsNull of every "
         "column that may be NULL or that the server fills in set to 1, so that a column the caller leaves alone "
         "goes in as NULL, as its default or with a new key" +
-        (wholes != 0 ? std::string("; no value held whole and no block (held NULL)") : std::string()) +
-        ".  Every record starts here (or from zero bytes, " + names.record +
+        (plan.record.wholes != 0 ? std::string("; no value held whole and no block (held NULL)") : std::string()) +
+        ".  Every record starts here (or from zero bytes, " + plan.names.record +
         " r = {0};, whose flags are 0): the caller then sets the members it gives and clears their flags." +
-        (wholes != 0 ? "  It frees nothing: a record that holds a block is given to " + names.free_record + " first."
-                     : std::string())));
+        (plan.record.wholes != 0
+             ? "  It frees nothing: a record that holds a block is given to " + plan.names.free_record + " first."
+             : std::string())));
 }
 
 int TavrinExtended::write_init_body(const TableModel&, const Function&) {
@@ -47,8 +48,8 @@ int TavrinExtended::write_init_body(const TableModel&, const Function&) {
 {
     memset(par, 0, sizeof(*par));
 )c");
-    if (each_column(record_plan, &TavrinExtended::init_item) != 0) return -1;
-    if (wholes != 0) write("    par->held = NULL;\n");
+    if (each_column(plan.record, &TavrinExtended::init_item) != 0) return -1;
+    if (plan.record.wholes != 0) write("    par->held = NULL;\n");
     write("}\n\n");
     return 0;
 }

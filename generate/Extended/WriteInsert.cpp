@@ -29,7 +29,7 @@
 namespace tavrin {
 
 void TavrinExtended::describe_insert() {
-    add_function("int", names.insert, "Insert data to", &TavrinExtended::write_insert_contract,
+    add_function("int", plan.names.insert, "Insert data to", &TavrinExtended::write_insert_contract,
                  &TavrinExtended::write_insert_body)
         .parameters = record_parameters();
 }
@@ -40,49 +40,51 @@ void TavrinExtended::write_insert_contract(const TableModel&, const Function&) {
  * when it has a default or is auto-increment, and is NULL otherwise; the
  * auto-increment key of the new row comes back in the record. */
 )c");
-    if (!rereads) return;
-    write(comment_block("Then the record holds the row as stored, as " + names.select_by_key +
+    if (!plan.rereads) return;
+    write(comment_block("Then the record holds the row as stored, as " + plan.names.select_by_key +
                         " would read it: what the server filled in (defaults, computed columns, what a trigger "
                         "set).  The row comes back with the insert (RETURNING) where the server has it (MariaDB "
                         "10.5 and later), " +
-                        (reread_by_key ? "else it is read by its key in the same call."
+                        (plan.reread_by_key ? "else it is read by its key in the same call."
                                        : "else the record holds what was sent.") +
-                        (wholes != 0 ? "  Its values held whole then lie in a block of its own, as after " +
-                                           names.select_by_key + ": " + names.free_record + " frees it."
+                        (plan.record.wholes != 0 ? "  Its values held whole then lie in a block of its own, as after " +
+                                           plan.names.select_by_key + ": " + plan.names.free_record + " frees it."
                                      : std::string())));
 }
 
 int TavrinExtended::write_insert_body(const TableModel& table, const Function&) {
     const std::string name = sql_identifier(table.name);
     write("{\n");
-    if (rereads) write("    static const char returning[] = \" Returning\"\n" + select_text.substr(0, select_text.size() - 1) + ";\n");
+    if (plan.rereads)
+        write("    static const char returning[] = \" Returning\"\n" +
+              plan.select_text.substr(0, plan.select_text.size() - 1) + ";\n");
     // "Insert Into " name " (" items ") Values (" marks ")"
-    const int size = 12 + static_cast<int>(name.size()) + 2 + insert_text_size + 10 + 1 + 1;
-    write_statement_locals(std::to_string(size) + (rereads ? " + sizeof(returning)" : ""), inserted);
+    const int size = 12 + static_cast<int>(name.size()) + 2 + plan.insert_text_size + 10 + 1 + 1;
+    write_statement_locals(std::to_string(size) + (plan.rereads ? " + sizeof(returning)" : ""), plan.record.inserted);
     write("    unsigned int i;\n");
-    if (rereads) {
+    if (plan.rereads) {
         write_lines(R"c(
     unsigned int can;
     ResultRow fetched;
 )c");
-        format("    %s stored;\n", names.record.c_str());
-        if (wholes != 0) write("    void *held = NULL;\n");
+        format("    %s stored;\n", plan.names.record.c_str());
+        if (plan.record.wholes != 0) write("    void *held = NULL;\n");
         write("    int ret;\n");
     }
     write_record_params();
-    if (rereads)
+    if (plan.rereads)
         write("    if (server_facts(hMysql, session, &can, NULL, err) != 0) return FUNC_FAIL;\n");
     if (write_insert_values(table) != 0) return -1;
     write("    sql_put(sql, sizeof(sql), &used, \")\");\n");
-    if (rereads) write("    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);\n");
+    if (plan.rereads) write("    if ((can & SERVER_RETURNING) != 0) sql_put(sql, sizeof(sql), &used, returning);\n");
     write_run_statement();
-    if (!rereads) {
+    if (!plan.rereads) {
         write_new_key("    ", "par->");
         write_end_statement();
         return 0;
     }
     write("    if ((can & SERVER_RETURNING) == 0) {\n");
-    if (reread_by_key) {
+    if (plan.reread_by_key) {
         write_reread_by_key("        ");
         write("    }\n");
     } else {
@@ -109,7 +111,7 @@ void TavrinExtended::write_reread_by_key(const char* indent) {
     write_new_key(indent, "stored.");
     format("%send_statement(session, stmt);\n", indent);
     format("%s/* The row as stored, read back by its key into the copy */\n", indent);
-    format("%sret = %s(hMysql, session, &stored, err);\n", indent, names.select_by_key.c_str());
+    format("%sret = %s(hMysql, session, &stored, err);\n", indent, plan.names.select_by_key.c_str());
     format("%sif (ret == FUNC_FAIL) return FUNC_FAIL;\n", indent);
     format("%s*par = stored;\n", indent);
     format("%sreturn no_error(err, FUNC_SUCCESS);\n", indent);
@@ -124,7 +126,7 @@ void TavrinExtended::write_reread_by_key(const char* indent) {
 int TavrinExtended::write_insert_values(const TableModel& table) {
     format("    sql_put(sql, sizeof(sql), &used, \"Insert Into %s (\");\n",
            c_literal(sql_identifier(table.name)).c_str());
-    if (each_column(record_plan, &TavrinExtended::insert_item) != 0) return -1;
+    if (each_column(plan.record, &TavrinExtended::insert_item) != 0) return -1;
     write_lines(R"c(
     sql_put(sql, sizeof(sql), &used, ") Values (");
     for (i = 0; i < n; i++) sql_put(sql, sizeof(sql), &used, i != 0 ? ", ?" : "?");
@@ -169,12 +171,12 @@ int TavrinExtended::insert_item(const ColumnPlan& column) {
 //         par->IdIsNull = 0;
 //     }
 void TavrinExtended::write_new_key(const char* indent, const char* record) {
-    if (!server_key.present) return;
-    const char* member = server_key.member.c_str();
-    const char* flag = server_key.flag.c_str();
+    if (!plan.server_key.present) return;
+    const char* member = plan.server_key.member.c_str();
+    const char* flag = plan.server_key.flag.c_str();
     format("%s/* The key the server gave the row, whatever asked for it */\n", indent);
     format("%sif (mysql_stmt_insert_id(stmt) != 0) {\n", indent);
-    format("%s    %s%s = (%s)mysql_stmt_insert_id(stmt);\n", indent, record, member, server_key.c_type.c_str());
+    format("%s    %s%s = (%s)mysql_stmt_insert_id(stmt);\n", indent, record, member, plan.server_key.c_type.c_str());
     format("%s    %s%s = 0;\n", indent, record, flag);
     format("%s}\n", indent);
 }

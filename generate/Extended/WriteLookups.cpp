@@ -94,20 +94,20 @@ std::string TavrinExtended::comment_block(const std::string& text) {
 // The lookups of a table
 
 int TavrinExtended::collect_lookups(const TableModel& table) {
-    lookups.clear();
-    rereads = false;
-    reread_by_key = keys != 0;
+    plan.lookups.clear();
+    plan.rereads = false;
+    plan.reread_by_key = plan.record.keys != 0;
     std::vector<std::string> key_names;
-    for (const ColumnPlan& column : record_plan.columns) {
+    for (const ColumnPlan& column : plan.record.columns) {
         if (column.key) key_names.push_back(lower_ascii(column.name));
         if (column.left_out) continue;
         // What the server fills besides the auto-increment key, which
         // insert_<T> hands back already
-        if ((column.inserted && column.has_default && !column.auto_increment) || column.computed) rereads = true;
-        if (column.key && column.server_fills && !(column.auto_increment && column.number)) reread_by_key = false;
+        if ((column.inserted && column.has_default && !column.auto_increment) || column.computed) plan.rereads = true;
+        if (column.key && column.server_fills && !(column.auto_increment && column.number)) plan.reread_by_key = false;
     }
     // The server's facts come with the insert helpers
-    if (inserted == 0) rereads = false;
+    if (plan.record.inserted == 0) plan.rereads = false;
     std::sort(key_names.begin(), key_names.end());
 
     auto add = [&](bool unique, const std::vector<std::string>& columns) -> int {
@@ -115,9 +115,9 @@ int TavrinExtended::collect_lookups(const TableModel& table) {
         lookup.unique = unique;
         std::string by;
         for (const std::string& name : columns) {
-            auto found = std::find_if(record_plan.columns.begin(), record_plan.columns.end(),
+            auto found = std::find_if(plan.record.columns.begin(), plan.record.columns.end(),
                                       [&](const ColumnPlan& column) { return same_name(column.name, name); });
-            if (found == record_plan.columns.end()) {
+            if (found == plan.record.columns.end()) {
                 host->report_error("Index column is not a column of the table", name.c_str(), __FILE__, __LINE__);
                 return -1;
             }
@@ -131,10 +131,10 @@ int TavrinExtended::collect_lookups(const TableModel& table) {
             by += found->member;
         }
         if (lookup.fields.empty()) return 0;
-        for (const Lookup& other : lookups)
+        for (const Lookup& other : plan.lookups)
             if (other.unique == unique && other.fields == lookup.fields) return 0;
         lookup.name = function_name(unique ? "select" : "query", ("_By" + by).c_str());
-        lookups.push_back(std::move(lookup));
+        plan.lookups.push_back(std::move(lookup));
         return 0;
     };
     for (const corvenda::Index& index : table.indexes) {
@@ -151,9 +151,9 @@ int TavrinExtended::collect_lookups(const TableModel& table) {
 }
 
 void TavrinExtended::describe_lookups() {
-    for (std::size_t i = 0; i < lookups.size(); ++i) {
-        if (!lookups[i].unique) continue;
-        Function& function = add_function("int", lookups[i].name, "Select data by a unique key from",
+    for (std::size_t i = 0; i < plan.lookups.size(); ++i) {
+        if (!plan.lookups[i].unique) continue;
+        Function& function = add_function("int", plan.lookups[i].name, "Select data by a unique key from",
                                           &TavrinExtended::write_select_by_contract,
                                           &TavrinExtended::write_select_body);
         function.parameters = record_parameters();
@@ -162,13 +162,13 @@ void TavrinExtended::describe_lookups() {
 }
 
 void TavrinExtended::describe_queries_by() {
-    for (std::size_t i = 0; i < lookups.size(); ++i) {
-        if (lookups[i].unique) continue;
-        Function& function = add_function("int", lookups[i].name, "Query data by an index from",
+    for (std::size_t i = 0; i < plan.lookups.size(); ++i) {
+        if (plan.lookups[i].unique) continue;
+        Function& function = add_function("int", plan.lookups[i].name, "Query data by an index from",
                                           &TavrinExtended::write_query_by_contract,
                                           &TavrinExtended::write_query_by_body);
-        function.parameters = {{"MYSQL *hMysql"},    {"DbSession *session"},      {names.cursor + " *cursor"},
-                               {names.record + " *par"}, {"const char *tail", true}, {"MYSQL_BIND *params"},
+        function.parameters = {{"MYSQL *hMysql"},    {"DbSession *session"},      {plan.names.cursor + " *cursor"},
+                               {plan.names.record + " *par"}, {"const char *tail", true}, {"MYSQL_BIND *params"},
                                {"unsigned int param_count"}, {"DbError *err"}};
         function.lookup = static_cast<int>(i);
     }
@@ -210,12 +210,12 @@ void TavrinExtended::write_lookup_params(const Lookup& lookup, const char* targe
 // columns
 
 void TavrinExtended::write_select_by_contract(const TableModel&, const Function& function) {
-    const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    const Lookup& lookup = plan.lookups[static_cast<std::size_t>(function.lookup)];
     const bool one = lookup.fields.size() == 1;
     const bool nullable = std::any_of(lookup.null_flags.begin(), lookup.null_flags.end(),
                                       [](const std::string& flag) { return !flag.empty(); });
     std::string text = "Reads the row whose " + comment_text(lookup.columns) + (one ? " equals" : " equal") +
-                       " the record's member" + (one ? "" : "s") + " into the record, as " + names.select_by_key +
+                       " the record's member" + (one ? "" : "s") + " into the record, as " + plan.names.select_by_key +
                        " does; NOT_FOUND when there is none.";
     if (nullable)
         text += "  A member flagged NULL matches no row: in SQL, NULL equals nothing, and a unique key may hold "
@@ -227,18 +227,19 @@ void TavrinExtended::write_select_by_contract(const TableModel&, const Function&
 // query_<T>_By<Cols>
 
 void TavrinExtended::write_query_by_contract(const TableModel& table, const Function& function) {
-    const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    const Lookup& lookup = plan.lookups[static_cast<std::size_t>(function.lookup)];
     const bool one = lookup.fields.size() == 1;
     write(comment_block("Opens a query of the rows of " + comment_text(table.name) + " whose " +
                         comment_text(lookup.columns) + (one ? " equals" : " equal") + " the record's member" +
-                        (one ? "" : "s") + " (a member flagged NULL matches no row), read with " + names.query_next +
-                        " and ended with " + names.query_close + " as a query of " + names.query +
+                        (one ? "" : "s") + " (a member flagged NULL matches no row), read with " +
+                        plan.names.query_next + " and ended with " + plan.names.query_close + " as a query of " +
+                        plan.names.query +
                         " is.  `tail` (NULL, or for example \"And day > ? Order By day\") follows the condition, "
                         "its param_count markers bound to `params`."));
 }
 
 int TavrinExtended::write_query_by_body(const TableModel&, const Function& function) {
-    const Lookup& lookup = lookups[static_cast<std::size_t>(function.lookup)];
+    const Lookup& lookup = plan.lookups[static_cast<std::size_t>(function.lookup)];
     format(R"c({
     MYSQL_BIND all[%d];
     MYSQL_BIND keys[%d];
@@ -247,7 +248,7 @@ int TavrinExtended::write_query_by_body(const TableModel&, const Function& funct
     bind_record(all, par);
     memset(keys, 0, sizeof(keys));
 )c",
-           listed, static_cast<int>(lookup.fields.size()));
+           plan.record.listed, static_cast<int>(lookup.fields.size()));
     write_lookup_params(lookup, "keys");
     format(R"c(    return open_query(hMysql, session, cursor, "%s", keys, n, tail, params, param_count, 0,
                       err);
@@ -270,7 +271,7 @@ int TavrinExtended::write_query_by_body(const TableModel&, const Function& funct
 //     ...
 
 void TavrinExtended::describe_count() {
-    add_function("int", names.count, "Count data of", &TavrinExtended::write_count_contract,
+    add_function("int", plan.names.count, "Count data of", &TavrinExtended::write_count_contract,
                  &TavrinExtended::write_count_body)
         .parameters = {{"MYSQL *hMysql"},        {"DbSession *session"},
                        {"const char *tail"},     {"MYSQL_BIND *params"},
@@ -344,14 +345,14 @@ int TavrinExtended::write_count_body(const TableModel& table, const Function&) {
 //     ...
 
 void TavrinExtended::describe_update_fields() {
-    Function& function = add_function("int", names.update_fields, "Update chosen data of",
+    Function& function = add_function("int", plan.names.update_fields, "Update chosen data of",
                                       &TavrinExtended::write_update_fields_contract,
                                       &TavrinExtended::write_update_fields_body);
-    function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"},
-                           {"const " + names.fields + " *fields", true}, {"DbError *err"}};
-    if (keys == 0)
+    function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {plan.names.record + " *par"},
+                           {"const " + plan.names.fields + " *fields", true}, {"DbError *err"}};
+    if (plan.record.keys == 0)
         function.missing = "has no key column";
-    else if (set_columns == 0)
+    else if (plan.record.set_columns == 0)
         function.missing = "has only key columns";
 }
 
@@ -362,18 +363,18 @@ void TavrinExtended::describe_update_fields() {
 // } FIELDS_Loans;
 void TavrinExtended::write_update_fields_contract(const TableModel&, const Function&) {
     std::string first;
-    for (const ColumnPlan& column : record_plan.columns)
+    for (const ColumnPlan& column : plan.record.columns)
         if (column.set && first.empty()) first = column.member;
-    write(comment_block("The columns " + names.update_fields + " sets: a flag member for each column it may "
-                        "set, named as the record's member; 1 sets the column, as in &(" + names.fields + "){ ." +
+    write(comment_block("The columns " + plan.names.update_fields + " sets: a flag member for each column it may "
+                        "set, named as the record's member; 1 sets the column, as in &(" + plan.names.fields + "){ ." +
                         first + " = 1 }.  Each table has a type of its own, so that the compiler refuses the "
                         "columns of another table."));
     write("typedef struct {\n");
-    for (const ColumnPlan& column : record_plan.columns)
+    for (const ColumnPlan& column : plan.record.columns)
         if (column.set) format("    char %s;\n", column.member.c_str());
-    format("} %s;\n\n", names.fields.c_str());
+    format("} %s;\n\n", plan.names.fields.c_str());
     write(comment_block("Sets only the columns whose flag is 1 in *fields, of the row with the record's key, as " +
-                        names.update_by_key +
+                        plan.names.update_by_key +
                         " sets them: a flagged column to NULL when it may be NULL, else to its default.  NOT_FOUND "
                         "when no row has the key; SQLSTATE HY024 when fields is NULL or names no column."));
 }
@@ -392,7 +393,7 @@ int TavrinExtended::write_update_fields_body(const TableModel& table, const Func
 )c");
     write_record_params();
     write_update_opening(table);
-    if (each_column(record_plan, &TavrinExtended::set_field_item) != 0) return -1;
+    if (each_column(plan.record, &TavrinExtended::set_field_item) != 0) return -1;
     write("    if (set == 0) return keep_error(err, FUNC_FAIL, 0, \"HY024\", \"No column to set\");\n");
     return write_update_closing(table);
 }
@@ -431,14 +432,14 @@ int TavrinExtended::set_field_item(const ColumnPlan& column) {
 //     sql_item(sql, sizeof(sql), &used, set++, "`id` = LAST_INSERT_ID(`id`)");
 
 void TavrinExtended::describe_upsert() {
-    Function& function = add_function("int", names.upsert, "Insert or update data of",
+    Function& function = add_function("int", plan.names.upsert, "Insert or update data of",
                                       &TavrinExtended::write_upsert_contract, &TavrinExtended::write_upsert_body);
-    function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {names.record + " *par"},
+    function.parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, {plan.names.record + " *par"},
                            {"int *outcome"}, {"DbError *err"}};
-    const bool unique = std::any_of(lookups.begin(), lookups.end(), [](const Lookup& l) { return l.unique; });
-    if (keys == 0 && !unique)
+    const bool unique = std::any_of(plan.lookups.begin(), plan.lookups.end(), [](const Lookup& l) { return l.unique; });
+    if (plan.record.keys == 0 && !unique)
         function.missing = "has no unique key";
-    else if (inserted == 0)
+    else if (plan.record.inserted == 0)
         function.missing = "has no column to insert";
 }
 
@@ -454,12 +455,12 @@ void TavrinExtended::write_upsert_contract(const TableModel&, const Function&) {
 #endif
 
 )c");
-    std::string keys_text = keys != 0 ? "the primary key" : "";
-    for (const Lookup& lookup : lookups)
+    std::string keys_text = plan.record.keys != 0 ? "the primary key" : "";
+    for (const Lookup& lookup : plan.lookups)
         if (lookup.unique) keys_text += (keys_text.empty() ? "(" : ", (") + lookup.columns + ")";
     write(comment_block(
-        "Inserts the record as " + names.insert + " does, or, when a row has the same value in a unique key (" +
-        comment_text(keys_text) + "), sets every other column of that row as " + names.update_by_key +
+        "Inserts the record as " + plan.names.insert + " does, or, when a row has the same value in a unique key (" +
+        comment_text(keys_text) + "), sets every other column of that row as " + plan.names.update_by_key +
         " does.  *outcome (when not NULL) is DB_INSERTED, DB_UPDATED, or DB_UNCHANGED when the row held the "
         "record's values already.  On a connection opened with CLIENT_FOUND_ROWS the server counts an unchanged "
         "row as one inserted: DB_INSERTED_OR_UNCHANGED.  With more than one unique key the server takes the first "
@@ -469,35 +470,35 @@ void TavrinExtended::write_upsert_contract(const TableModel&, const Function&) {
 
 int TavrinExtended::write_upsert_body(const TableModel& table, const Function&) {
     const std::string name = sql_identifier(table.name);
-    const std::string id = server_key.present ? server_key.sql_name : std::string();
+    const std::string id = plan.server_key.present ? plan.server_key.sql_name : std::string();
     std::string first_key;
-    for (const ColumnPlan& column : record_plan.columns)
+    for (const ColumnPlan& column : plan.record.columns)
         if (first_key.empty() && column.key && column.place >= 0) first_key = sql_name_literal(column.name);
-    if (first_key.empty() && !lookups.empty()) {
+    if (first_key.empty() && !plan.lookups.empty()) {
         // No key column with a member: the first column of a unique key
-        for (const ColumnPlan& column : record_plan.columns)
-            if (column.place == lookups.front().fields.front()) first_key = sql_name_literal(column.name);
+        for (const ColumnPlan& column : plan.record.columns)
+            if (column.place == plan.lookups.front().fields.front()) first_key = sql_name_literal(column.name);
     }
     write("{\n");
     // The insert's text, " On Duplicate Key Update ", the SET items, and the
     // key given back or a column set to itself
-    const int size = 12 + static_cast<int>(name.size()) + 2 + insert_text_size + 10 + 1 + 1 + 25 +
-                     update_text_size + 2 + 2 * static_cast<int>(std::max(id.size(), first_key.size())) + 21;
-    write_statement_locals(std::to_string(size), inserted + set_columns);
+    const int size = 12 + static_cast<int>(name.size()) + 2 + plan.insert_text_size + 10 + 1 + 1 + 25 +
+                     plan.update_text_size + 2 + 2 * static_cast<int>(std::max(id.size(), first_key.size())) + 21;
+    write_statement_locals(std::to_string(size), plan.record.inserted + plan.record.set_columns);
     write_lines(R"c(
     unsigned int set = 0;
     unsigned int i;
     my_ulonglong affected;
 )c");
-    if (rereads && reread_by_key) format("    %s stored;\n    int ret;\n", names.record.c_str());
+    if (plan.rereads && plan.reread_by_key) format("    %s stored;\n    int ret;\n", plan.names.record.c_str());
     write_record_params();
     if (write_insert_values(table) != 0) return -1;
     write("    sql_put(sql, sizeof(sql), &used, \") On Duplicate Key Update \");\n");
-    if (each_column(record_plan, &TavrinExtended::set_item) != 0) return -1;
+    if (each_column(plan.record, &TavrinExtended::set_item) != 0) return -1;
     if (!id.empty())
         format("    sql_item(sql, sizeof(sql), &used, set++, \"%s = LAST_INSERT_ID(%s)\");\n", id.c_str(),
                id.c_str());
-    else if (set_columns == 0)
+    else if (plan.record.set_columns == 0)
         format("    sql_item(sql, sizeof(sql), &used, set++, \"%s = %s\");\n", first_key.c_str(), first_key.c_str());
     write_run_statement();
     write_lines(R"c(
@@ -508,7 +509,7 @@ int TavrinExtended::write_upsert_body(const TableModel& table, const Function&) 
     }
 )c");
     // The key of the row, new or updated (LAST_INSERT_ID)
-    if (!(rereads && reread_by_key)) {
+    if (!(plan.rereads && plan.reread_by_key)) {
         write_new_key("    ", "par->");
         write_end_statement();
         return 0;

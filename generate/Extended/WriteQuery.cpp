@@ -56,22 +56,22 @@
 namespace tavrin {
 
 void TavrinExtended::describe_query() {
-    const Parameter cursor{names.cursor + " *cursor"};
+    const Parameter cursor{plan.names.cursor + " *cursor"};
     const Parameter error{"DbError *err"};
     const std::vector<Parameter> open_parameters = {{"MYSQL *hMysql"}, {"DbSession *session"}, cursor,
                                                     {"const char *tail"}, {"MYSQL_BIND *params", true},
                                                     {"unsigned int param_count"}, error};
-    add_function("int", names.query, "Query data from", &TavrinExtended::write_query_contract,
+    add_function("int", plan.names.query, "Query data from", &TavrinExtended::write_query_contract,
                  &TavrinExtended::write_query_body)
         .parameters = open_parameters;
-    add_function("int", names.query_stream, "Stream data from", &TavrinExtended::write_query_stream_contract,
+    add_function("int", plan.names.query_stream, "Stream data from", &TavrinExtended::write_query_stream_contract,
                  &TavrinExtended::write_query_stream_body)
         .parameters = open_parameters;
-    Function& next_function = add_function("int", names.query_next, "The next page of a query of",
+    Function& next_function = add_function("int", plan.names.query_next, "The next page of a query of",
                                            &TavrinExtended::write_query_next_contract,
                                            &TavrinExtended::write_query_next_body);
-    next_function.parameters = {cursor, {names.record + " *result"}, {"unsigned int *rows"}, error};
-    Function& close_function = add_function("void", names.query_close, "Ends a query of",
+    next_function.parameters = {cursor, {plan.names.record + " *result"}, {"unsigned int *rows"}, error};
+    Function& close_function = add_function("void", plan.names.query_close, "Ends a query of",
                                             &TavrinExtended::write_query_close_contract,
                                             &TavrinExtended::write_query_close_body);
     close_function.parameters = {cursor};
@@ -89,8 +89,8 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
                       unsigned int param_count, int streamed, DbError *err)
 {
 )c",
-           wholes == 0 ? "its result read whole into the client" : "through a cursor on the server",
-           names.cursor.c_str());
+           plan.record.wholes == 0 ? "its result read whole into the client" : "through a cursor on the server",
+           plan.names.cursor.c_str());
     write_lines(R"c(
     size_t size = sizeof(select_text) + strlen(where) + 1 + (tail != NULL ? strlen(tail) : 0);
     size_t used = 0;
@@ -105,7 +105,7 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
     cursor->generation = 0;
     cursor->streamed = streamed;
 )c");
-    if (wholes != 0) write("    cursor->held = NULL;\n");
+    if (plan.record.wholes != 0) write("    cursor->held = NULL;\n");
     write_lines(R"c(
     if (sql == NULL) return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
     sql_put(sql, size, &used, select_text);
@@ -124,7 +124,7 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
         if (params != NULL && param_count != 0) memcpy(both + key_count, params, sizeof(MYSQL_BIND) * param_count);
     }
 )c");
-    if (wholes == 0) {
+    if (plan.record.wholes == 0) {
         write_lines(R"c(
     stmt = run_statement(hMysql, session, sql, used, both, key_count + param_count, 0, 0, err);
     free(sql);
@@ -167,7 +167,7 @@ void TavrinExtended::write_query_contract(const TableModel& table, const Functio
  * after a failure. */
 )c",
            comment_text(table.name).c_str(), comment_text(sql_identifier(table.name)).c_str(),
-           names.query_close.c_str());
+           plan.names.query_close.c_str());
 }
 
 int TavrinExtended::write_query_body(const TableModel&, const Function&) {
@@ -191,7 +191,7 @@ void TavrinExtended::write_query_stream_contract(const TableModel&, const Functi
  * statement with "Commands out of sync").  For results too large for the
  * client's memory. */
 )c",
-           names.query.c_str(), names.query_next.c_str(), names.query_close.c_str());
+           plan.names.query.c_str(), plan.names.query_next.c_str(), plan.names.query_close.c_str());
 }
 
 int TavrinExtended::write_query_stream_body(const TableModel&, const Function&) {
@@ -208,7 +208,7 @@ int TavrinExtended::write_query_stream_body(const TableModel&, const Function&) 
 // query_<T>_Next
 
 void TavrinExtended::write_query_next_contract(const TableModel&, const Function&) {
-    if (wholes == 0) {
+    if (plan.record.wholes == 0) {
         format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
  * which must hold PAGE_SIZE, and their number into *rows.  NOT_FOUND when
  * no row is left.  After %s the pages come from the result the
@@ -216,7 +216,7 @@ void TavrinExtended::write_query_next_contract(const TableModel&, const Function
  * other statements may run on the connection in between; after
  * %s they come from the server. */
 )c",
-               names.query.c_str(), names.query_stream.c_str());
+               plan.names.query.c_str(), plan.names.query_stream.c_str());
         return;
     }
     format(R"c(/* The next page of an open query: up to PAGE_SIZE records into result[],
@@ -228,7 +228,7 @@ void TavrinExtended::write_query_next_contract(const TableModel&, const Function
  * the rows come from the server as they are taken.  The values held whole
  * of the page hold until the next call or %s. */
 )c",
-           names.query.c_str(), names.query_stream.c_str(), names.query_close.c_str());
+           plan.names.query.c_str(), plan.names.query_stream.c_str(), plan.names.query_close.c_str());
 }
 
 int TavrinExtended::write_query_next_body(const TableModel&, const Function&) {
@@ -238,12 +238,12 @@ int TavrinExtended::write_query_next_body(const TableModel&, const Function&) {
     int ret;
 
 )c",
-           names.record.c_str());
+           plan.names.record.c_str());
     write_lines(R"c(
     *rows = 0;
     if (cursor->stmt == NULL) return keep_error(err, FUNC_FAIL, 0, "HY010", "The query is not open");
 )c");
-    if (wholes != 0) write("    release_held(&cursor->held);  /* the values of the page before */\n");
+    if (plan.record.wholes != 0) write("    release_held(&cursor->held);  /* the values of the page before */\n");
     write_lines(R"c(
     memset(&row, 0, sizeof(row));
     bind_result_row(&fetched, &row);
@@ -253,9 +253,10 @@ int TavrinExtended::write_query_next_body(const TableModel&, const Function&) {
         if (ret == MYSQL_NO_DATA) break;
         if (ret == 1) return statement_error(cursor->stmt, err);
 )c");
-    write(wholes == 0 ? "        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;\n"
-                      : "        if (finish_result_row(cursor->stmt, &fetched, &row, &cursor->held, err) != FUNC_SUCCESS)\n"
-                        "            return FUNC_FAIL;\n");
+    write(plan.record.wholes == 0
+              ? "        if (finish_result_row(&fetched, &row, err) != FUNC_SUCCESS) return FUNC_FAIL;\n"
+              : "        if (finish_result_row(cursor->stmt, &fetched, &row, &cursor->held, err) != FUNC_SUCCESS)\n"
+                "            return FUNC_FAIL;\n");
     write_lines(R"c(
         result[(*rows)++] = row;
     }
@@ -284,7 +285,7 @@ int TavrinExtended::write_query_close_body(const TableModel&, const Function&) {
     give_back(cursor->session, &cursor->taken, cursor->generation);
     cursor->stmt = NULL;
 )c");
-    if (wholes != 0) write("    release_held(&cursor->held);\n");
+    if (plan.record.wholes != 0) write("    release_held(&cursor->held);\n");
     write("}\n");
     return 0;
 }

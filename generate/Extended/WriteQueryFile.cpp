@@ -53,16 +53,16 @@ const char* kind_name(Query::Kind kind) {
 }  // namespace
 
 QueryPlan TavrinExtended::plan_query(const Query& q) {
-    QueryPlan plan;
+    QueryPlan query_plan;
     for (const QueryValue& v : q.parameters) {
-        plan.parameters.columns.push_back(plan_column(query_facts(v)));
-        plan.parameters.columns.back().slice = v.is_slice;
-        plan.parameters.columns.back().slice_excludes = v.slice_excludes;
+        query_plan.parameters.columns.push_back(plan_column(query_facts(v)));
+        query_plan.parameters.columns.back().slice = v.is_slice;
+        query_plan.parameters.columns.back().slice_excludes = v.slice_excludes;
     }
-    for (const QueryValue& v : q.results) plan.row.columns.push_back(plan_column(query_facts(v)));
-    count_record(plan.parameters);
-    count_record(plan.row);
-    return plan;
+    for (const QueryValue& v : q.results) query_plan.row.columns.push_back(plan_column(query_facts(v)));
+    count_record(query_plan.parameters);
+    count_record(query_plan.row);
+    return query_plan;
 }
 
 namespace {
@@ -134,18 +134,17 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     // (text_length, bind_bytes), values held whole sent, read and kept in a
     // row of :one (bind_whole; whole_value, release_held), rows read
     // (truncated), bits read (bits_value).
-    listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
-    server_key = number_key = KeyColumn();
+    plan = TablePlan();
     bool slices = false;
     held_binds = held_reads = false;
     cursor_helpers = result_helpers = false;
     std::vector<QueryPlan> plans;
     for (const Query& q : file.queries) {
         plans.push_back(plan_query(q));
-        const QueryPlan& plan = plans.back();
+        const QueryPlan& query_plan = plans.back();
         cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
         result_helpers = result_helpers || !q.results.empty();
-        for (const ColumnPlan& v : plan.parameters.columns) {
+        for (const ColumnPlan& v : query_plan.parameters.columns) {
             const Holding held = v.holding;
             if (held == Holding::none || (v.slice && held != Holding::plugin)) {
                 const std::string what = q.name + "." + v.name;
@@ -154,31 +153,30 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
                                    what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (held == Holding::plugin && v.text_size > 0 && !v.slice) ++texts;
-            if (held == Holding::fixed_bytes) ++byte_arrays;
-            if (v.whole) ++wholes, held_binds = true;
+            if (held == Holding::plugin && v.text_size > 0 && !v.slice) ++plan.record.texts;
+            if (held == Holding::fixed_bytes) ++plan.record.byte_arrays;
+            if (v.whole) ++plan.record.wholes, held_binds = true;
             slices = slices || v.slice;
         }
-        for (const ColumnPlan& v : plan.row.columns) {
+        for (const ColumnPlan& v : query_plan.row.columns) {
             const Holding held = v.holding;
             if (held == Holding::none) {
                 const std::string what = q.name + "." + v.name;
                 host->report_error("No C form for the type of the result column", what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (held == Holding::bits) ++bit_columns;
+            if (held == Holding::bits) ++plan.record.bit_columns;
             if (v.whole) {
-                ++wholes;
+                ++plan.record.wholes;
                 held_reads = true;
             } else {
-                ++fixed;
+                ++plan.record.fixed;
             }
         }
     }
     const std::size_t directories = file.source.find_last_of("/\\");
     banner_queries = directories == std::string::npos ? file.source : file.source.substr(directories + 1);
-    names = Names();
-    names.guard = "CORVENDA_" + member_name(file.name) + "_H";
+    plan.names.guard = "CORVENDA_" + member_name(file.name) + "_H";
     if (open_output_file(file.name, "", ".h") != 0) return -1;
     write_extended_banner(none);
     write_header_start();
@@ -237,9 +235,9 @@ std::string TavrinExtended::query_signature(const Query& q, const char* result, 
     return signature_of(f);
 }
 
-int TavrinExtended::write_query_declarations(const Query& q, const QueryPlan& plan) {
+int TavrinExtended::write_query_declarations(const Query& q, const QueryPlan& query_plan) {
     const char* name = q.name.c_str();
-    const bool whole_results = plan.row.wholes != 0;
+    const bool whole_results = query_plan.row.wholes != 0;
     format("/* %s (%s)\n", name, kind_name(q.kind));
     write_comment_lines(q.doc, " * ");
     write_comment_lines(q.sql, " *     ");
@@ -247,7 +245,7 @@ int TavrinExtended::write_query_declarations(const Query& q, const QueryPlan& pl
     if (!q.parameters.empty()) {
         write("typedef struct {\n");
         members.clear();
-        for (const ColumnPlan& v : plan.parameters.columns) {
+        for (const ColumnPlan& v : query_plan.parameters.columns) {
             if (!v.slice) {
                 if (write_record_member(v) != 0) return -1;
                 continue;
@@ -282,7 +280,7 @@ int TavrinExtended::write_query_declarations(const Query& q, const QueryPlan& pl
     if (!q.results.empty()) {
         write("typedef struct {\n");
         members.clear();
-        if (each_column(plan.row, &TavrinExtended::write_record_member) != 0) return -1;
+        if (each_column(query_plan.row, &TavrinExtended::write_record_member) != 0) return -1;
         if (q.kind == Query::Kind::one && whole_results)
             format(R"c(    /* The block of the values held whole that %s read into the row
      * last, or NULL in a zeroed row; only %s and %s_Free
@@ -312,7 +310,8 @@ int TavrinExtended::write_query_declarations(const Query& q, const QueryPlan& pl
             }
             break;
         case Query::Kind::many:
-            format(R"c(/* An open query of %s, ended by %s_Close.
+            format(
+                R"c(/* An open query of %s, ended by %s_Close.
  * The members are the generated code's. */
 typedef struct {
     MYSQL_STMT *stmt;
@@ -322,9 +321,9 @@ typedef struct {
 %s} %sCursor;
 
 )c",
-                   name, name,
-                   whole_results ? "    void *held;  /* the block of the values held whole of the row read last */\n" : "",
-                   name);
+                name, name,
+                whole_results ? "    void *held;  /* the block of the values held whole of the row read last */\n" : "",
+                name);
             if (whole_results)
                 write_lines(R"c(
 /* A value held whole (TEXT, a BLOB, a VARCHAR or VARBINARY of more than
@@ -390,9 +389,9 @@ static unsigned int list_markers(unsigned int count)
 )c");
 }
 
-int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& plan) {
+int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& query_plan) {
     const char* name = q.name.c_str();
-    const bool whole_results = plan.row.wholes != 0;
+    const bool whole_results = query_plan.row.wholes != 0;
     const bool slice = has_slice(q);
     // The statement, or its pieces between the lists.
     format("/* The statement of %s */\n", name);
@@ -405,13 +404,13 @@ int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& pla
         write("};\n\n");
     }
     // The places of the parameters not lists in all[].
-    const int bound = plan.parameters.listed;
+    const int bound = query_plan.parameters.listed;
     if (bound != 0) {
         format("/* Binds the parameters of %s, the lists apart */\nstatic void %s_bind(MYSQL_BIND *all, %sParams *par)\n{\n",
                name, name, name);
         format("    memset(all, 0, sizeof(MYSQL_BIND) * %d);\n", bound);
-        if (each_column(plan.parameters, &TavrinExtended::record_param_bind) != 0) return -1;
-        for (const ColumnPlan& v : plan.parameters.columns) {
+        if (each_column(query_plan.parameters, &TavrinExtended::record_param_bind) != 0) return -1;
+        for (const ColumnPlan& v : query_plan.parameters.columns) {
             if (v.slice || !v.nullable) continue;
             format("    if (par->%s) all[%d].buffer_type = MYSQL_TYPE_NULL;\n", v.flag.c_str(), v.place);
         }
@@ -423,9 +422,9 @@ int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& pla
         row.bind = q.name + "_bind_row";
         row.finish = q.name + "_finish_row";
         row.record = q.name + "Row";
-        if (write_row_helpers(plan.row, row) != 0) return -1;
+        if (write_row_helpers(query_plan.row, row) != 0) return -1;
         format("/* The columns of the result of %s, for result_moved */\n", name);
-        format("static const char %s_shape[] = \"%s\";\n\n", name, result_shape(plan.row).c_str());
+        format("static const char %s_shape[] = \"%s\";\n\n", name, result_shape(query_plan.row).c_str());
         read_name = q.name;
     }
     std::string own;
@@ -478,7 +477,7 @@ int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& pla
     int slices_seen = 0;
     for (std::size_t m = 0; m < q.markers.size(); ++m) {
         const std::size_t p = q.markers[m];
-        const ColumnPlan& v = plan.parameters.columns[p];
+        const ColumnPlan& v = query_plan.parameters.columns[p];
         if (!slice) {
             format("    params[%d] = all[%d];\n", static_cast<int>(m), v.place);
             continue;
@@ -560,7 +559,7 @@ void %s_Free(%sRow *row)
 )c",
                        name, name, name);
             if (whole_results) {
-                for (const ColumnPlan& v : plan.row.columns) {
+                for (const ColumnPlan& v : query_plan.row.columns) {
                     if (!v.whole) continue;
                     format("    row->%s = NULL;\n    row->%s = 0;\n", v.member.c_str(), v.length_member.c_str());
                 }

@@ -40,13 +40,13 @@
 namespace tavrin {
 
 void TavrinExtended::describe_select_and_delete() {
-    const char* missing = keys == 0 ? "has no key column" : nullptr;
-    Function& select_function = add_function("int", names.select_by_key, "Select data from",
+    const char* missing = plan.record.keys == 0 ? "has no key column" : nullptr;
+    Function& select_function = add_function("int", plan.names.select_by_key, "Select data from",
                                              &TavrinExtended::write_select_contract,
                                              &TavrinExtended::write_select_body);
     select_function.parameters = record_parameters();
     select_function.missing = missing;
-    Function& delete_function = add_function("int", names.delete_by_key, "Delete data from",
+    Function& delete_function = add_function("int", plan.names.delete_by_key, "Delete data from",
                                              &TavrinExtended::write_delete_contract,
                                              &TavrinExtended::write_delete_body);
     delete_function.parameters = record_parameters();
@@ -64,14 +64,14 @@ void TavrinExtended::write_select_contract(const TableModel&, const Function&) {
 }
 
 int TavrinExtended::write_select_body(const TableModel& table, const Function& function) {
-    const Lookup* lookup = function.lookup >= 0 ? &lookups[static_cast<std::size_t>(function.lookup)] : nullptr;
-    const std::string& where = lookup != nullptr ? lookup->where : where_text;
+    const Lookup* lookup = function.lookup >= 0 ? &plan.lookups[static_cast<std::size_t>(function.lookup)] : nullptr;
+    const std::string& where = lookup != nullptr ? lookup->where : plan.where_text;
     write("{\n");
     write_statement_locals("sizeof(select_text) + " + std::to_string(where.size()),
-                           lookup != nullptr ? static_cast<int>(lookup->fields.size()) : keys);
-    format("    %s stored;\n", names.record.c_str());
+                           lookup != nullptr ? static_cast<int>(lookup->fields.size()) : plan.record.keys);
+    format("    %s stored;\n", plan.names.record.c_str());
     write("    ResultRow fetched;\n");
-    if (wholes != 0) write("    void *held = NULL;\n");
+    if (plan.record.wholes != 0) write("    void *held = NULL;\n");
     write("    int ret;\n");
     write_record_params();
     write("    sql_put(sql, sizeof(sql), &used, select_text);\n");
@@ -111,7 +111,7 @@ void TavrinExtended::write_fetch_into_record() {
         return no_error(err, NOT_FOUND);
     }
 )c");
-    if (wholes == 0) {
+    if (plan.record.wholes == 0) {
         write_lines(R"c(
     ret = finish_result_row(&fetched, &stored, err);
     end_statement(session, stmt);
@@ -152,8 +152,8 @@ int TavrinExtended::write_delete_body(const TableModel& table, const Function&) 
     const std::string name = sql_identifier(table.name);
     write("{\n");
     // "Delete From " name where
-    const int size = 12 + static_cast<int>(name.size()) + static_cast<int>(where_text.size()) + 1;
-    write_statement_locals(std::to_string(size), keys);
+    const int size = 12 + static_cast<int>(name.size()) + static_cast<int>(plan.where_text.size()) + 1;
+    write_statement_locals(std::to_string(size), plan.record.keys);
     write("    my_ulonglong deleted;\n");
     write_record_params();
     format("    sql_put(sql, sizeof(sql), &used, \"Delete From %s\");\n", c_literal(name).c_str());

@@ -190,13 +190,13 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
                                  DbError *err)
 {
 )c");
-    if (wholes != 0) {
+    if (plan.record.wholes != 0) {
         write_lines(R"c(
     unsigned long cursor = prefetch != 0 ? CURSOR_TYPE_READ_ONLY : CURSOR_TYPE_NO_CURSOR;
     unsigned long fetch = prefetch != 0 ? prefetch : 1;
 )c");
     }
-    if (wholes + byte_arrays != 0) {
+    if (plan.record.wholes + plan.record.byte_arrays != 0) {
         // bind_bytes and bind_whole mark a member that cannot be sent.
         write_lines(R"c(
     unsigned int i;
@@ -204,7 +204,7 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
 )c");
     }
     write("    int again;\n\n");
-    if (wholes + byte_arrays != 0) {
+    if (plan.record.wholes + plan.record.byte_arrays != 0) {
         write_lines(R"c(
     for (i = 0; i < n; i++) {
         if (params[i].buffer == NULL && params[i].buffer_length != 0) {
@@ -230,7 +230,7 @@ static MYSQL_STMT *run_statement(MYSQL *hMysql, DbSession *session, const char *
         (void)rows;
 #endif
 )c");
-    if (wholes != 0) {
+    if (plan.record.wholes != 0) {
         write_lines(R"c(
         mysql_stmt_attr_set(stmt, STMT_ATTR_CURSOR_TYPE, &cursor);
         mysql_stmt_attr_set(stmt, STMT_ATTR_PREFETCH_ROWS, &fetch);

@@ -34,13 +34,13 @@
 namespace tavrin {
 
 void TavrinExtended::describe_update() {
-    Function& update_function = add_function("int", names.update_by_key, "Update data of",
+    Function& update_function = add_function("int", plan.names.update_by_key, "Update data of",
                                              &TavrinExtended::write_update_contract,
                                              &TavrinExtended::write_update_body);
     update_function.parameters = record_parameters();
-    if (keys == 0)
+    if (plan.record.keys == 0)
         update_function.missing = "has no key column";
-    else if (set_columns == 0)
+    else if (plan.record.set_columns == 0)
         update_function.missing = "has only key columns";
 }
 
@@ -57,7 +57,7 @@ int TavrinExtended::write_update_body(const TableModel& table, const Function&) 
     write_update_locals(table);
     write_record_params();
     write_update_opening(table);
-    if (each_column(record_plan, &TavrinExtended::set_item) != 0) return -1;
+    if (each_column(plan.record, &TavrinExtended::set_item) != 0) return -1;
     return write_update_closing(table);
 }
 
@@ -69,8 +69,9 @@ int TavrinExtended::write_update_body(const TableModel& table, const Function&) 
 void TavrinExtended::write_update_locals(const TableModel& table) {
     const std::string name = sql_identifier(table.name);
     // "Update " name " Set " items where
-    const int size = 7 + static_cast<int>(name.size()) + 5 + update_text_size + static_cast<int>(where_text.size()) + 1;
-    write_statement_locals(std::to_string(size), set_columns + keys);
+    const int size =
+        7 + static_cast<int>(name.size()) + 5 + plan.update_text_size + static_cast<int>(plan.where_text.size()) + 1;
+    write_statement_locals(std::to_string(size), plan.record.set_columns + plan.record.keys);
     write_lines(R"c(
     unsigned int set = 0;
     my_ulonglong matched;
