@@ -179,8 +179,6 @@ public:
     // record's plan before anything is written.
     void plan_statements();
     static KeyColumn key_column(const ColumnPlan& column);
-    // The flagged columns a how-function has seen (insert_how, update_how)
-    int flagged_items = 0;
 
     // -----------------------------------------------------------------------
     // Text shared by the statement functions (TavrinExtended.cpp)
@@ -267,8 +265,8 @@ public:
     std::string read_name;
     int result_bind_item(const ColumnPlan& column);
     int truncation_check(const ColumnPlan& column);
-    int room_item(const ColumnPlan& column);
-    int whole_rooms = 0;  // the items room_item wrote
+    // The test of the room of every value held whole, up to its ")"
+    void write_rooms(const RecordPlan& row_plan);
     int whole_item(const ColumnPlan& column);
     int whole_forget_item(const ColumnPlan& column);
     int finish_result_item(const ColumnPlan& column);
@@ -310,7 +308,8 @@ public:
     void write_batch_helpers();
     int write_batch_record_helpers(const TableModel& table);
     void write_field_list(const char* name, const std::vector<int>& fields);
-    int write_how_function(const char* name, int (TavrinExtended::*item)(const ColumnPlan&));
+    // The how-function `name` of the columns `chosen` (inserted, set)
+    int write_how_function(const char* name, bool ColumnPlan::*chosen, int (TavrinExtended::*item)(const ColumnPlan&));
     int insert_how_item(const ColumnPlan& column);
     int update_how_item(const ColumnPlan& column);
     void write_how(int index, const ColumnPlan& column, const char* flagged);

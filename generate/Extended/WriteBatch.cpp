@@ -422,7 +422,7 @@ int TavrinExtended::write_batch_record_helpers(const TableModel& table) {
         write(plan.insert_list);
         write("    \") Values \";\n");
         write_field_list("insert_field", plan.insert_fields);
-        if (write_how_function("insert_how", &TavrinExtended::insert_how_item) != 0) return -1;
+        if (write_how_function("insert_how", &ColumnPlan::inserted, &TavrinExtended::insert_how_item) != 0) return -1;
         write("}\n\n");
     }
     if (plan.record.inserted != 0 && keys_follow()) {
@@ -451,7 +451,7 @@ static const char key_facts[] = "Select @@innodb_autoinc_lock_mode, @@auto_incre
         std::vector<int> fields = plan.set_fields;
         fields.insert(fields.end(), plan.key_fields.begin(), plan.key_fields.end());
         write_field_list("update_field", fields);
-        if (write_how_function("update_how", &TavrinExtended::update_how_item) != 0) return -1;
+        if (write_how_function("update_how", &ColumnPlan::set, &TavrinExtended::update_how_item) != 0) return -1;
         for (std::size_t i = plan.set_fields.size(); i < fields.size(); ++i)
             format("    how[%d] = COLUMN_VALUE;\n", static_cast<int>(i));
         write("}\n#endif\n\n");
@@ -488,16 +488,18 @@ void TavrinExtended::write_field_list(const char* name, const std::vector<int>& 
 //     how[0] = COLUMN_VALUE;
 //     how[1] = par->AgeIsNull ? COLUMN_NULL : COLUMN_VALUE;
 // (the closing brace is the caller's)
-int TavrinExtended::write_how_function(const char* name, int (TavrinExtended::*item)(const ColumnPlan&)) {
+int TavrinExtended::write_how_function(const char* name, bool ColumnPlan::*chosen,
+                                       int (TavrinExtended::*item)(const ColumnPlan&)) {
     format(R"c(
 /* How each of them goes in for a record */
 static void %s(const %s *par, char *how)
 {
 )c",
            name, plan.names.record.c_str());
-    flagged_items = 0;
+    bool reads_par = false;
+    for (const ColumnPlan& column : plan.record.columns) reads_par = reads_par || (column.*chosen && column.flagged);
     if (each_column(plan.record, item) != 0) return -1;
-    if (flagged_items == 0) write("    (void)par;\n");
+    if (!reads_par) write("    (void)par;\n");
     return 0;
 }
 
@@ -526,7 +528,6 @@ void TavrinExtended::write_how(int index, const ColumnPlan& column, const char* 
         return;
     }
     format("    how[%d] = par->%s ? %s : COLUMN_VALUE;\n", index, column.flag.c_str(), flagged);
-    ++flagged_items;
 }
 
 // ---------------------------------------------------------------------------

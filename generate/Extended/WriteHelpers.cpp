@@ -437,9 +437,7 @@ static int %s(MYSQL_STMT *stmt, const %s *row, %s *par, void **held,
     }
     if (each_column(row_plan, &TavrinExtended::truncation_check) != 0) return -1;
     if (row_plan.wholes != 0) {
-        write("    if (");
-        whole_rooms = 0;
-        if (each_column(row_plan, &TavrinExtended::room_item) != 0) return -1;
+        write_rooms(row_plan);
         write_lines(R"c(
 )
         return keep_error(err, FUNC_FAIL, 0, "HY001", "Out of memory");
@@ -560,11 +558,13 @@ int TavrinExtended::truncation_check(const ColumnPlan& column) {
 
 //     if (!whole_room(&size, row->is_null[2], row->length[2]) ||
 //         !whole_room(&size, row->is_null[3], row->length[3]))
-int TavrinExtended::room_item(const ColumnPlan& column) {
-    if (column.left_out || !column.whole) return 0;
-    if (whole_rooms++ != 0) write(" ||\n        ");
-    format("!whole_room(&size, row->is_null[%d], row->length[%d])", column.place, column.place);
-    return 0;
+void TavrinExtended::write_rooms(const RecordPlan& row_plan) {
+    const char* between = "    if (";
+    for (const ColumnPlan& column : row_plan.columns) {
+        if (column.left_out || !column.whole) continue;
+        format("%s!whole_room(&size, row->is_null[%d], row->length[%d])", between, column.place, column.place);
+        between = " ||\n        ";
+    }
 }
 
 //     par->Photo = (unsigned char *)whole_value(stmt, 2, row->is_null[2], row->length[2], block, &used, &failed);
