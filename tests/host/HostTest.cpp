@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Host.h"
-#include "generate/Extended/Plan.h"
+#include "generate/Extended/TavrinExtended.h"
+#include "support/FakeHost.h"
 
 namespace {
 
@@ -104,6 +105,59 @@ TEST(ExtendedPlan, TakesTheColumnsOfTheModelAsTheyAre) {
     EXPECT_EQ(nick.length, 32);
     EXPECT_TRUE(nick.is_computed && !nick.is_generated);
     EXPECT_TRUE(code.is_computed && code.is_generated);
+}
+
+// The plan of a record gives each column its places once: in the record
+// and the select list (all but the columns left out), among the insert
+// columns (not computed) and among the SET columns (not keys, not
+// computed), with the counts the emitters size their arrays by.
+TEST(ExtendedPlan, PlacesEachColumnInEveryStatementOnce) {
+    const auto column = [](const char* name, int type, int extended, int length) {
+        Column c;
+        c.name = name;
+        c.type = type;
+        c.extended_type = extended;
+        c.length = length;
+        return c;
+    };
+    Table t;
+    t.name = "t";
+    t.columns = {column("id", 11, 0, 0), column("shape", 0, 0, 0), column("nick", 7, 0, 20),
+                 column("total", 11, 0, 0), column("notes", 34, 101, 0), column("bits", 0, 105, 0)};
+    t.columns[0].is_key = t.columns[0].is_auto_increment = true;
+    t.columns[3].is_generated = true;
+    corvenda_test::Host host;
+    tavrin::TavrinExtended generator(&host);
+    tavrin::RecordPlan record;
+    for (const Column& c : t.columns) record.columns.push_back(generator.plan_column(tavrin::facts_of(c)));
+    tavrin::TavrinExtended::count_record(record);
+    using H = tavrin::Holding;
+    const struct {
+        H holding;
+        int place, insert_place, set_place;
+    } expected[] = {{H::plugin, 0, 0, -1}, {H::none, -1, -1, -1},       {H::plugin, 1, 1, 0},
+                    {H::plugin, 2, -1, -1}, {H::whole_text, 3, 2, 1}, {H::bits, 4, 3, 2}};
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        SCOPED_TRACE(t.columns[i].name);
+        const tavrin::ColumnPlan& c = record.columns[i];
+        EXPECT_EQ(c.holding, expected[i].holding);
+        EXPECT_EQ(c.place, expected[i].place);
+        EXPECT_EQ(c.insert_place, expected[i].insert_place);
+        EXPECT_EQ(c.set_place, expected[i].set_place);
+    }
+    EXPECT_EQ(record.columns[2].member, "Nick");
+    EXPECT_EQ(record.columns[2].flag, "NickIsNull");
+    EXPECT_EQ(record.columns[4].length_member, "NotesLength");
+    EXPECT_EQ(record.columns[2].text_size, 20);
+    EXPECT_TRUE(record.columns[0].number && record.columns[0].flagged && record.columns[0].server_fills);
+    EXPECT_EQ(record.listed, 5);
+    EXPECT_EQ(record.inserted, 4);
+    EXPECT_EQ(record.set_columns, 3);
+    EXPECT_EQ(record.keys, 1);
+    EXPECT_EQ(record.texts, 1);
+    EXPECT_EQ(record.wholes, 1);
+    EXPECT_EQ(record.bit_columns, 1);
+    EXPECT_EQ(record.fixed, 4);
 }
 
 TEST(HostContext, KeepsReportsOfTheTableWithSourcePosition) {
