@@ -39,21 +39,21 @@ int TavrinExtended::generate_files(const TableModel& table) {
         host->report_error(problem, name.c_str(), __FILE__, __LINE__);
         return -1;
     }
-    plan = TablePlan();
+    table_plan = TablePlan();
     name_width = 0;
     for (const ColumnModel& column : table.columns) {
-        plan.record.columns.push_back(plan_column(facts_of(column)));
+        table_plan.record.columns.push_back(plan_column(facts_of(column)));
         name_width = std::max(name_width, static_cast<std::uint32_t>(column.name.size()));
     }
-    count_record(plan.record);
+    count_record(table_plan.record);
     plan_statements();
-    if (plan.record.listed == 0) {
+    if (table_plan.record.listed == 0) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);
         return -1;
     }
     make_names(table);
     if (collect_lookups(table) != 0) return -1;
-    plan.heading = comment_text(table.comment.empty() ? table.name : table.comment);
+    table_plan.heading = comment_text(table.comment.empty() ? table.name : table.comment);
     describe_functions();
     if (check_function_names(table) != 0) return -1;
 
@@ -97,27 +97,27 @@ void TavrinExtended::describe_functions() {
 // Names and functions
 
 void TavrinExtended::make_names(const TableModel& table) {
-    plan.names.identifier = member_name(table.name);
-    plan.names.guard = "CORVENDA_" + plan.names.identifier + "_H";
-    plan.names.record = "ST_" + plan.names.identifier;
-    plan.names.cursor = "CUR_" + plan.names.identifier;
-    plan.names.fields = "FIELDS_" + plan.names.identifier;
-    plan.names.init_record = function_name("init", "");
-    plan.names.insert = function_name("insert", "");
-    plan.names.update_by_key = function_name("update", "_ByKey");
-    plan.names.select_by_key = function_name("select", "_ByKey");
-    plan.names.delete_by_key = function_name("delete", "_ByKey");
-    plan.names.insert_many = function_name("insert", "_Many");
-    plan.names.update_by_keys = function_name("update", "_ByKeys");
-    plan.names.select_by_keys = function_name("select", "_ByKeys");
-    plan.names.query = function_name("query", "");
-    plan.names.query_stream = function_name("query", "_Stream");
-    plan.names.query_next = function_name("query", "_Next");
-    plan.names.query_close = function_name("query", "_Close");
-    plan.names.free_record = function_name("free", "");
-    plan.names.upsert = function_name("upsert", "");
-    plan.names.update_fields = function_name("update", "_Fields");
-    plan.names.count = function_name("count", "");
+    table_plan.names.identifier = member_name(table.name);
+    table_plan.names.guard = "CORVENDA_" + table_plan.names.identifier + "_H";
+    table_plan.names.record = "ST_" + table_plan.names.identifier;
+    table_plan.names.cursor = "CUR_" + table_plan.names.identifier;
+    table_plan.names.fields = "FIELDS_" + table_plan.names.identifier;
+    table_plan.names.init_record = function_name("init", "");
+    table_plan.names.insert = function_name("insert", "");
+    table_plan.names.update_by_key = function_name("update", "_ByKey");
+    table_plan.names.select_by_key = function_name("select", "_ByKey");
+    table_plan.names.delete_by_key = function_name("delete", "_ByKey");
+    table_plan.names.insert_many = function_name("insert", "_Many");
+    table_plan.names.update_by_keys = function_name("update", "_ByKeys");
+    table_plan.names.select_by_keys = function_name("select", "_ByKeys");
+    table_plan.names.query = function_name("query", "");
+    table_plan.names.query_stream = function_name("query", "_Stream");
+    table_plan.names.query_next = function_name("query", "_Next");
+    table_plan.names.query_close = function_name("query", "_Close");
+    table_plan.names.free_record = function_name("free", "");
+    table_plan.names.upsert = function_name("upsert", "");
+    table_plan.names.update_fields = function_name("update", "_Fields");
+    table_plan.names.count = function_name("count", "");
 }
 
 std::string TavrinExtended::function_name(const char* verb, const char* suffix) const {
@@ -224,28 +224,28 @@ KeyColumn TavrinExtended::key_column(const ColumnPlan& column) {
 // every piece of every column present, at its longest.
 void TavrinExtended::plan_statements() {
     bool first_key = true;
-    for (const ColumnPlan& column : plan.record.columns) {
+    for (const ColumnPlan& column : table_plan.record.columns) {
         if (column.left_out) continue;
         const std::string name = sql_identifier(column.name);
         const int length = static_cast<int>(name.size());
-        plan.select_text += "    \"" + c_literal((column.place == 0 ? " " : ", ") + name) + "\"\n";
+        table_plan.select_text += "    \"" + c_literal((column.place == 0 ? " " : ", ") + name) + "\"\n";
         if (column.key) {
-            plan.where_text += (first_key ? " Where " : " And ") + name + " = ?";
-            plan.number_key = first_key && column.number ? key_column(column) : KeyColumn();
-            plan.key_fields.push_back(column.place);
+            table_plan.where_text += (first_key ? " Where " : " And ") + name + " = ?";
+            table_plan.number_key = first_key && column.number ? key_column(column) : KeyColumn();
+            table_plan.key_fields.push_back(column.place);
             first_key = false;
         }
         if (column.inserted) {
-            plan.insert_list += "    \"" + c_literal((column.insert_place == 0 ? "" : ", ") + name) + "\"\n";
-            plan.insert_fields.push_back(column.place);
-            plan.insert_text_size += 2 + length + 3;  // ", name" and ", ?"
-            if (column.auto_increment && column.number && !plan.server_key.present)
-                plan.server_key = key_column(column);
+            table_plan.insert_list += "    \"" + c_literal((column.insert_place == 0 ? "" : ", ") + name) + "\"\n";
+            table_plan.insert_fields.push_back(column.place);
+            table_plan.insert_text_size += 2 + length + 3;  // ", name" and ", ?"
+            if (column.auto_increment && column.number && !table_plan.server_key.present)
+                table_plan.server_key = key_column(column);
         }
         if (column.set) {
-            plan.set_list += "    \"" + c_literal((column.set_place == 0 ? "" : ", ") + name + " = ?") + "\"\n";
-            plan.set_fields.push_back(column.place);
-            plan.update_text_size += 2 + length + 10;  // ", name = DEFAULT"
+            table_plan.set_list += "    \"" + c_literal((column.set_place == 0 ? "" : ", ") + name + " = ?") + "\"\n";
+            table_plan.set_fields.push_back(column.place);
+            table_plan.update_text_size += 2 + length + 10;  // ", name = DEFAULT"
         }
     }
 }

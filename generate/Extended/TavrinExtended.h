@@ -168,9 +168,11 @@ public:
     // counts of a record's columns once they are all planned.
     ColumnPlan plan_column(const ColumnFacts& facts);
     static void count_record(RecordPlan& columns_of);
-    // The plan of the table, made once by generate_files before anything is
-    // written; every emitter of a table reads it, none changes it.
-    TablePlan plan;
+    // The plan of the table, made once by generate_files (make_names,
+    // plan_statements, collect_lookups) before anything is written, and
+    // every emitter's view of it, which none can change.
+    TablePlan table_plan;
+    const TablePlan& plan = table_plan;
     // Calls `item` for every column of `columns_of`, in order; the first
     // nonzero result ends the loop and is returned.
     int each_column(const RecordPlan& columns_of, int (TavrinExtended::*item)(const ColumnPlan&));

@@ -94,20 +94,22 @@ std::string TavrinExtended::comment_block(const std::string& text) {
 // The lookups of a table
 
 int TavrinExtended::collect_lookups(const TableModel& table) {
-    plan.lookups.clear();
-    plan.rereads = false;
-    plan.reread_by_key = plan.record.keys != 0;
+    table_plan.lookups.clear();
+    table_plan.rereads = false;
+    table_plan.reread_by_key = table_plan.record.keys != 0;
     std::vector<std::string> key_names;
-    for (const ColumnPlan& column : plan.record.columns) {
+    for (const ColumnPlan& column : table_plan.record.columns) {
         if (column.key) key_names.push_back(lower_ascii(column.name));
         if (column.left_out) continue;
         // What the server fills besides the auto-increment key, which
         // insert_<T> hands back already
-        if ((column.inserted && column.has_default && !column.auto_increment) || column.computed) plan.rereads = true;
-        if (column.key && column.server_fills && !(column.auto_increment && column.number)) plan.reread_by_key = false;
+        if ((column.inserted && column.has_default && !column.auto_increment) || column.computed)
+            table_plan.rereads = true;
+        if (column.key && column.server_fills && !(column.auto_increment && column.number))
+            table_plan.reread_by_key = false;
     }
     // The server's facts come with the insert helpers
-    if (plan.record.inserted == 0) plan.rereads = false;
+    if (table_plan.record.inserted == 0) table_plan.rereads = false;
     std::sort(key_names.begin(), key_names.end());
 
     auto add = [&](bool unique, const std::vector<std::string>& columns) -> int {
@@ -115,9 +117,9 @@ int TavrinExtended::collect_lookups(const TableModel& table) {
         lookup.unique = unique;
         std::string by;
         for (const std::string& name : columns) {
-            auto found = std::find_if(plan.record.columns.begin(), plan.record.columns.end(),
+            auto found = std::find_if(table_plan.record.columns.begin(), table_plan.record.columns.end(),
                                       [&](const ColumnPlan& column) { return same_name(column.name, name); });
-            if (found == plan.record.columns.end()) {
+            if (found == table_plan.record.columns.end()) {
                 host->report_error("Index column is not a column of the table", name.c_str(), __FILE__, __LINE__);
                 return -1;
             }
@@ -131,10 +133,10 @@ int TavrinExtended::collect_lookups(const TableModel& table) {
             by += found->member;
         }
         if (lookup.fields.empty()) return 0;
-        for (const Lookup& other : plan.lookups)
+        for (const Lookup& other : table_plan.lookups)
             if (other.unique == unique && other.fields == lookup.fields) return 0;
         lookup.name = function_name(unique ? "select" : "query", ("_By" + by).c_str());
-        plan.lookups.push_back(std::move(lookup));
+        table_plan.lookups.push_back(std::move(lookup));
         return 0;
     };
     for (const corvenda::Index& index : table.indexes) {

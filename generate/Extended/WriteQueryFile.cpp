@@ -134,7 +134,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
     // (text_length, bind_bytes), values held whole sent, read and kept in a
     // row of :one (bind_whole; whole_value, release_held), rows read
     // (truncated), bits read (bits_value).
-    plan = TablePlan();
+    table_plan = TablePlan();
     bool slices = false;
     held_binds = held_reads = false;
     cursor_helpers = result_helpers = false;
@@ -153,9 +153,9 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
                                    what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (held == Holding::plugin && v.text_size > 0 && !v.slice) ++plan.record.texts;
-            if (held == Holding::fixed_bytes) ++plan.record.byte_arrays;
-            if (v.whole) ++plan.record.wholes, held_binds = true;
+            if (held == Holding::plugin && v.text_size > 0 && !v.slice) ++table_plan.record.texts;
+            if (held == Holding::fixed_bytes) ++table_plan.record.byte_arrays;
+            if (v.whole) ++table_plan.record.wholes, held_binds = true;
             slices = slices || v.slice;
         }
         for (const ColumnPlan& v : query_plan.row.columns) {
@@ -165,18 +165,18 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
                 host->report_error("No C form for the type of the result column", what.c_str(), __FILE__, __LINE__);
                 return -1;
             }
-            if (held == Holding::bits) ++plan.record.bit_columns;
+            if (held == Holding::bits) ++table_plan.record.bit_columns;
             if (v.whole) {
-                ++plan.record.wholes;
+                ++table_plan.record.wholes;
                 held_reads = true;
             } else {
-                ++plan.record.fixed;
+                ++table_plan.record.fixed;
             }
         }
     }
     const std::size_t directories = file.source.find_last_of("/\\");
     banner_queries = directories == std::string::npos ? file.source : file.source.substr(directories + 1);
-    plan.names.guard = "CORVENDA_" + member_name(file.name) + "_H";
+    table_plan.names.guard = "CORVENDA_" + member_name(file.name) + "_H";
     if (open_output_file(file.name, "", ".h") != 0) return -1;
     write_extended_banner(none);
     write_header_start();
