@@ -3,6 +3,8 @@
 // names, types, places and facts.
 #include "generate/Extended/Plan.h"
 
+#include <utility>
+
 #include "generate/Escape.h"
 #include "generate/Extended/TavrinExtended.h"
 #include "interface/TypeCodes.h"
@@ -66,10 +68,11 @@ ColumnFacts facts_of(const ColumnModel& column) {
     return facts;
 }
 
-ColumnPlan TavrinExtended::plan_column(const ColumnFacts& facts) {
+ColumnPlan TavrinExtended::plan_column(ColumnFacts given) {
     ColumnPlan c;
-    c.column = FactsColumn(facts);
+    c.column = FactsColumn(std::move(given));
     IColumn* column = c.as_column();
+    const ColumnFacts& facts = c.column.facts();
     c.name = facts.name;
     c.sql_name = sql_name_literal(facts.name);
     c.member = member_name(facts.name);

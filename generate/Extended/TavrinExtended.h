@@ -166,7 +166,7 @@ public:
 
     // The plan of one column from the host's values, and the places and
     // counts of a record's columns once they are all planned.
-    ColumnPlan plan_column(const ColumnFacts& facts);
+    ColumnPlan plan_column(ColumnFacts given);
     static void count_record(RecordPlan& columns_of);
     // The plan of the table, made once by generate_files (make_names,
     // plan_statements, collect_lookups) before anything is written, and
