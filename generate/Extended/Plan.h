@@ -135,6 +135,9 @@ struct ColumnPlan {
 // The counts of a record's columns, from its plan.
 struct RecordPlan {
     std::vector<ColumnPlan> columns;  // every column in order, those left out too
+    // What the failures of a read of it name, as C literal text: the table,
+    // or the query
+    std::string read_name;
     int listed = 0;       // members of the record: the select list
     int inserted = 0;     // insert columns
     int set_columns = 0;  // SET columns of the update

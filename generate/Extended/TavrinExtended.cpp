@@ -46,6 +46,7 @@ int TavrinExtended::generate_files(const TableModel& table) {
         name_width = std::max(name_width, static_cast<std::uint32_t>(column.name.size()));
     }
     count_record(table_plan.record);
+    table_plan.record.read_name = c_literal(table.name);
     plan_statements();
     if (table_plan.record.listed == 0) {
         host->report_error("No column to generate", name.c_str(), __FILE__, __LINE__);

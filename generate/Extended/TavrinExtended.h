@@ -262,9 +262,9 @@ public:
     // number member, 'b' bits, 'v' any other value.
     void write_result_check();
     static std::string result_shape(const RecordPlan& columns_of);
-    void write_moved_check(const char* indent, const std::string& shape_name, const char* then);
-    // The C literal of the table's name, which the check's failures name.
-    std::string read_name;
+    // The check of a read of `read` (the table's record, a query's row)
+    void write_moved_check(const RecordPlan& read, const char* indent, const std::string& shape_name,
+                           const char* then);
     int result_bind_item(const ColumnPlan& column);
     int truncation_check(const ColumnPlan& column);
     // The test of the room of every value held whole, up to its ")"

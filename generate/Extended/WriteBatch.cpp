@@ -964,7 +964,7 @@ int TavrinExtended::write_select_by_keys_body(const TableModel&, const Function&
         if (stmt == NULL) break;
 )c",
            plan.key_fields.front(), plan.key_fields.front());
-    write_moved_check("        ", "select_shape", "break;");
+    write_moved_check(plan.record, "        ", "select_shape", "break;");
     format(R"c(        memset(&row, 0, sizeof(row));
         bind_result_row(&fetched, &row);
         if (mysql_stmt_bind_result(stmt, fetched.bind) != 0) {

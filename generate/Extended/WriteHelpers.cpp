@@ -357,7 +357,6 @@ int TavrinExtended::write_record_helpers(const TableModel& table) {
     write(plan.select_text);
     format("    \" From %s\";\n", sql_name_literal(table.name).c_str());
     format("static const char select_shape[] = \"%s\";\n\n", result_shape(plan.record).c_str());
-    read_name = c_literal(table.name);
     format(R"c(/* Binds every member of the record par as a statement parameter */
 static void bind_record(MYSQL_BIND *all, %s *par)
 {
@@ -530,9 +529,10 @@ int TavrinExtended::result_bind_item(const ColumnPlan& column) {
 }
 
 //     if (result_moved(session, stmt, select_shape, "user_info", err)) return FUNC_FAIL;
-void TavrinExtended::write_moved_check(const char* indent, const std::string& shape_name, const char* then) {
-    format("%sif (result_moved(session, stmt, %s, \"%s\", err)) %s\n", indent, shape_name.c_str(), read_name.c_str(),
-           then);
+void TavrinExtended::write_moved_check(const RecordPlan& read, const char* indent, const std::string& shape_name,
+                                       const char* then) {
+    format("%sif (result_moved(session, stmt, %s, \"%s\", err)) %s\n", indent, shape_name.c_str(),
+           read.read_name.c_str(), then);
 }
 
 // The letters of result_moved for the columns of a record: "nvb"

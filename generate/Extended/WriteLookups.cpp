@@ -315,7 +315,7 @@ int TavrinExtended::write_count_body(const TableModel& table, const Function&) {
     free(sql);
     if (stmt == NULL) return FUNC_FAIL;
 )c");
-    write_moved_check("    ", "\"n\"", "return FUNC_FAIL;");
+    write_moved_check(plan.record, "    ", "\"n\"", "return FUNC_FAIL;");
     write_lines(R"c(
     memset(&result, 0, sizeof(result));
     result.buffer_type = MYSQL_TYPE_LONGLONG;

@@ -145,7 +145,7 @@ static int open_query(MYSQL *hMysql, DbSession *session, %s *cursor, const char 
     if (stmt == NULL) return FUNC_FAIL;
 )c");
     }
-    write_moved_check("    ", "select_shape", "return FUNC_FAIL;");
+    write_moved_check(plan.record, "    ", "select_shape", "return FUNC_FAIL;");
     write_lines(R"c(
     take_statement(session, stmt, &cursor->taken, &cursor->generation);
     cursor->stmt = stmt;

@@ -62,6 +62,7 @@ QueryPlan TavrinExtended::plan_query(const Query& q) {
     for (const QueryValue& v : q.results) query_plan.row.columns.push_back(plan_column(query_facts(v)));
     count_record(query_plan.parameters);
     count_record(query_plan.row);
+    query_plan.row.read_name = q.name;
     return query_plan;
 }
 
@@ -425,7 +426,6 @@ int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& que
         if (write_row_helpers(query_plan.row, row) != 0) return -1;
         format("/* The columns of the result of %s, for result_moved */\n", name);
         format("static const char %s_shape[] = \"%s\";\n\n", name, result_shape(query_plan.row).c_str());
-        read_name = q.name;
     }
     std::string own;
     switch (q.kind) {
@@ -515,7 +515,7 @@ int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& que
                name, markers != 0 ? "params" : "NULL", markers);
     }
     write("    if (stmt == NULL) return FUNC_FAIL;\n");
-    if (!q.results.empty()) write_moved_check("    ", q.name + "_shape", "return FUNC_FAIL;");
+    if (!q.results.empty()) write_moved_check(query_plan.row, "    ", q.name + "_shape", "return FUNC_FAIL;");
     switch (q.kind) {
         case Query::Kind::one:
             format(R"c(    %s_bind_row(&fetched, row);

@@ -99,7 +99,7 @@ int TavrinExtended::write_select_body(const TableModel& table, const Function& f
 //     return no_error(err, FUNC_SUCCESS);
 // }
 void TavrinExtended::write_fetch_into_record() {
-    write_moved_check("    ", "select_shape", "return FUNC_FAIL;");
+    write_moved_check(plan.record, "    ", "select_shape", "return FUNC_FAIL;");
     write_lines(R"c(
     stored = *par;  /* the bytes a row leaves alone (past a text's end) stay as they were */
     bind_result_row(&fetched, &stored);
