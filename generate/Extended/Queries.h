@@ -75,6 +75,10 @@ public:
     // Writes <name>.h and <name>.c into the host's output directory.  0 when
     // both were written in full, -1 otherwise (reported to the host).
     virtual int generate_queries(const QueryFile& file) = 0;
+    // Writes corvenda_runtime.h and corvenda_runtime.c, the code the files
+    // of the tables and the query files call, into the host's output
+    // directory.  0 when both were written in full, -1 otherwise.
+    virtual int generate_runtime() = 0;
 };
 
 }  // namespace tavrin

@@ -56,6 +56,11 @@ public:
     // The driver of a query file: writes <name>.h, then <name>.c
     // (WriteQueryFile.cpp).
     int generate_query_files(const QueryFile& file);
+    // The driver of the runtime: writes corvenda_runtime.h, then
+    // corvenda_runtime.c (WriteRuntime.cpp), into the output root.
+    int generate_runtime_files();
+    // The name of the runtime's files, without ".h" and ".c"
+    static constexpr const char* runtime_name = "corvenda_runtime";
 
     // -----------------------------------------------------------------------
     // Names and functions (TavrinExtended.cpp)
@@ -337,15 +342,15 @@ public:
     // The query file's name in the banner instead of the table; empty for
     // a table.
     std::string banner_queries;
+    // The runtime's files: their banner names no table.
+    bool banner_runtime = false;
 
     // -----------------------------------------------------------------------
-    // <table>.h: the guard, the shared declarations, the record and the
-    // cursor (WriteHeader.cpp); the prototypes come between its opening and
-    // its closing.
+    // <table>.h: the guard, the runtime's header and the check of its
+    // version, the record and the cursor (WriteHeader.cpp); the prototypes
+    // come between its opening and its closing.
     int write_header_opening(ITable* table);
     void write_header_start();
-    void write_shared_declarations();
-    void write_session_declarations();
     int write_record(ITable* table);
     void write_ownership();
     int write_record_member(IColumn* column);
@@ -353,26 +358,11 @@ public:
     void write_cursor(ITable* table);
     void write_header_closing();
 
-    // <table>.c: the includes, the fixed helpers, then the helpers of the
-    // table's record (WriteHelpers.cpp); the definitions follow.
+    // <table>.c: the includes (the helpers every source calls are the
+    // runtime's), then the helpers of the table's record
+    // (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(ITable* table);
     void write_source_start(const std::string& name);
-    void write_helpers();
-    // Whether the source builds statement texts (sql_put), and whether a
-    // query takes its statement out of the session (take_statement,
-    // give_back): always for a table, where a query file needs them.
-    bool text_helpers = true;
-    bool cursor_helpers = true;
-    // Of the helpers of values held whole: those that send them
-    // (bind_whole) and those that read them and free a record's block
-    // (whole_room, whole_value, release_held); all for a table.
-    bool held_binds = true;
-    bool held_reads = true;
-    // Whether the source reads rows (result_moved): always for a table.
-    bool result_helpers = true;
-    // The statement helpers (WriteSession.cpp): the session's statements,
-    // run_statement, the statements a query takes and gives back.
-    void write_statement_helpers();
     int write_record_helpers(ITable* table);
     // The names of the row helpers of one record (write_row_helpers).
     struct RowHelpers {
@@ -383,11 +373,9 @@ public:
     };
     int write_row_helpers(ITable* table, const RowHelpers& row);
     int record_param_bind(IColumn* column);
-    void write_held_helpers();
-    // The check of a read's result against the columns generated for
-    // (result_moved), and the letters of a record's columns for it: 'n' a
-    // number member, 'b' bits, 'v' any other value.
-    void write_result_check();
+    // The letters of a record's columns for the runtime's check of a read's
+    // result (result_moved): 'n' a number member, 'b' bits, 'v' any other
+    // value.
     std::string result_shape(ITable* table);
     void write_moved_check(const char* indent, const std::string& shape_name, const char* then);
     int shape_item(IColumn* column);
@@ -432,11 +420,9 @@ public:
     int write_delete_body(ITable* table, const Function& function);
 
     // insert_<T>_Many, update_<T>_ByKeys, select_<T>_ByKeys (WriteBatch.cpp),
-    // with their helpers: those of every table with a batch function,
-    // written after the statement helpers, and those of the table's record,
-    // after the record helpers
+    // with the helpers of the table's record, after the record helpers (the
+    // runtime has those of every table)
     void describe_batches();
-    void write_batch_helpers();
     int write_batch_record_helpers(ITable* table);
     void write_field_list(const char* name, const std::vector<int>& fields);
     int write_how_function(ITable* table, const char* name, int (TavrinExtended::*item)(IColumn*));
@@ -488,10 +474,9 @@ public:
 
     // The code of a query file (WriteQueryFile.cpp): a query's records and
     // prototypes in <name>.h, its statement, bindings and functions in
-    // <name>.c; list_markers, the helper of the queries with a list.
+    // <name>.c.
     int write_query_declarations(const Query& q);
     int write_query_definitions(const Query& q);
-    void write_slice_helper();
     void write_cursor_start(bool held);
     // Whether a result column of the query is held whole.
     bool whole_results(const Query& q);
@@ -513,6 +498,7 @@ public:
 
     int generate(ITable* table) override { return generate_files(table); }
     int generate_queries(const QueryFile& file) override { return generate_query_files(file); }
+    int generate_runtime() override { return generate_runtime_files(); }
 };
 
 }  // namespace tavrin

@@ -149,28 +149,17 @@ std::string literal_lines(const std::string& text) {
 // The driver
 
 int TavrinExtended::generate_query_files(const QueryFile& file) {
-    // The tables that this generator writes next get every helper again.
+    // The tables that this generator writes next name their table.
     struct Restore {
         TavrinExtended* g;
-        ~Restore() {
-            g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = true;
-            g->result_helpers = true;
-            g->banner_queries.clear();
-        }
+        ~Restore() { g->banner_queries.clear(); }
     } restore{this};
     QueryRecord none(file.name, std::vector<QueryValue>(), false);
-    // What of the helpers the file needs: texts and bytes sent
-    // (text_length, bind_bytes), values held whole sent, read and kept in a
-    // row of :one (bind_whole; whole_value, release_held), rows read
-    // (truncated), bits read (bits_value).
+    // Every parameter and result column has a C form; the counts of the
+    // file's values, as a table's.
     listed = inserted = set_columns = keys = texts = wholes = byte_arrays = bit_columns = fixed = 0;
     server_key = number_key = KeyColumn();
-    bool slices = false;
-    held_binds = held_reads = false;
-    cursor_helpers = result_helpers = false;
     for (const Query& q : file.queries) {
-        cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
-        result_helpers = result_helpers || !q.results.empty();
         for (const QueryValue& v : q.parameters) {
             QueryColumn column(v);
             IColumn* seen = &column;
@@ -184,8 +173,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
             }
             if (held == Holding::plugin && string_buffer_size(seen) > 0 && !v.is_slice) ++texts;
             if (held == Holding::fixed_bytes) ++byte_arrays;
-            if (is_whole(seen)) ++wholes, held_binds = true;
-            slices = slices || v.is_slice;
+            if (is_whole(seen)) ++wholes;
         }
         for (const QueryValue& v : q.results) {
             QueryColumn column(v);
@@ -196,12 +184,8 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
                 return -1;
             }
             if (held == Holding::bits) ++bit_columns;
-            if (is_whole(&column)) {
-                ++wholes;
-                held_reads = true;
-            } else {
-                ++fixed;
-            }
+            if (is_whole(&column)) ++wholes;
+            else ++fixed;
         }
     }
     const std::size_t directories = file.source.find_last_of("/\\");
@@ -220,9 +204,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
 
     if (open_output_file(&none, ".c") != 0) return -1;
     write_extended_banner(&none);
-    text_helpers = slices;
     write_source_start(file.name);
-    if (slices) write_slice_helper();
     int source = 0;
     for (const Query& q : file.queries)
         if (source == 0) source = write_query_definitions(q);
@@ -399,26 +381,6 @@ typedef struct {
 
 // ---------------------------------------------------------------------------
 // <name>.c
-
-// How many markers a list of count values is sent with: the count itself up
-// to 4, else the next power of two, the last value repeated in the markers
-// over the count (which IN and NOT IN take alike).  A query of a list is so
-// prepared in a few sizes, each kept by the session, not in one per count.
-void TavrinExtended::write_slice_helper() {
-    write_lines(R"c(
-/* The markers a list of count values is sent with: count up to 4, else the
- * next power of two (at most 32768), so that a statement of a list is
- * prepared in a few sizes; the last value fills the markers over count */
-static unsigned int list_markers(unsigned int count)
-{
-    unsigned int markers = 4;
-    if (count <= 4) return count;
-    while (markers < count && markers < 32768) markers *= 2;
-    return markers < count ? count : markers;
-}
-
-)c");
-}
 
 int TavrinExtended::write_query_definitions(const Query& q) {
     const char* name = q.name.c_str();
