@@ -211,6 +211,16 @@ EOF
     run 0 --extended "$src/examples/shop.sql" -o ext -j 3
     has out.txt "1 file written to ext/, 11 unchanged, 0 tables failed"
     lacks ext/orders.h "/* edited */"
+    # The runtime as well: checked, put back, created where it is missing.
+    echo '/* edited */' >>ext/corvenda_runtime.c
+    rm ext/corvenda_runtime.h
+    run 1 --extended "$src/examples/shop.sql" -o ext --check
+    has out.txt "ext/corvenda_runtime.c would change"
+    has out.txt "ext/corvenda_runtime.h would be created"
+    run 0 --extended "$src/examples/shop.sql" -o ext
+    has out.txt "2 files written to ext/, 10 unchanged, 0 tables failed"
+    lacks ext/corvenda_runtime.c "/* edited */"
+    grep -qx $'shop.sql\tcorvenda_runtime.h' ext/.corvenda.files || fail "the runtime is not in the record"
     # A table whose only column is a generated key has no insert item and no
     # update: no helper of theirs is left unused (found by fuzz_plugin).
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
