@@ -1,8 +1,10 @@
 // The extended form of the generated code: per table a header <table>.h
-// (result codes, the error record, the record with its NULL flags, the
-// cursor of the paged query, the prototypes) and a source <table>.c (insert,
-// update, select and delete by key, the paged query, the release of the
-// values held whole).
+// (the record with its NULL flags, the cursor of the paged query, the
+// prototypes) and a source <table>.c (insert, update, select and delete by
+// key, the paged query, the release of the values held whole), and once per
+// output root the runtime corvenda_runtime.h and corvenda_runtime.c (result
+// codes, the error record, the session, the helpers every function calls),
+// the C of generate/runtime/ embedded at build time.
 //
 // It is a second generator built on the plug-in's TavrinCode: the same file
 // placement, identifiers, type table, escaping, bind blocks and banner, with
