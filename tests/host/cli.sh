@@ -221,6 +221,11 @@ EOF
     has out.txt "2 files written to ext/, 10 unchanged, 0 tables failed"
     lacks ext/corvenda_runtime.c "/* edited */"
     grep -qx $'shop.sql\tcorvenda_runtime.h' ext/.corvenda.files || fail "the runtime is not in the record"
+    # A table cannot take the runtime's files.
+    printf 'CREATE TABLE corvenda_runtime (id INT PRIMARY KEY);\n' >clash.sql
+    run 2 --extended clash.sql -o clash
+    has err.txt "error: tables corvenda_runtime (number 1) and corvenda_runtime (number 2) would both be written to clash/corvenda_runtime.h"
+    [ ! -e clash ] || fail "files written for a table named as the runtime"
     # A table whose only column is a generated key has no insert item and no
     # update: no helper of theirs is left unused (found by fuzz_plugin).
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
