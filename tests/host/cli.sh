@@ -223,9 +223,13 @@ EOF
     grep -qx $'shop.sql\tcorvenda_runtime.h' ext/.corvenda.files || fail "the runtime is not in the record"
     # A table cannot take the runtime's files.
     printf 'CREATE TABLE corvenda_runtime (id INT PRIMARY KEY);\n' >clash.sql
-    run 2 --extended clash.sql -o clash
-    has err.txt "error: tables corvenda_runtime (number 1) and corvenda_runtime (number 2) would both be written to clash/corvenda_runtime.h"
-    [ ! -e clash ] || fail "files written for a table named as the runtime"
+    printf 'CREATE TABLE Corvenda_Runtime (id INT PRIMARY KEY);\nCREATE TABLE t (id INT PRIMARY KEY);\n' >>clash.sql
+    run 1 --extended clash.sql -o clash
+    has err.txt "error: corvenda_runtime: the table name cannot be used with --extended: the runtime of the extended form is corvenda_runtime.h and corvenda_runtime.c"
+    has err.txt "error: Corvenda_Runtime: the table name cannot be used with --extended"
+    [ ! -e clash/corvenda_runtime.c.partial ] && [ -f clash/t.h ] && [ -f clash/corvenda_runtime.h ] ||
+        fail "a table named as the runtime took its files, or the other tables failed"
+    lacks clash/corvenda_runtime.h "ST_Corvenda_Runtime"
     # A table whose only column is a generated key has no insert item and no
     # update: no helper of theirs is left unused (found by fuzz_plugin).
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
