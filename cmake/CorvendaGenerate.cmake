@@ -24,7 +24,11 @@
 # files are listed as sources (generated before the target is compiled, shown
 # in IDEs) but not compiled on their own (HEADER_FILE_ONLY).  With --extended
 # among the OPTIONS every table gets <table>.h and <table>.c, a header to
-# include and a source compiled as part of the target.
+# include and a source compiled as part of the target, and OUTPUT_DIR gets
+# the runtime corvenda_runtime.h and corvenda_runtime.c, the code the tables
+# share, its source compiled with the target too.  A program that calls
+# corvenda_generate() for several targets of its own links one runtime: its
+# tables' runtimes are alike.
 #
 # QUERIES (with --extended among the OPTIONS) are query files, each giving
 # <name>.h and <name>.c in OUTPUT_DIR, the source compiled with the target.
@@ -191,6 +195,11 @@ function(corvenda_generate)
     endif()
 
     list(APPEND outputs ${query_outputs})
+    # The runtime of the extended form, in the output root: its source
+    # compiled with the target, once.
+    if(extended GREATER_EQUAL 0)
+        list(APPEND outputs "${output_dir}/corvenda_runtime.h" "${output_dir}/corvenda_runtime.c")
+    endif()
     set(sources ${outputs})
     list(FILTER sources INCLUDE REGEX "\\.c$")
     list(LENGTH sources count)

@@ -2,7 +2,7 @@
  *
  *   corvenda-gen --extended examples/shop.sql customers -o out/
  *   cc -std=c99 -Wall -Wextra -Werror -Iout $(mariadb_config --cflags) \
- *      examples/extended.c out/customers.c $(mariadb_config --libs) -o extended
+ *      examples/extended.c out/customers.c out/corvenda_runtime.c $(mariadb_config --libs) -o extended
  *   ./extended my.cnf          (a [client] group with user, password, socket)
  *
  * It inserts a customer with NULLs and defaults, pages through the

@@ -2,7 +2,7 @@
  * loan returned, the members of a list of keys and of a list of e-mail
  * addresses, with the functions that
  * corvenda-gen --queries examples/library-queries.sql writes.
- *     cc -std=c99 library-queries.c out/library-queries.c $(mariadb_config --cflags --libs) -Iout */
+ *     cc -std=c99 library-queries.c out/library-queries.c out/corvenda_runtime.c $(mariadb_config --cflags --libs) -Iout */
 #include <stdio.h>
 #include <string.h>
 

@@ -239,6 +239,17 @@ int length(FuzzedDataProvider& data) {
     }
 }
 
+// The runtime the kept files of the extended form include and call, once,
+// at the top of the kept files (scripts/test-fuzz compiles them with -I
+// there).
+bool keep_runtime(corvenda_test::Host& host, tavrin::ExtendedGenerate& extended) {
+    host.language_ = "English";
+    if (extended.generate_runtime() != 0) fail("cannot generate the runtime", output_root.c_str());
+    for (const char* file : {"corvenda_runtime.h", "corvenda_runtime.c"}) copy_file(output_root + file, keep_dir + file);
+    remove_tree(output_root);
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
@@ -249,6 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     // are never freed.
     static tavrin::IGenerate* plugin = registGenerate(&host);
     static tavrin::ExtendedGenerate extended(&host);
+    static bool runtime_kept = keep_dir.empty() || keep_runtime(host, extended);
+    (void)runtime_kept;
 
     FuzzedDataProvider data(input, size);
     switch (data.ConsumeIntegralInRange<int>(0, 3)) {

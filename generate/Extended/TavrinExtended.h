@@ -1,8 +1,10 @@
 // The extended form of the generated code: per table a header <table>.h
-// (result codes, the error record, the record with its NULL flags, the
-// cursor of the paged query, the prototypes) and a source <table>.c (insert,
-// update, select and delete by key, the paged query, the release of the
-// values held whole).
+// (the record with its NULL flags, the cursor of the paged query, the
+// prototypes) and a source <table>.c (insert, update, select and delete by
+// key, the paged query, the release of the values held whole), and once per
+// output root the runtime corvenda_runtime.h and corvenda_runtime.c (result
+// codes, the error record, the session, the helpers every function calls),
+// the C of generate/runtime/ embedded at build time.
 //
 // It is a second generator built on the plug-in's TavrinCode: the same file
 // placement, identifiers, type table, escaping, bind blocks and banner, with
@@ -55,6 +57,11 @@ public:
     // The driver of a query file: writes <name>.h, then <name>.c
     // (WriteQueryFile.cpp).
     int generate_query_files(const QueryFile& file);
+    // The driver of the runtime: writes corvenda_runtime.h, then
+    // corvenda_runtime.c (WriteRuntime.cpp), into the output root.
+    int generate_runtime_files();
+    // The name of the runtime's files, without ".h" and ".c"
+    static constexpr const char* runtime_name = "corvenda_runtime";
 
     // -----------------------------------------------------------------------
     // Names and functions (TavrinExtended.cpp)
@@ -210,15 +217,15 @@ public:
     // The query file's name in the banner instead of the table; empty for
     // a table.
     std::string banner_queries;
+    // The runtime's files: their banner names no table.
+    bool banner_runtime = false;
 
     // -----------------------------------------------------------------------
-    // <table>.h: the guard, the shared declarations, the record and the
-    // cursor (WriteHeader.cpp); the prototypes come between its opening and
-    // its closing.
+    // <table>.h: the guard, the runtime's header and the check of its
+    // version, the record and the cursor (WriteHeader.cpp); the prototypes
+    // come between its opening and its closing.
     int write_header_opening(const TableModel& table);
     void write_header_start();
-    void write_shared_declarations();
-    void write_session_declarations();
     int write_record(const TableModel& table);
     void write_ownership();
     int write_record_member(const ColumnPlan& column);
@@ -226,26 +233,11 @@ public:
     void write_cursor(const TableModel& table);
     void write_header_closing();
 
-    // <table>.c: the includes, the fixed helpers, then the helpers of the
-    // table's record (WriteHelpers.cpp); the definitions follow.
+    // <table>.c: the includes (the helpers every source calls are the
+    // runtime's), then the helpers of the table's record
+    // (WriteHelpers.cpp); the definitions follow.
     int write_source_opening(const TableModel& table);
     void write_source_start(const std::string& name);
-    void write_helpers();
-    // Whether the source builds statement texts (sql_put), and whether a
-    // query takes its statement out of the session (take_statement,
-    // give_back): always for a table, where a query file needs them.
-    bool text_helpers = true;
-    bool cursor_helpers = true;
-    // Of the helpers of values held whole: those that send them
-    // (bind_whole) and those that read them and free a record's block
-    // (whole_room, whole_value, release_held); all for a table.
-    bool held_binds = true;
-    bool held_reads = true;
-    // Whether the source reads rows (result_moved): always for a table.
-    bool result_helpers = true;
-    // The statement helpers (WriteSession.cpp): the session's statements,
-    // run_statement, the statements a query takes and gives back.
-    void write_statement_helpers();
     int write_record_helpers(const TableModel& table);
     // The names of the row helpers of one record (write_row_helpers).
     struct RowHelpers {
@@ -256,11 +248,9 @@ public:
     };
     int write_row_helpers(const RecordPlan& row_plan, const RowHelpers& row);
     int record_param_bind(const ColumnPlan& column);
-    void write_held_helpers();
-    // The check of a read's result against the columns generated for
-    // (result_moved), and the letters of a record's columns for it: 'n' a
-    // number member, 'b' bits, 'v' any other value.
-    void write_result_check();
+    // The letters of a record's columns for the runtime's check of a read's
+    // result (result_moved): 'n' a number member, 'b' bits, 'v' any other
+    // value.
     static std::string result_shape(const RecordPlan& columns_of);
     // The check of a read of `read` (the table's record, a query's row)
     void write_moved_check(const RecordPlan& read, const char* indent, const std::string& shape_name,
@@ -303,11 +293,9 @@ public:
     int write_delete_body(const TableModel& table, const Function& function);
 
     // insert_<T>_Many, update_<T>_ByKeys, select_<T>_ByKeys (WriteBatch.cpp),
-    // with their helpers: those of every table with a batch function,
-    // written after the statement helpers, and those of the table's record,
-    // after the record helpers
+    // with the helpers of the table's record, after the record helpers (the
+    // runtime has those of every table)
     void describe_batches();
-    void write_batch_helpers();
     int write_batch_record_helpers(const TableModel& table);
     void write_field_list(const char* name, const std::vector<int>& fields);
     // The how-function `name` of the columns `chosen` (inserted, set)
@@ -360,12 +348,10 @@ public:
 
     // The code of a query file (WriteQueryFile.cpp): a query's records and
     // prototypes in <name>.h, its statement, bindings and functions in
-    // <name>.c; list_markers, the helper of the queries with a list.
-    // The plans of a query's records, made once per query.
+    // <name>.c.  The plans of a query's records are made once per query.
     QueryPlan plan_query(const Query& q);
     int write_query_declarations(const Query& q, const QueryPlan& query_plan);
     int write_query_definitions(const Query& q, const QueryPlan& query_plan);
-    void write_slice_helper();
     void write_cursor_start(bool held);
     // The lines of `text` in a comment, each after `lead`.
     void write_comment_lines(const std::string& text, const char* lead);
@@ -377,8 +363,8 @@ public:
 };
 
 // The generator object corvenda-gen holds for --extended, one per worker,
-// owned by its holder: the tables, from the host's model, and the query
-// files.
+// owned by its holder: the tables, from the host's model, the query files
+// and the runtime.
 class ExtendedGenerate final : TavrinExtended {
 public:
     explicit ExtendedGenerate(IHost* host, Provenance provenance = Provenance())
@@ -386,6 +372,7 @@ public:
 
     int generate(const TableModel& table) { return generate_files(table); }
     int generate_queries(const QueryFile& file) { return generate_query_files(file); }
+    int generate_runtime() { return generate_runtime_files(); }
 };
 
 }  // namespace tavrin

@@ -11,7 +11,8 @@
 //  * Input: shop.sql
 //  * Options: --extended --charset utf8mb4
 //  * Table: customers - Registered customers.
-// (a query file: " * Queries: catalog.sql" instead of the table)
+// (a query file: " * Queries: catalog.sql" instead of the table; the
+// runtime: " * Runtime: ...")
 // ********************************************************************/
 #include "generate/Escape.h"
 #include "generate/Extended/TavrinExtended.h"
@@ -47,7 +48,8 @@ void TavrinExtended::write_extended_banner(const TableModel& table) {
         if (!file.empty()) format(" * Input: %s\n", file.c_str());
         else format(" * Input: the database %s on %s\n", database.c_str(), server.c_str());
         format(" * Options: %s\n", options.c_str());
-        if (!banner_queries.empty()) format(" * Queries: %s\n", comment_text(banner_queries).c_str());
+        if (banner_runtime) write(" * Runtime: the code the tables' and query files' files call.\n");
+        else if (!banner_queries.empty()) format(" * Queries: %s\n", comment_text(banner_queries).c_str());
         else if (comment.empty()) format(" * Table: %s.\n", name.c_str());
         else format(" * Table: %s - %s.\n", name.c_str(), comment.c_str());
     } else {
@@ -56,7 +58,9 @@ void TavrinExtended::write_extended_banner(const TableModel& table) {
             format(" * \xCA\xE4\xC8\xEB: %s\xC9\xCF\xB5\xC4\xCA\xFD\xBE\xDD\xBF\xE2%s\n",  //  * 输入: %s上的数据库%s
                    server.c_str(), database.c_str());
         format(" * \xD1\xA1\xCF\xEE: %s\n", options.c_str());  //  * 选项: %s
-        if (!banner_queries.empty())
+        if (banner_runtime)
+            write(" * \xD4\xCB\xD0\xD0\xCA\xB1: corvenda_runtime\n");  //  * 运行时: corvenda_runtime
+        else if (!banner_queries.empty())
             format(" * \xB2\xE9\xD1\xAF: %s\n", comment_text(banner_queries).c_str());  //  * 查询: %s
         else if (comment.empty()) format(" * \xB1\xED: %s.\n", name.c_str());  //  * 表: %s.
         else format(" * \xB1\xED: %s - %s.\n", name.c_str(), comment.c_str());  //  * 表: %s - %s.

@@ -1,6 +1,6 @@
-// The opening of <table>.c: the includes, the fixed helpers every source
-// has (error records, statement texts built at run time, the run of a
-// statement) and those its table needs (bytes, bits, values held whole),
+// The opening of <table>.c: the includes (the helpers every source calls,
+// error records, statement texts built at run time, the run of a statement,
+// bytes, bits, values held whole, are the runtime's: corvenda_runtime.c),
 // then the select list and the record helpers: the one place that binds a
 // record's members as parameters, binds a row of the result to them, and
 // finishes a row fetched (the check of every value against its member, the
@@ -10,11 +10,9 @@
 // #include "stdio.h"
 // #include "stdlib.h"
 // #include "string.h"
+// #define CORVENDA_RUNTIME_INTERNAL /* the runtime's helpers, in corvenda_runtime.h */
 // #include "user_info.h"
-// ...
-// /* Fills the caller's error record, when there is one, and returns ret */
-// static int keep_error(DbError *err, int ret, unsigned int number, const char *sqlstate,
-// ...
+//
 // /* Every column of user_info */
 // static const char select_text[] = "Select"
 // ...
@@ -38,296 +36,17 @@ int TavrinExtended::write_source_opening(const TableModel& table) {
     return write_record_helpers(table);
 }
 
-// The includes, the header `name`.h and the fixed helpers: the start of a
-// table's source and of a query file's.
+// The includes and the header `name`.h, which includes the runtime's with
+// the helpers every source calls: the start of a table's source and of a
+// query file's.
 void TavrinExtended::write_source_start(const std::string& name) {
     write_lines(R"c(
 #include "stdio.h"
 #include "stdlib.h"
 #include "string.h"
+#define CORVENDA_RUNTIME_INTERNAL /* the runtime's helpers, in corvenda_runtime.h */
 )c");
     format("#include \"%s.h\"\n\n", name.c_str());
-    write_my_bool_guard();
-    write_helpers();
-}
-
-// static int keep_error(DbError *err, int ret, unsigned int number, ...
-// ...
-void TavrinExtended::write_helpers() {
-    write_lines(R"c(
-/* Fills the caller's error record, when there is one, and returns ret */
-static int keep_error(DbError *err, int ret, unsigned int number, const char *sqlstate,
-                      const char *message)
-{
-    if (err != NULL) {
-        err->number = number;
-        snprintf(err->sqlstate, sizeof(err->sqlstate), "%s", sqlstate);
-        snprintf(err->message, sizeof(err->message), "%s", message);
-    }
-    return ret;
-}
-
-/* FUNC_SUCCESS or NOT_FOUND: no error */
-static int no_error(DbError *err, int ret)
-{
-    return keep_error(err, ret, 0, "00000", "");
-}
-
-/* A failure of a statement, kept; the statement stays open.  A failure
- * while its rows come is the connection's. */
-static int statement_error(MYSQL_STMT *stmt, DbError *err)
-{
-    if (mysql_stmt_errno(stmt) == 0 && stmt->mysql != NULL)
-        return keep_error(err, FUNC_FAIL, mysql_errno(stmt->mysql), mysql_sqlstate(stmt->mysql),
-                          mysql_error(stmt->mysql));
-    return keep_error(err, FUNC_FAIL, mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt));
-}
-
-)c");
-    // A table's insert builds its text; a query file only for its lists.
-    if (text_helpers) {
-        write_lines(R"c(
-/* Appends a piece to a statement text built at run time.  The buffer is
- * sized for the longest text; nothing is ever written past it. */
-static void sql_put(char *sql, size_t size, size_t *used, const char *piece)
-{
-    size_t n = strlen(piece);
-    if (n > size - 1 - *used) n = size - 1 - *used;
-    memcpy(sql + *used, piece, n);
-    *used += n;
-    sql[*used] = '\0';
-}
-
-)c");
-    }
-    // A table whose columns are all generated has no insert item, and with
-    // only key columns no update.
-    if (plan.record.inserted != 0 || (plan.record.keys != 0 && plan.record.set_columns != 0)) {
-        write_lines(R"c(
-/* Appends item number n of a list: ", " before every item but the first */
-static void sql_item(char *sql, size_t size, size_t *used, unsigned int n, const char *item)
-{
-    if (n != 0) sql_put(sql, size, used, ", ");
-    sql_put(sql, size, used, item);
-}
-
-)c");
-    }
-    write_statement_helpers();
-    if (result_helpers) write_result_check();
-    write_batch_helpers();
-    if (plan.record.texts != 0) {
-        write_lines(R"c(
-/* The length of a text member, never reading past its array */
-static unsigned long text_length(const char *text, size_t size)
-{
-    const char *end = (const char *)memchr(text, '\0', size);
-    return (unsigned long)(end != NULL ? (size_t)(end - text) : size);
-}
-
-)c");
-    }
-    if (plan.record.keys != 0 && plan.record.set_columns != 0) {
-        write_lines(R"c(
-/* The rows an update found, changed or not */
-static my_ulonglong matched_rows(MYSQL *hMysql, MYSQL_STMT *stmt)
-{
-    const char *info = mysql_info(hMysql);
-    unsigned long matched = 0;
-    if (info != NULL && sscanf(info, "Rows matched: %lu", &matched) == 1) return matched;
-    return mysql_stmt_affected_rows(stmt);
-}
-
-)c");
-    }
-    if (plan.record.fixed != 0) {
-        write_lines(R"c(
-/* A value read that does not fit its member (a column altered since the
- * code was generated, a length given by hand) fails the read: no value is
- * ever cut */
-static int truncated(DbError *err, const char *column)
-{
-    if (err != NULL) {
-        keep_error(err, FUNC_FAIL, 0, "01004", "");
-        snprintf(err->message, sizeof(err->message), "The value of column %s does not fit its member", column);
-    }
-    return FUNC_FAIL;
-}
-
-)c");
-    }
-    write_held_helpers();
-}
-
-// The check of a result against the columns the code was generated for,
-// after every execute of a read: the server prepares a statement again by
-// itself when a table it reads has changed, and hands the new columns over
-// with the execute.
-//
-// static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape, const char *what,
-//                         DbError *err)
-void TavrinExtended::write_result_check() {
-    write_lines(R"c(
-/* Whether a number member is fed by a column of a number, bits by BIT */
-static int kind_fits(char kind, enum enum_field_types type)
-{
-    switch (type) {
-    case MYSQL_TYPE_NULL:
-        return 1;
-    case MYSQL_TYPE_BIT:
-        return kind != 'n';
-    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: case MYSQL_TYPE_YEAR:
-        return kind != 'b';
-    default:
-        return kind == 'v';
-    }
-}
-
-/* Whether the result of an executed read has moved from the columns the code
- * was generated for, a letter of shape each ('n' read into a number, 'b' a
- * BIT, 'v' any other value): a table altered since (a column added, dropped
- * or of another type) ends the statement and fails the read before a row is
- * bound, 21S02 when the number of columns moved, 07006 when a number or
- * bits come as another type; what names the table or the query. */
-static int result_moved(DbSession *session, MYSQL_STMT *stmt, const char *shape, const char *what,
-                        DbError *err)
-{
-    unsigned int expected = (unsigned int)strlen(shape);
-    unsigned int columns = mysql_stmt_field_count(stmt);
-    MYSQL_RES *meta;
-    MYSQL_FIELD *field = NULL;
-    unsigned int i;
-
-    if (columns != expected) {
-        keep_error(err, FUNC_FAIL, 0, "21S02", "");
-        if (err != NULL)
-            snprintf(err->message, sizeof(err->message),
-                     "The result of %s has %u columns, the code was generated for %u: the table changed", what,
-                     columns, expected);
-        end_statement(session, stmt);
-        return 1;
-    }
-    meta = mysql_stmt_result_metadata(stmt);
-    if (meta == NULL) {
-        end_failed(session, stmt, err);
-        return 1;
-    }
-    for (i = 0; i < columns; i++) {
-        field = mysql_fetch_field_direct(meta, i);
-        if (!kind_fits(shape[i], field->type)) break;
-    }
-    if (i < columns) {
-        keep_error(err, FUNC_FAIL, 0, "07006", "");
-        if (err != NULL)
-            snprintf(err->message, sizeof(err->message),
-                     "Column %s of the result of %s has another type than the code was generated for", field->name,
-                     what);
-    }
-    mysql_free_result(meta);
-    if (i == columns) return 0;
-    end_statement(session, stmt);
-    return 1;
-}
-
-)c");
-}
-
-// The helpers of the columns of bytes, of bits and of the values held
-// whole, for the tables that have them.
-void TavrinExtended::write_held_helpers() {
-    if (plan.record.byte_arrays != 0) {
-        write_lines(R"c(
-/* Binds the first `length` bytes of an array of `size` as a parameter; a
- * length beyond the array leaves the buffer NULL, which prepare_statement
- * refuses */
-static void bind_bytes(MYSQL_BIND *bind, unsigned char *bytes, size_t size, unsigned long length)
-{
-    bind->buffer_type = MYSQL_TYPE_BLOB;
-    bind->buffer = length <= size ? bytes : NULL;
-    bind->buffer_length = length;
-}
-
-)c");
-    }
-    if (plan.record.bit_columns != 0) {
-        write_lines(R"c(
-/* The value of a BIT read as its bytes, the most significant first */
-static unsigned long long bits_value(const unsigned char *bytes, unsigned long length)
-{
-    unsigned long long value = 0;
-    unsigned long i;
-    for (i = 0; i < length && i < sizeof(value); i++) value = (value << 8) | bytes[i];
-    return value;
-}
-
-)c");
-    }
-    if (plan.record.wholes == 0) return;
-    // A query file may only send such values, or only read them.
-    if (held_binds) {
-        write_lines(R"c(
-/* Binds a value held whole as a parameter: the caller's pointer as it is.
- * NULL with the length 0 is the empty value; with a length, the buffer stays
- * NULL, which prepare_statement refuses. */
-static void bind_whole(MYSQL_BIND *bind, enum enum_field_types type, const void *value, unsigned long length)
-{
-    bind->buffer_type = type;
-    bind->buffer = value != NULL ? (void *)value : length == 0 ? (void *)"" : NULL;
-    bind->buffer_length = length;
-}
-
-)c");
-    }
-    if (!held_reads) return;
-    write_lines(R"c(
-/* Adds the room of a value held whole, and of the 0 byte after it, to
- * *size; 0 when it does not fit a size_t */
-static int whole_room(size_t *size, my_bool is_null, unsigned long length)
-{
-    if (is_null) return 1;
-    if (length >= (size_t)-1 - *size) return 0;
-    *size += (size_t)length + 1;
-    return 1;
-}
-
-/* Value number `column` of the row fetched, held whole: read into block at
- * *used, a 0 byte after it; NULL for a NULL column.  *failed is set when the
- * client library does not hand the value over. */
-static char *whole_value(MYSQL_STMT *stmt, unsigned int column, my_bool is_null, unsigned long length,
-                         char *block, size_t *used, int *failed)
-{
-    MYSQL_BIND bind;
-    char *value;
-
-    if (is_null) return NULL;
-    value = block + *used;
-    *used += (size_t)length + 1;
-    if (length != 0) {
-        memset(&bind, 0, sizeof(bind));
-        bind.buffer_type = MYSQL_TYPE_BLOB;
-        bind.buffer = value;
-        bind.buffer_length = length;
-        if (mysql_stmt_fetch_column(stmt, &bind, column, 0) != 0) *failed = 1;
-    }
-    value[length] = '\0';
-    return value;
-}
-
-/* Frees a chain of blocks of values held whole; each block begins with the
- * address of the next.  A record's held is a chain of one block, or NULL. */
-static void release_held(void **held)
-{
-    void *next;
-    while (*held != NULL) {
-        next = *(void **)*held;
-        free(*held);
-        *held = next;
-    }
-}
-
-)c");
 }
 
 // static const char select_text[] = "Select"

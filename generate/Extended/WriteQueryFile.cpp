@@ -119,32 +119,21 @@ std::string literal_lines(const std::string& text) {
 // The driver
 
 int TavrinExtended::generate_query_files(const QueryFile& file) {
-    // The tables that this generator writes next get every helper again.
+    // The tables that this generator writes next name their table.
     struct Restore {
         TavrinExtended* g;
-        ~Restore() {
-            g->text_helpers = g->cursor_helpers = g->held_binds = g->held_reads = true;
-            g->result_helpers = true;
-            g->banner_queries.clear();
-        }
+        ~Restore() { g->banner_queries.clear(); }
     } restore{this};
     // The banner names the file, not a table.
     TableModel none;
     none.name = file.name;
-    // What of the helpers the file needs: texts and bytes sent
-    // (text_length, bind_bytes), values held whole sent, read and kept in a
-    // row of :one (bind_whole; whole_value, release_held), rows read
-    // (truncated), bits read (bits_value).
+    // Every parameter and result column has a C form; the counts of the
+    // file's values, as a table's.
     table_plan = TablePlan();
-    bool slices = false;
-    held_binds = held_reads = false;
-    cursor_helpers = result_helpers = false;
     std::vector<QueryPlan> plans;
     for (const Query& q : file.queries) {
         plans.push_back(plan_query(q));
         const QueryPlan& query_plan = plans.back();
-        cursor_helpers = cursor_helpers || q.kind == Query::Kind::many;
-        result_helpers = result_helpers || !q.results.empty();
         for (const ColumnPlan& v : query_plan.parameters.columns) {
             const Holding held = v.holding;
             if (held == Holding::none || (v.slice && held != Holding::plugin)) {
@@ -156,8 +145,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
             }
             if (held == Holding::plugin && v.text_size > 0 && !v.slice) ++table_plan.record.texts;
             if (held == Holding::fixed_bytes) ++table_plan.record.byte_arrays;
-            if (v.whole) ++table_plan.record.wholes, held_binds = true;
-            slices = slices || v.slice;
+            if (v.whole) ++table_plan.record.wholes;
         }
         for (const ColumnPlan& v : query_plan.row.columns) {
             const Holding held = v.holding;
@@ -167,12 +155,8 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
                 return -1;
             }
             if (held == Holding::bits) ++table_plan.record.bit_columns;
-            if (v.whole) {
-                ++table_plan.record.wholes;
-                held_reads = true;
-            } else {
-                ++table_plan.record.fixed;
-            }
+            if (v.whole) ++table_plan.record.wholes;
+            else ++table_plan.record.fixed;
         }
     }
     const std::size_t directories = file.source.find_last_of("/\\");
@@ -190,9 +174,7 @@ int TavrinExtended::generate_query_files(const QueryFile& file) {
 
     if (open_output_file(file.name, "", ".c") != 0) return -1;
     write_extended_banner(none);
-    text_helpers = slices;
     write_source_start(file.name);
-    if (slices) write_slice_helper();
     int source = 0;
     for (std::size_t i = 0; i < file.queries.size(); ++i)
         if (source == 0) source = write_query_definitions(file.queries[i], plans[i]);
@@ -369,26 +351,6 @@ typedef struct {
 
 // ---------------------------------------------------------------------------
 // <name>.c
-
-// How many markers a list of count values is sent with: the count itself up
-// to 4, else the next power of two, the last value repeated in the markers
-// over the count (which IN and NOT IN take alike).  A query of a list is so
-// prepared in a few sizes, each kept by the session, not in one per count.
-void TavrinExtended::write_slice_helper() {
-    write_lines(R"c(
-/* The markers a list of count values is sent with: count up to 4, else the
- * next power of two (at most 32768), so that a statement of a list is
- * prepared in a few sizes; the last value fills the markers over count */
-static unsigned int list_markers(unsigned int count)
-{
-    unsigned int markers = 4;
-    if (count <= 4) return count;
-    while (markers < count && markers < 32768) markers *= 2;
-    return markers < count ? count : markers;
-}
-
-)c");
-}
 
 int TavrinExtended::write_query_definitions(const Query& q, const QueryPlan& query_plan) {
     const char* name = q.name.c_str();

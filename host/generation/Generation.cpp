@@ -14,6 +14,7 @@
 #include "NameChecks.h"
 #include "Platform.h"
 #include "TableChecks.h"
+#include "generate/Extended/TavrinExtended.h"
 
 namespace corvenda {
 
@@ -23,12 +24,14 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// Generates one table (or the query file `queries`, which `t` stands for)
-// into the staging directory and settles its files: `relative` (ending in
+// Generates one table (or the query file `queries`, or with `runtime` the
+// runtime of the extended form, which `t` stands for) into the staging
+// directory and settles its files: `relative` (ending in
 // ".c") and, for every other of `suffixes`, the file of the same name with
 // that suffix.  The table counts as what its ".c" file became, and as failed
 // when any of its files failed.
-void run_table(const Table& t, const tavrin::QueryFile* queries, const Worker& worker, const std::string& staging,
+void run_table(const Table& t, const tavrin::QueryFile* queries, bool runtime, const Worker& worker,
+               const std::string& staging,
                const std::string& output, const std::string& relative, const std::vector<std::string>& suffixes,
                const corvenda::Settling& how, TableRun& run) {
     using corvenda::Settled;
@@ -36,7 +39,9 @@ void run_table(const Table& t, const tavrin::QueryFile* queries, const Worker& w
     // Nothing may escape a worker thread.
     try {
         try {
-            if (queries != nullptr) {
+            if (runtime) {
+                run.generated = worker.extended != nullptr && worker.extended->generate_runtime() == 0;
+            } else if (queries != nullptr) {
                 run.generated = worker.extended != nullptr && worker.extended->generate_queries(*queries) == 0;
             } else if (worker.extended != nullptr) {
                 run.generated = worker.extended->generate(t) == 0;
@@ -202,14 +207,22 @@ void Generation::add_queries(const tavrin::QueryFile& file, std::string problems
     add_entry(table, &file, std::move(stand_in), std::move(problems));
 }
 
+void Generation::add_runtime() {
+    std::unique_ptr<Table> stand_in(new Table);
+    stand_in->name = tavrin::TavrinExtended::runtime_name;
+    const Table& table = *stand_in;
+    add_entry(table, nullptr, std::move(stand_in), "", true);
+}
+
 void Generation::add_entry(const Table& table, const tavrin::QueryFile* queries, std::unique_ptr<Table> stand_in,
-                           std::string problem) {
+                           std::string problem, bool runtime) {
     // The workers reach an entry only through pending_: the list itself is
     // the reading thread's, and grows without moving an entry.
     entries_.emplace_back();
     Entry& e = entries_.back();
     e.table = &table;
     e.queries = queries;
+    e.runtime = runtime;
     e.stand_in = std::move(stand_in);
     e.problem = std::move(problem);
     e.relative = corvenda::relative_file(table);
@@ -232,6 +245,8 @@ void Generation::add_entry(const Table& table, const tavrin::QueryFile* queries,
 }
 
 int Generation::finish(const std::string& language, const Tables& input) {
+    // The runtime of the extended form, after the tables and query files.
+    if (o_.extended) add_runtime();
     std::vector<const Table*> tables;
     std::vector<std::string> relative;
     std::vector<bool> left_out;
@@ -251,7 +266,7 @@ int Generation::finish(const std::string& language, const Tables& input) {
     // told of them.
     std::vector<corvenda::CodeOwner> owners;
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].problem.empty()) owners.push_back(corvenda::CodeOwner{entries_[i].table, entries_[i].queries, i});
+        if (entries_[i].problem.empty() && !entries_[i].runtime) owners.push_back(corvenda::CodeOwner{entries_[i].table, entries_[i].queries, i});
     const std::vector<std::string> clashes = corvenda::find_name_collisions(owners, o_.extended);
     for (const std::string& c : clashes)
         o_.extended ? error(c) : warning(c + "; a program cannot link both files");
@@ -304,7 +319,7 @@ int Generation::finish(const std::string& language, const Tables& input) {
         Entry& e = entries_[i];
         if (threads_.empty()) {
             if (!e.done)
-                run_table(*e.table, e.queries, workers_[0], staging_path(), output_, e.relative, suffixes_, how_,
+                run_table(*e.table, e.queries, e.runtime, workers_[0], staging_path(), output_, e.relative, suffixes_, how_,
                           e.run);
         } else {
             std::unique_lock<std::mutex> hold(lock_);
@@ -365,9 +380,10 @@ std::size_t Generation::settle_stale(const Tables& input, std::vector<std::strin
         for (const std::string& suffix : suffixes_) expected.push_back(stem + suffix);
     }
     // The files of the query files of this run, written or not: named on
-    // the command line, they are no more stale than a table that failed.
+    // the command line, they are no more stale than a table that failed;
+    // and the runtime's.
     for (const Entry& e : entries_) {
-        if (e.queries == nullptr) continue;
+        if (e.queries == nullptr && !e.runtime) continue;
         const std::string stem = e.relative.substr(0, e.relative.size() - 2);
         for (const std::string& suffix : suffixes_) expected.push_back(stem + suffix);
     }
@@ -454,7 +470,7 @@ void Generation::dispatch(Entry& e, std::unique_lock<std::mutex>& hold) {
     if (most_ == 1) {
         if (!early_) return;  // generated in finish()'s loop
         hold.unlock();
-        run_table(*e.table, e.queries, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
+        run_table(*e.table, e.queries, e.runtime, workers_[0], staging_path(), output_, e.relative, suffixes_, how_, e.run);
         hold.lock();
         e.done = true;
         return;
@@ -533,7 +549,7 @@ void Generation::work(Worker worker) {
             if (wake_another) waking_ = true;
         }
         if (wake_another) work_to_do_.notify_one();
-        run_table(*e->table, e->queries, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
+        run_table(*e->table, e->queries, e->runtime, worker, staging_path(), output_, e->relative, suffixes_, how_, e->run);
         finished = e;
     }
 }

@@ -85,6 +85,13 @@ public:
     // finish().
     void add_queries(const tavrin::QueryFile& file, std::string problems);
 
+    // The runtime of the extended form (finish() adds it after the tables
+    // and the query files):
+    // corvenda_runtime.h and corvenda_runtime.c go into the output root,
+    // placed, checked and recorded as a table's files are, and it counts as
+    // a table in the report.
+    void add_runtime();
+
     // Generates the tables not yet generated, in `language`, and places and
     // reports them all; then reports the stale files of the tree (those its
     // record lists for this input that none of `input`, every table of the
@@ -105,6 +112,8 @@ private:
         const Table* table = nullptr;
         // A query file: the table stands for it (its name, its files).
         const tavrin::QueryFile* queries = nullptr;
+        // The runtime of the extended form: the table stands for it.
+        bool runtime = false;
         std::unique_ptr<Table> stand_in;
         std::string problem;
         std::string relative;
@@ -115,7 +124,7 @@ private:
 
     // A table, or a query file with the table that stands for it.
     void add_entry(const Table& table, const tavrin::QueryFile* queries, std::unique_ptr<Table> stand_in,
-                   std::string problem);
+                   std::string problem, bool runtime = false);
 
     std::string staging_path() const { return staging_ ? staging_->path() : ""; }
     // The input as the record of the tree names it: the file's name, or

@@ -10,6 +10,7 @@
 #include "NameChecks.h"
 #include "Output.h"
 #include "TablePatterns.h"
+#include "generate/Extended/TavrinExtended.h"
 #include "generate/TavrinBase.h"
 #include "interface/TypeCodes.h"
 
@@ -36,6 +37,17 @@ std::string prepare(Table& table, const GenerationOptions& o, const std::string&
         problem = corvenda::identifier_problem(table.name);
         if (!problem.empty()) problem = "the table name cannot be used: " + problem;
     }
+    // Every header of the extended form includes the runtime by its name,
+    // which a table's header beside it would stand in for (in any case of
+    // its letters on Windows).
+    const auto lower = [](std::string text) {
+        for (char& ch : text)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        return text;
+    };
+    if (problem.empty() && o.extended && lower(table.name) == tavrin::TavrinExtended::runtime_name)
+        problem = std::string("the table name cannot be used with --extended: the runtime of the extended form is ") +
+                  tavrin::TavrinExtended::runtime_name + ".h and " + tavrin::TavrinExtended::runtime_name + ".c";
     if (!problem.empty()) return problem;
     // The columns kept are moved up in place over those left out.
     std::size_t kept = 0;

@@ -267,3 +267,24 @@ TEST(ExtendedGolden, FieldsOfAWideTable) {
     EXPECT_NE(std::string::npos, header.find("    char C70;\n} FIELDS_Wide;\n"));
     EXPECT_NE(std::string::npos, source.find("    if (fields->C70 && par->C70IsNull) {\n"));
 }
+
+// The runtime every output root gets: its two files, once, with the banner
+// of the extended form; after the banner each is the runtime's source in
+// generate/runtime/ as it is, whole (the build embeds it in pieces).
+TEST(ExtendedGolden, Runtime) {
+    const std::filesystem::path root = temp_root();
+    Host host(root.string() + "/", "English");
+    tavrin::ExtendedGenerate generator(&host, ddl_file());
+    EXPECT_EQ(generator.generate_runtime(), 0);
+    for (const char* extension : {".h", ".c"}) {
+        const std::string file = std::string("corvenda_runtime") + extension;
+        ASSERT_TRUE(std::filesystem::exists(root / file)) << file;
+        const std::string text = read_text((root / file).string());
+        expect_golden(file, text);
+        const std::string banner_end = "********************************************************************/\n\n";
+        const std::size_t body = text.find(banner_end);
+        ASSERT_NE(body, std::string::npos) << file;
+        EXPECT_EQ(text.substr(body + banner_end.size()), read_text(CORVENDA_RUNTIME_SOURCE_DIR "/" + file)) << file;
+    }
+    std::filesystem::remove_all(root);
+}

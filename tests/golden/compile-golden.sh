@@ -47,5 +47,28 @@ for file in "$expected"/*.h; do
         status=1
     fi
 done
+# A header with a runtime of another version stops the compile with a
+# message that says so.
+if [ -f "$expected/corvenda_runtime.h" ]; then
+    other=$out/other-runtime
+    mkdir -p "$other"
+    sed 's/^#define CORVENDA_RUNTIME_VERSION .*/#define CORVENDA_RUNTIME_VERSION 999/' \
+        "$expected/corvenda_runtime.h" >"$other/corvenda_runtime.h"
+    for file in "$expected"/*.h; do
+        case "$file" in */corvenda_runtime.h) continue ;; esac
+        cp "$file" "$other/"
+        # shellcheck disable=SC2086
+        if printf '#include "%s"\n' "$other/$(basename "$file")" |
+                cc -x c -std=c99 $cflags -fsyntax-only - 2>"$other/err.txt"; then
+            echo "COMPILED with a runtime of another version: $file"
+            status=1
+        elif ! grep -q 'corvenda_runtime.h is not of version 1' "$other/err.txt"; then
+            echo "no message of the runtime's version for $file:"
+            cat "$other/err.txt"
+            status=1
+        fi
+        break
+    done
+fi
 echo "compiled $count golden files against $client"
 exit $status

@@ -154,13 +154,24 @@ extended)
     # The extended form: a header and a source per table, every source
     # compiled on its own; no header without the option.
     run 0 --extended "$src/examples/shop.sql" -o ext
-    has out.txt "10 files written to ext/, 0 unchanged, 0 tables failed"
+    has out.txt "12 files written to ext/, 0 unchanged, 0 tables failed"
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     for t in $shop_tables; do [ -f "ext/$t.h" ] || fail "no ext/$t.h"; done
-    compile_all ext 5
-    # The README's example program builds against them.
+    compile_all ext 6
+    # The README's example program builds against them and the runtime.
     cc -std=c99 -Wall -Wextra -Werror -Iext $(mariadb_config --cflags) "$src/examples/extended.c" ext/customers.c \
+        ext/corvenda_runtime.c \
         $(mariadb_config --libs) -o extended || fail "examples/extended.c does not build"
+    # Tables of two output roots link into one program with one runtime: the
+    # runtimes of one corvenda-gen are alike but for their banner.
+    run 0 --extended "$src/examples/loans.sql" -o ext2
+    cmp <(sed '1,/^\*\{68\}\/$/d' ext/corvenda_runtime.c) <(sed '1,/^\*\{68\}\/$/d' ext2/corvenda_runtime.c) ||
+        fail "the runtimes of two output roots differ"
+    printf '#include "customers.h"\n#include "members.h"\nint main(void) { DbSession s; db_session_init(&s, 0); db_session_free(&s); return (void (*)(void))count_Customers == (void (*)(void))count_Members; }\n' >two.c
+    # shellcheck disable=SC2046
+    cc -std=c99 -Wall -Wextra -Werror -Iext -Iext2 $(mariadb_config --cflags) two.c ext/*.c \
+        $(ls ext2/*.c | grep -v corvenda_runtime) $(mariadb_config --libs) -o two ||
+        fail "the tables of two output roots do not link with one runtime"
     # Their banner: the generator and its version, not to be edited, the
     # input and the options the code depends on; nothing of the plug-in's.
     version=$("$gen" --version | sed 's/^corvenda-gen //')
@@ -196,15 +207,34 @@ EOF
     run 1 --extended "$src/examples/shop.sql" -o ext --check
     has out.txt "ext/orders.h would change"
     lacks out.txt "ext/orders.c would"
-    has out.txt "1 file would be written to ext/, 9 unchanged, 0 tables would fail"
+    has out.txt "1 file would be written to ext/, 11 unchanged, 0 tables would fail"
     run 0 --extended "$src/examples/shop.sql" -o ext -j 3
-    has out.txt "1 file written to ext/, 9 unchanged, 0 tables failed"
+    has out.txt "1 file written to ext/, 11 unchanged, 0 tables failed"
     lacks ext/orders.h "/* edited */"
+    # The runtime as well: checked, put back, created where it is missing.
+    echo '/* edited */' >>ext/corvenda_runtime.c
+    rm ext/corvenda_runtime.h
+    run 1 --extended "$src/examples/shop.sql" -o ext --check
+    has out.txt "ext/corvenda_runtime.c would change"
+    has out.txt "ext/corvenda_runtime.h would be created"
+    run 0 --extended "$src/examples/shop.sql" -o ext
+    has out.txt "2 files written to ext/, 10 unchanged, 0 tables failed"
+    lacks ext/corvenda_runtime.c "/* edited */"
+    grep -qx $'shop.sql\tcorvenda_runtime.h' ext/.corvenda.files || fail "the runtime is not in the record"
+    # A table cannot take the runtime's files.
+    printf 'CREATE TABLE corvenda_runtime (id INT PRIMARY KEY);\n' >clash.sql
+    printf 'CREATE TABLE Corvenda_Runtime (id INT PRIMARY KEY);\nCREATE TABLE t (id INT PRIMARY KEY);\n' >>clash.sql
+    run 1 --extended clash.sql -o clash
+    has err.txt "error: corvenda_runtime: the table name cannot be used with --extended: the runtime of the extended form is corvenda_runtime.h and corvenda_runtime.c"
+    has err.txt "error: Corvenda_Runtime: the table name cannot be used with --extended"
+    [ ! -e clash/corvenda_runtime.c.partial ] && [ -f clash/t.h ] && [ -f clash/corvenda_runtime.h ] ||
+        fail "a table named as the runtime took its files, or the other tables failed"
+    lacks clash/corvenda_runtime.h "ST_Corvenda_Runtime"
     # A table whose only column is a generated key has no insert item and no
     # update: no helper of theirs is left unused (found by fuzz_plugin).
     printf 'CREATE TABLE g (id INT AS (1) STORED PRIMARY KEY);\n' >generated.sql
     run 0 --extended generated.sql -o generated
-    compile_all generated 1
+    compile_all generated 2
     # A generated column outside the key is a member of the extended form,
     # read and never written; the plug-in's file, whose update would set it,
     # leaves it out with a warning.
@@ -213,7 +243,7 @@ EOF
     [ ! -s err.txt ] || { cat err.txt >&2; fail "messages on standard error"; }
     has outside/h.h "int Twice;"
     lacks outside/h.c '"twice = ?"'
-    compile_all outside 1
+    compile_all outside 2
     run 0 outside.sql -o outside-plain
     has err.txt "warning: h: column twice is a generated column outside the primary key; left out"
     lacks outside-plain/h.c "Twice"
@@ -223,11 +253,11 @@ EOF
     run 1 --extended beyond.sql -o beyond
     has err.txt "error: place: column at has the type point (code 0), which has no C form; --skip-unsupported leaves such columns out"
     [ -f beyond/cat_link.h ] && [ ! -e beyond/place.h ] || fail "wrong files for the types beyond the plug-in's"
-    compile_all beyond 1
+    compile_all beyond 2
     run 0 --extended beyond.sql --skip-unsupported -o beyond
     has err.txt "warning: place: column at has the type point (code 0), which has no C form; left out"
     lacks err.txt "cat_link"
-    compile_all beyond 2
+    compile_all beyond 3
     ;;
 filter)
     run 0 "$src/examples/shop.sql" orders order_items --folder shop -o out
@@ -482,7 +512,7 @@ language)
     iconv -f GB18030 -t UTF-8 plain-Chinese/kunde.c >decoded.txt
     has decoded.txt "/* 尺寸U+6DFA enum('大','小') */"
     compile_all plain-Chinese 1
-    compile_all ext-Chinese 1
+    compile_all ext-Chinese 2
     # What cannot be in GB18030 as well: a table name, which is its name in
     # the SQL text too, and a comment that is not UTF-8.
     printf "CREATE TABLE \`客户\` (id INT PRIMARY KEY COMMENT 'caf\351');\n" >names.sql
@@ -616,7 +646,8 @@ server-injection)
         [ "$form" = extended ] && options+=(--extended)
         run 0 "${live[@]}" "${options[@]}" -o "live-$form"
         comments_hold "live-$form"
-        compile_all "live-$form" $((${#leak_texts[@]} + 1))
+        # the extended form's runtime besides the tables
+        compile_all "live-$form" $((${#leak_texts[@]} + 1 + ${#options[@]}))
     done
     has live-plain/t0.c ' * t0 - x *U+005C'
     # The comments come through the server byte for byte.  (The type text of
@@ -702,7 +733,7 @@ queries)
     printf -- '-- name: ReturnLoans :execrows\nUPDATE loans l JOIN books b ON b.id = l.book_id SET l.returned_at = ? WHERE b.title = ? AND l.returned_at IS NULL;\n' >joined.sql
     run 0 --extended "$src/examples/library.sql" --queries joined.sql -o joined
     for member in "char ReturnedAt[20];" "char ReturnedAtIsNull;" "char Title[801];"; do has joined/joined.h "    $member"; done
-    compile_all joined 4
+    compile_all joined 5
     # One file for each --queries, before INPUT too; a symbolic link is
     # followed as for INPUT.
     ln -s "$src/tests/golden/queries/catalog.sql" linked.sql
@@ -710,8 +741,9 @@ queries)
     [ -f first/linked.c ] && [ ! -e first/members.c ] && [ -f first/books.c ] || fail "--queries or --exclude took INPUT"
     printf -- '-- name: Fine :one\nSELECT id FROM members WHERE id = ?;\n\n-- name: Bad :many\nSELECT nope FROM members;\n\n-- name: Worse :one\nSELECT id FROM nowhere WHERE x = ?;\n' >bad.sql
     run 1 --extended "$src/examples/library.sql" --queries bad.sql -o bad-out
-    # The summary counts files, both of each table, and the query files apart.
-    has out.txt "$((2 * $(grep -c '^CREATE TABLE' "$src/examples/library.sql"))) files written to bad-out/, 0 unchanged, 0 tables and 1 query file failed"
+    # The summary counts files, both of each table and of the runtime, and
+    # the query files apart.
+    has out.txt "$((2 * $(grep -c '^CREATE TABLE' "$src/examples/library.sql") + 2)) files written to bad-out/, 0 unchanged, 0 tables and 1 query file failed"
     has err.txt "bad.sql:5:"
     has err.txt "bad.sql:8:"
     [ ! -e bad-out/bad.c ] && [ ! -e bad-out/bad.h ] || fail "a query file with problems was written"
@@ -724,7 +756,7 @@ queries)
     has zh/zh.h.utf8 " * 书名"
     has zh/zh.h.utf8 "title <> '书'"
     has zh/zh.c "'\\344\\271\\246'"
-    compile_all zh 4
+    compile_all zh 5
     ;;
 query-limits)
     # Hostile query files: chains that made the typing recurse once per
@@ -868,7 +900,7 @@ server-queries)
         echo "    (1, 2, '2025-12-01 09:00:00', NULL), (2, 1, '2026-04-01 08:00:00', NULL);"
     } | "${client[@]}" library_queries
     run 0 --extended "$src/examples/library.sql" --queries "$src/examples/library-queries.sql" -o out
-    cc -std=c99 -Wall -Wextra -Werror "$src/examples/library-queries.c" out/library-queries.c \
+    cc -std=c99 -Wall -Wextra -Werror "$src/examples/library-queries.c" out/library-queries.c out/corvenda_runtime.c \
         $(mariadb_config --cflags --libs) -Iout -o library-queries || fail "the example does not compile"
     HOME=$work/home ./library-queries >got.txt 2>err.txt ||
         { cat got.txt err.txt >&2; fail "the example fails"; }
@@ -928,10 +960,10 @@ injection)
             [ "$form" = extended ] && options+=(--extended)
             run 0 "${options[@]}" hostile.sql -o "ddl-$form-$language"
             comments_hold "ddl-$form-$language"
-            compile_all "ddl-$form-$language" "$tables"
+            compile_all "ddl-$form-$language" $((tables + ${#options[@]} - 2))
             run 0 "${options[@]}" hostile.json -o "json-$form-$language"
             comments_hold "json-$form-$language"
-            compile_all "json-$form-$language" "$tables"
+            compile_all "json-$form-$language" $((tables + ${#options[@]} - 2))
         done
     done
     # The line ends of a comment stay; the backslash before one is its code
@@ -947,7 +979,7 @@ injection)
     comments_hold trigraph
     run 1 --extended trigraph.sql -o trigraph-ext
     has err.txt "error: tri??=graph: Table name cannot be included: C99 turns a trigraph in it (??= and the like) into another character"
-    [ -z "$(find trigraph-ext -type f 2>/dev/null)" ] || fail "files written for a name with a trigraph"
+    [ -z "$(find trigraph-ext -type f -name 'tri*' 2>/dev/null)" ] || fail "files written for a name with a trigraph"
     ;;
 regenerate)
     # A second run keeps every unchanged file as it is, time stamp too.
@@ -1034,14 +1066,14 @@ stale)
     cp "$src/examples/shop.sql" shop.sql
     run 0 --extended shop.sql --folder db/x -o ext
     run 0 --extended shop.sql --folder y -o ext --prune
-    [ "$(cd ext && find . -type f | sort | tr '\n' ' ')" = "$(printf './.corvenda.files ' &&
+    [ "$(cd ext && find . -type f | sort | tr '\n' ' ')" = "$(printf './.corvenda.files ./corvenda_runtime.c ./corvenda_runtime.h ' &&
         for t in $shop_tables; do printf './y/%s.c ./y/%s.h ' "$t" "$t"; done)" ] ||
         { find ext >&2; fail "not the files left after --prune with another folder"; }
     [ ! -e ext/db ] || fail "the folders emptied by --prune are left"
     # The headers of the extended form are stale for the plug-in's form.
     run 1 shop.sql --folder y -o ext --check
     has out.txt "ext/y/customers.h is stale: no table of shop.sql writes it"
-    has out.txt "5 files would be written to ext/, 0 unchanged, 0 tables would fail, 5 stale files"
+    has out.txt "5 files would be written to ext/, 0 unchanged, 0 tables would fail, 7 stale files"
     # A listed file that is the user's now, and listed paths that lead out
     # of the tree or through a link, are never stale.
     cp plain/customers.c outside.c
@@ -1096,7 +1128,7 @@ EOF
     # Apart, each is fine.
     for q in Get GetParams; do
         run 0 --extended one.sql --queries "$q.sql" -o "apart-$q"
-        compile_all "apart-$q" 2
+        compile_all "apart-$q" 3
     done
     # A query file's name stands in #include as a table's: no quote,
     # apostrophe or trigraph.
@@ -1342,10 +1374,10 @@ concurrent-extended)
             done
             [ "$from" -ne 0 ] || mixed=$((mixed + 1))
         done
-        [ "$mixed" -eq 0 ] || fail "round $round: $mixed of 300 tables have a header and a source of different runs"
+        [ "$mixed" -eq 0 ] || fail "round $round: $mixed of 300 tables (and the runtime) have a header and a source of different runs"
     done
     mkdir objects
-    [ "$(find out -name '*.c' | wc -l)" -eq 300 ] || fail "not 300 sources"
+    [ "$(find out -name '*.c' | wc -l)" -eq 301 ] || fail "not 300 sources and the runtime"
     # shellcheck disable=SC2016,SC2046
     find "$work/out" -name '*.c' -print0 | (cd objects &&
         xargs -0 -n 30 -P 8 sh -c 'cc -std=c99 -Wall -Wextra -Werror $0 -c "$@"' "$(mariadb_config --cflags)") ||

@@ -196,8 +196,8 @@ EOF
     printf '#include <stddef.h>\n#include "customers.h"\n#include "orders.h"\nint main(int argc, char **argv)\n{\n    (void)argv;\n    if (argc > 9) return insert_Customers(NULL, NULL, NULL, NULL) + insert_Orders(NULL, NULL, NULL, NULL);\n    return 0;\n}\n' >ext/main.c
     configure ext ext-build -DCMAKE_PREFIX_PATH="$prefix"
     quiet ext.log cmake --build ext-build
-    has ext.log "corvenda-gen: 2 C files of schema.sql in corvenda-generated/ext/"
-    [ "$(cd ext-build/corvenda-generated/ext && ls | tr '\n' ' ')" = "customers.c customers.h orders.c orders.h " ] ||
+    has ext.log "corvenda-gen: 3 C files of schema.sql in corvenda-generated/ext/"
+    [ "$(cd ext-build/corvenda-generated/ext && ls | tr '\n' ' ')" = "corvenda_runtime.c corvenda_runtime.h customers.c customers.h orders.c orders.h " ] ||
         fail "--extended: other files"
     ext-build/ext || fail "the program on the extended form does not run"
     # A query file, named relative to the calling list as the schema is: its
@@ -217,7 +217,7 @@ EOF
     printf '#include <stddef.h>\n#include "counts.h"\nint main(int argc, char **argv)\n{\n    CountCustomersRow row;\n    (void)argv;\n    if (argc > 9) return CountCustomers(NULL, NULL, &row, NULL);\n    return 0;\n}\n' >queries/app/main.c
     configure queries/app queries-build -DCMAKE_PREFIX_PATH="$prefix"
     quiet queries.log cmake --build queries-build
-    [ "$(cd queries-build/corvenda-generated/app && ls | tr '\n' ' ')" = "counts.c counts.h customers.c customers.h " ] ||
+    [ "$(cd queries-build/corvenda-generated/app && ls | tr '\n' ' ')" = "corvenda_runtime.c corvenda_runtime.h counts.c counts.h customers.c customers.h " ] ||
         fail "QUERIES: other files"
     queries-build/app || fail "the program with a query file does not run"
     sleep 1
@@ -275,7 +275,7 @@ EOF
             sleep 1
             sed -i "$edit" project/schema.sql
             quiet "$dir.log" cmake --build "$dir"
-            has "$dir.log" "2 files written to $work/$dir/corvenda-generated/ext/, 8 unchanged, 0 tables failed"
+            has "$dir.log" "2 files written to $work/$dir/corvenda-generated/ext/, 10 unchanged, 0 tables failed"
             # Object files under CMakeFiles/<target>.dir/, generated files
             # under corvenda-generated/<target>/, each shown as <target>/<name>.
             new=$(cd "$dir" && find . -newer ../before -type f \( -name '*.[ch]' -o -name '*.o' \) |

@@ -288,7 +288,7 @@ TEST(GeneratedFiles, CompileAsC99ForRandomAsciiTables) {
 }
 
 // The extended form (corvenda-gen --extended): each source, which includes
-// its header, on its own; with columns of the types beyond the plug-in's
+// its header and the runtime's, on its own, and the runtime; with columns of the types beyond the plug-in's
 // codes among the others.
 TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
     const std::string root = make_root();
@@ -312,7 +312,11 @@ TEST(GeneratedFiles, ExtendedFormCompilesAsC99ForRandomAsciiTables) {
     }
     std::printf("%d of them with a column of a type beyond the plug-in's codes\n", beyond);
     EXPECT_GE(beyond, 50);
-    expect_compiles(root, files);
+    // The runtime the sources include and call, once.
+    std::vector<std::string> with_runtime = files;
+    EXPECT_EQ(extended.generate_runtime(), 0);
+    with_runtime.push_back("corvenda_runtime.c");
+    expect_compiles(root, with_runtime);
 }
 
 TEST(GeneratedFiles, CompileAsC99ForRandomNamesTheHostAccepts) {

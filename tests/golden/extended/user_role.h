@@ -12,140 +12,14 @@
 
 #include "mysql.h"
 #include "stdlib.h"
+#include "corvenda_runtime.h"
+
+#if !defined(CORVENDA_RUNTIME_VERSION) || CORVENDA_RUNTIME_VERSION != 1
+#error "corvenda_runtime.h is not of version 1, which this header was generated for: generate the tables, the query files and the runtime with one corvenda-gen"
+#endif
 
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-/* Declared alike by every generated header */
-#ifndef CORVENDA_RESULT_CODES
-#define CORVENDA_RESULT_CODES
-
-/* Function executed successfully */
-#define FUNC_SUCCESS 0
-
-/* Function execution failed */
-#define FUNC_FAIL -1
-
-/* Not found data */
-#define NOT_FOUND 100
-
-/* Maximum number of records returned by query */
-#define PAGE_SIZE 30
-
-/* What went wrong when a function returned FUNC_FAIL: the error number,
- * SQLSTATE and message of the server or the client library (mysql_errno,
- * mysql_sqlstate, mysql_error), taken before the statement is closed.  A
- * failure the generated code finds itself has the number 0, an SQLSTATE
- * and a message.  A read whose result no longer has the columns the code
- * was generated for (a table altered since) fails before a row is read:
- * 21S02 for another number of columns, 07006 for a number or bits that
- * come as another type.  FUNC_SUCCESS and NOT_FOUND leave 0, "00000" and "".
- * Every function takes a pointer to one as its last argument; NULL when the
- * caller does not want it.  Nothing is ever printed. */
-typedef struct {
-    unsigned int number;
-    char sqlstate[6];
-    char message[512];
-} DbError;
-
-#endif
-
-/* Declared alike by every generated header */
-#ifndef CORVENDA_SESSION
-#define CORVENDA_SESSION
-
-/* The statements a session holds at most unless db_session_init is given
- * another number.  Each is a prepared statement on the server, which holds
- * at most max_prepared_stmt_count of them (16382 by default) for all its
- * connections together. */
-#define DB_SESSION_STATEMENTS 64
-
-/* Paths a session can be kept from (the member avoid), for tests and
- * measurements: the batch functions' array binding, and RETURNING (of the
- * batch functions' keys and of the row insert_<T> reads back). */
-#define DB_AVOID_ARRAYS 1
-#define DB_AVOID_RETURNING 2
-
-/* A statement a session holds, found again by its text and by whether it
- * reads through a cursor on the server */
-typedef struct {
-    MYSQL_STMT *stmt;
-    char *sql;
-    unsigned long length;
-    unsigned long hash;
-    unsigned long used;
-    int cursor;
-} DbStatement;
-
-/* The prepared statements of one connection, kept between calls: each
- * statement is prepared on its first use and executed again after.  The
- * caller owns the session, one per connection, used by one thread at a time
- * as the connection is: db_session_init before the first call, then every
- * function takes it right after the connection, db_session_free after the
- * last call.  A function given NULL instead prepares, executes and closes
- * its statement.  Given another connection, or its own connected again (a
- * new mysql_thread_id), the session first closes what it holds; a statement
- * the server has forgotten (mysql_reset_connection, mysql_change_user, a
- * reconnect, also one that gives the thread id of before) is prepared
- * again, unnoticed; a call whose statement may have reached the server
- * before the connection was lost fails, and is never sent again.  When it
- * holds its capacity, the statement used least recently is closed.  The
- * caller may set avoid (DB_AVOID_*) after db_session_init; the other
- * members are the generated code's. */
-typedef struct {
-    MYSQL *mysql;
-    unsigned long thread_id;
-    DbStatement *statements;
-    unsigned int capacity;
-    unsigned int count;
-    unsigned long clock;
-    unsigned long generation;
-    MYSQL_STMT *streaming;
-    unsigned int server;
-    unsigned long max_packet;
-    unsigned int avoid;
-} DbSession;
-
-/* An empty session that will hold at most capacity statements (0 for
- * DB_SESSION_STATEMENTS); it allocates nothing yet. */
-static inline void db_session_init(DbSession *session, unsigned int capacity)
-{
-    session->mysql = NULL;
-    session->thread_id = 0;
-    session->statements = NULL;
-    session->capacity = capacity != 0 ? capacity : DB_SESSION_STATEMENTS;
-    session->count = 0;
-    session->clock = 0;
-    session->generation = 0;
-    session->streaming = NULL;
-    session->server = 0;
-    session->max_packet = 0;
-    session->avoid = 0;
-}
-
-/* Closes every statement the session holds and frees its memory, before or
- * after mysql_close of its connection.  The session is then empty, as
- * db_session_init left it, and may be used again.  Close its queries
- * first. */
-static inline void db_session_free(DbSession *session)
-{
-    unsigned int i;
-    for (i = 0; i < session->count; i++) {
-        mysql_stmt_close(session->statements[i].stmt);
-        free(session->statements[i].sql);
-    }
-    free(session->statements);
-    session->statements = NULL;
-    session->count = 0;
-    session->mysql = NULL;
-    session->thread_id = 0;
-    session->generation++;
-    session->streaming = NULL;
-    session->server = 0;
-    session->max_packet = 0;
-}
-
 #endif
 
 /* Record of Users and roles */

@@ -3,7 +3,8 @@
 # SCHEMA with corvenda-gen --extended, loads SCHEMA into the database
 # corvenda_<name> of the test server (test_<name>.c is TEST_SOURCE),
 # compiles each generated source on its own (C99, warnings as errors, against
-# Connector/C), links them all with the test program and runs it.
+# Connector/C), the runtime corvenda_runtime.c once, links them all with the
+# test program and runs it.
 #
 #   run-extended.sh CORVENDA_GEN SCHEMA TEST_SOURCE SOCKET WORK_DIR [CFLAG...]
 #
@@ -53,8 +54,10 @@ done
 for pid in "${running[@]}"; do wait "$pid" || status=1; done
 [ "$status" -eq 0 ] || exit 1
 objects=("$work"/*.o)
-tables=$(($(grep -ci '^CREATE TABLE' "$schema") + ${#queries[@]} / 2))
+# Every table's source, the query file's and the runtime's, once.
+tables=$(($(grep -ci '^CREATE TABLE' "$schema") + ${#queries[@]} / 2 + 1))
 [ "${#objects[@]}" -eq "$tables" ] || { echo "${#objects[@]} generated sources, expected $tables" >&2; exit 1; }
+[ -f "$work/corvenda_runtime.o" ] || { echo "no corvenda_runtime.c generated" >&2; exit 1; }
 
 program=$work/test_program
 if ! "$cc" "${strict[@]}" "${mysql_cflags[@]}" "$@" -pthread -I"$here" -I"$work/generated" "$source" "${objects[@]}" \
