@@ -160,6 +160,42 @@ TEST(ExtendedPlan, PlacesEachColumnInEveryStatementOnce) {
     EXPECT_EQ(record.fixed, 4);
 }
 
+// A query's parameters and row are planned as a table's record: a list
+// (IN (/*slice*/?)) is bound apart and takes no place in all[], so the
+// parameters after it bind at the places before it.
+TEST(ExtendedPlan, AQueryListTakesNoPlaceAmongTheParameters) {
+    const auto value = [](const char* name, int type, int length, bool slice) {
+        tavrin::QueryValue v;
+        v.name = name;
+        v.type = type;
+        v.length = length;
+        v.is_slice = slice;
+        v.is_nullable = !slice;
+        return v;
+    };
+    tavrin::Query q;
+    q.name = "Find";
+    q.kind = tavrin::Query::Kind::many;
+    q.parameters = {value("since", 11, 0, false), value("ids", 11, 0, true), value("nick", 7, 10, false)};
+    q.results = {value("id", 11, 0, false), value("body", 34, 0, false)};
+    q.results[1].extended_type = 101;
+    corvenda_test::Host host;
+    tavrin::TavrinExtended generator(&host);
+    const tavrin::QueryPlan plan = generator.plan_query(q);
+    ASSERT_EQ(plan.parameters.columns.size(), 3u);
+    EXPECT_EQ(plan.parameters.columns[0].place, 0);
+    EXPECT_TRUE(plan.parameters.columns[1].slice);
+    EXPECT_EQ(plan.parameters.columns[1].place, -1);
+    EXPECT_EQ(plan.parameters.columns[2].place, 1);
+    EXPECT_EQ(plan.parameters.listed, 2);
+    EXPECT_EQ(plan.parameters.texts, 1);
+    EXPECT_EQ(plan.parameters.columns[2].flag, "NickIsNull");
+    EXPECT_EQ(plan.row.listed, 2);
+    EXPECT_EQ(plan.row.wholes, 1);
+    EXPECT_EQ(plan.row.fixed, 1);
+    EXPECT_EQ(plan.row.read_name, "Find");
+}
+
 TEST(HostContext, KeepsReportsOfTheTableWithSourcePosition) {
     corvenda::HostContext host("out/.corvenda-x/", "Chinese", "out/");
     tavrin::IHost* h = &host;
